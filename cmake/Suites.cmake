@@ -1,0 +1,22 @@
+# aldervale_suite(NAME LABEL SOURCES... [LIBS libs...])
+# One GoogleTest executable registered with CTest under a label (unit, gl or e2e).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+function(aldervale_suite name label)
+  cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
+  if(ALDERVALE_UNIT_ONLY AND NOT label STREQUAL "unit")
+    return()
+  endif()
+  add_executable(${name} ${S_SOURCES})
+  target_link_libraries(${name} PRIVATE engine GTest::gtest GTest::gtest_main ${S_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  set(_timeout 300)
+  if(label STREQUAL "e2e")
+    set(_timeout 900)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${label} TIMEOUT ${_timeout}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
