@@ -1,0 +1,3 @@
+#include "scenario/game_state.h"
+
+GameState g_GameState;
