@@ -186,7 +186,7 @@ TEST(ImageDecode, BmpSizesThatLieButDoNotMatter)
     Bytes file = WriteBmp(Bmp(24), Colours(5, 3));
     Patch32(file, 2, 0xFFFFFFFF);   // file size
     Patch32(file, 34, 0xFFFFFFFF);  // image size
-    file.resize(file.size() - 1);   // the last row's padding
+    file.pop_back();                // the last row's padding
     DecodedImage image;
     ASSERT_TRUE(plat::DecodeImageFromMemory(file.data(), file.size(), &image));
     EXPECT_EQ(PixelsOf(image), Colours(5, 3).px);

@@ -11,11 +11,13 @@
 
 namespace {
 
-// The library as the program uses it: loaded by name, asked through its export.
+// The library as the program uses it: loaded by name from beside the program, asked through
+// its export.
 struct SystemInfoLibrary : ::testing::Test {
     void SetUp() override
     {
-        handle = dlopen(plat::kSystemInfoLibraryName, RTLD_NOW | RTLD_LOCAL);
+        const std::string path = std::string(SYSINFO_LIBRARY_DIR) + "/" + plat::kSystemInfoLibraryName;
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         get = reinterpret_cast<plat::SystemInfoGetFn>(dlsym(handle, plat::kSystemInfoGetName));
         ASSERT_NE(get, nullptr);
