@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/pack_format.h"
+#include "platform/text/cp932.h"
 
 namespace {
 
@@ -12,6 +13,19 @@ bool Fail(std::string* error, const std::string& why)
 {
     if (error)
         *error = why;
+    return false;
+}
+
+// A "/", NUL or a "\\" that is not the trail byte of a Shift-JIS character.
+bool HasSeparator(const std::string& name)
+{
+    for (size_t i = 0; i < name.size(); ++i) {
+        u8 c = static_cast<u8>(name[i]);
+        if (plat::IsSjisLeadByte(c) && i + 1 < name.size() && name[i + 1] != 0)
+            ++i;
+        else if (c == '\\' || c == '/' || c == 0)
+            return true;
+    }
     return false;
 }
 
@@ -29,8 +43,7 @@ bool BuildPackArchive(const std::vector<PackFile>& files, std::vector<u8>* out, 
     std::vector<u8> archive;
     for (size_t i = 0; i < files.size(); ++i) {
         const PackFile& file = files[i];
-        if (file.name.empty() || file.name.size() >= PACK_NAME_SIZE ||
-            file.name.find_first_of("\\/") != std::string::npos || file.name.find('\0') != std::string::npos)
+        if (file.name.empty() || file.name.size() >= PACK_NAME_SIZE || HasSeparator(file.name))
             return Fail(error, "bad archive entry name \"" + file.name + "\"");
         if (file.data.size() > UINT32_MAX)
             return Fail(error, "archive entry too large: " + file.name);
