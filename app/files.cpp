@@ -1,6 +1,6 @@
 #include "app/files.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 

@@ -143,7 +143,7 @@ std::string GetCurrentDirectory()
         result.append(Utf8ToCp932(name, &converted) ? std::string_view(converted) : name);
         start = end + 1;
     }
-    return result.empty() ? std::string("/") : result;
+    return result;
 }
 
 bool SetCurrentDirectory(const char* path)
