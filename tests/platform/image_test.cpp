@@ -192,15 +192,32 @@ TEST(ImageDecode, BmpSizesThatLieButDoNotMatter)
     EXPECT_EQ(PixelsOf(image), Colours(5, 3).px);
 }
 
+// A header field overwritten with a little-endian value of `bytes` bytes.
+struct Patch {
+    const char* name;
+    size_t at;
+    u32 value;
+    int bytes;
+};
+
+template <size_t N>
+void ExpectPatchesFail(const Bytes& good, const Patch (&patches)[N])
+{
+    for (const Patch& p : patches) {
+        SCOPED_TRACE(p.name);
+        Bytes file = good;
+        for (int i = 0; i < p.bytes; ++i)
+            file[p.at + i] = static_cast<u8>(p.value >> (8 * i));
+        ImageInfo info{};
+        DecodedImage image;
+        EXPECT_FALSE(plat::GetImageInfoFromMemory(file.data(), file.size(), &info));
+        EXPECT_FALSE(plat::DecodeImageFromMemory(file.data(), file.size(), &image));
+    }
+}
+
 TEST(ImageDecode, DamagedBmpHeadersFail)
 {
     const Bytes good = WriteBmp(Bmp(24), Colours(4, 2));
-    struct Patch {
-        const char* name;
-        size_t at;
-        u32 value;
-        int bytes;
-    };
     const Patch patches[] = {
         {"pixel offset past the end", 10, 1000, 4},
         {"pixel offset inside the header", 10, 20, 4},
@@ -217,16 +234,7 @@ TEST(ImageDecode, DamagedBmpHeadersFail)
         {"bit fields on 24 bits", 30, 3, 4},
         {"unknown compression", 30, 7, 4},
     };
-    for (const Patch& p : patches) {
-        SCOPED_TRACE(p.name);
-        Bytes file = good;
-        for (int i = 0; i < p.bytes; ++i)
-            file[p.at + i] = static_cast<u8>(p.value >> (8 * i));
-        ImageInfo info{};
-        DecodedImage image;
-        EXPECT_FALSE(plat::GetImageInfoFromMemory(file.data(), file.size(), &info));
-        EXPECT_FALSE(plat::DecodeImageFromMemory(file.data(), file.size(), &image));
-    }
+    ExpectPatchesFail(good, patches);
     // Bit fields of a layout without a format of its own, and a 16-bit core header.
     Bytes bgr555 = WriteBmp(Bmp(16, 40, 3, {0x001F, 0x03E0, 0x7C00}), Colours(2, 2));
     Bytes core16 = WriteBmpFile(Bmp(16, 12), 1, 1, {}, Bytes(4, 0));
@@ -241,12 +249,6 @@ TEST(ImageDecode, DamagedBmpHeadersFail)
 TEST(ImageDecode, DamagedTgaHeadersFail)
 {
     const Bytes good = WriteTga(Tga(2, 24), Colours(4, 2));
-    struct Patch {
-        const char* name;
-        size_t at;
-        u32 value;
-        int bytes;
-    };
     const Patch patches[] = {
         {"map type 2", 1, 2, 1},
         {"type 0", 2, 0, 1},
@@ -261,14 +263,7 @@ TEST(ImageDecode, DamagedTgaHeadersFail)
         {"interleaved rows", 17, 0x40, 1},
         {"id longer than the file", 0, 255, 1},
     };
-    for (const Patch& p : patches) {
-        SCOPED_TRACE(p.name);
-        Bytes file = good;
-        for (int i = 0; i < p.bytes; ++i)
-            file[p.at + i] = static_cast<u8>(p.value >> (8 * i));
-        ImageInfo info{};
-        EXPECT_FALSE(plat::GetImageInfoFromMemory(file.data(), file.size(), &info));
-    }
+    ExpectPatchesFail(good, patches);
 
     Bytes truncatedRaw = good;
     truncatedRaw.pop_back();

@@ -3,12 +3,13 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <iconv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <string_view>
+
+#include "platform/text/cp932.h"
 
 namespace fontgen {
 namespace {
@@ -16,35 +17,22 @@ namespace {
 constexpr const char* kDefaultFontPath = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
 constexpr u32 kKanjiCheck = 0x4E9C;  // 亜: a font without it cannot serve the messages
 
-// Shift-JIS code to one Unicode code point; 0 when the code has no character.
-class Cp932Decoder {
-public:
-    Cp932Decoder() : cd_(iconv_open("UTF-32LE", "CP932")) {}
-    ~Cp932Decoder()
-    {
-        if (ok())
-            iconv_close(cd_);
-    }
-    Cp932Decoder(const Cp932Decoder&) = delete;
-    Cp932Decoder& operator=(const Cp932Decoder&) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    u32 Decode(u32 code)
-    {
-        char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
-        u8 out[8] = {};
-        char* inPtr = in;
-        char* outPtr = reinterpret_cast<char*>(out);
-        size_t inLeft = 2, outLeft = sizeof out;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) || inLeft != 0 || outLeft != 4)
-            return 0;
-        return out[0] | out[1] << 8 | out[2] << 16 | static_cast<u32>(out[3]) << 24;
-    }
-
-private:
-    iconv_t cd_;
-};
+// The one Unicode character of a double-byte Shift-JIS code; 0 when the code has none.
+u32 CodePointOf(u32 code)
+{
+    const char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code)};
+    std::string utf8;
+    if (!plat::Cp932ToUtf8(std::string_view(bytes, 2), &utf8) || utf8.empty())
+        return 0;
+    const u8 lead = static_cast<u8>(utf8[0]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (utf8.size() != length)
+        return 0;
+    u32 cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        cp = cp << 6 | (static_cast<u8>(utf8[i]) & 0x3F);
+    return cp;
+}
 
 struct FreeTypeFace {
     FT_Library library = nullptr;
@@ -95,10 +83,9 @@ int CellOfCode(u32 code)
 
 bool IsDoubleByteCode(u32 code)
 {
-    const u32 lead = code >> 8, trail = code & 0xFF;
-    const bool leadOk = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-    const bool trailOk = trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
-    return code <= 0xFFFF && leadOk && trailOk;
+    const u32 trail = code & 0xFF;
+    return code <= 0xFFFF && plat::IsSjisLeadByte(static_cast<u8>(code >> 8)) && trail >= 0x40 && trail <= 0xFC &&
+           trail != 0x7F;
 }
 
 std::vector<u32> AllCellCodes()
@@ -167,12 +154,6 @@ bool RenderFont(const FontOptions& options, const std::vector<u32>& codes, std::
         *error = "the font " + path + " has no kanji";
         return false;
     }
-    Cp932Decoder decoder;
-    if (!decoder.ok()) {
-        *error = "iconv has no CP932";
-        return false;
-    }
-
     // The em square is centred in the cell; the baseline divides it as the font's ascent and
     // descent divide their sum.
     const i32 origin = static_cast<i32>(kCellSide - options.pixelSize) / 2;
@@ -185,7 +166,7 @@ bool RenderFont(const FontOptions& options, const std::vector<u32>& codes, std::
         const int cell = CellOfCode(code);
         if (cell < 0 || !IsDoubleByteCode(code))
             continue;
-        const u32 glyph = FT_Get_Char_Index(ft.face, decoder.Decode(code));
+        const u32 glyph = FT_Get_Char_Index(ft.face, CodePointOf(code));
         if (glyph == 0)
             continue;
         u8 coverage[kCellSide * kCellSide] = {};
