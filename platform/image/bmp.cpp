@@ -26,13 +26,16 @@ struct MaskFormat {
     u32 format;
 };
 
-// The bit-field layouts that have a Direct3D format; plain 16 and 32-bit files use the
-// first 555 and 32-bit rows. Other layouts are refused.
+// The layouts of files without bit fields.
+constexpr Masks kPlain16 = {0x7C00, 0x03E0, 0x001F, 0};
+constexpr Masks kPlain32 = {0xFF0000, 0xFF00, 0xFF, 0};
+
+// The bit-field layouts that have a Direct3D format; other layouts are refused.
 constexpr MaskFormat kMaskFormats[] = {
-    {16, {0x7C00, 0x03E0, 0x001F, 0}, FMT_X1R5G5B5},
+    {16, kPlain16, FMT_X1R5G5B5},
     {16, {0x7C00, 0x03E0, 0x001F, 0x8000}, FMT_A1R5G5B5},
     {16, {0xF800, 0x07E0, 0x001F, 0}, FMT_R5G6B5},
-    {32, {0xFF0000, 0xFF00, 0xFF, 0}, FMT_X8R8G8B8},
+    {32, kPlain32, FMT_X8R8G8B8},
     {32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, FMT_A8R8G8B8},
 };
 
@@ -90,7 +93,7 @@ bool ParseBmp(const u8* data, size_t size, BmpLayout* layout)
     if (compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) {
         if (bitCount != 16 && bitCount != 32)
             return false;
-        r.seek(headerSize == 40 ? tableOffset : headerStart + 40);
+        r.seek(headerStart + 40);
         masks.r = r.u32v();
         masks.g = r.u32v();
         masks.b = r.u32v();
@@ -101,9 +104,9 @@ bool ParseBmp(const u8* data, size_t size, BmpLayout* layout)
     } else if (compression != BI_RGB) {
         return false;  // run-length and embedded compressed bitmaps are not read
     } else if (bitCount == 16) {
-        masks = kMaskFormats[0].masks;
+        masks = kPlain16;
     } else if (bitCount == 32) {
-        masks = kMaskFormats[3].masks;
+        masks = kPlain32;
     }
     if (!r.ok() || planes != 1 || tableOffset > size)
         return false;

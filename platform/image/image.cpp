@@ -1,5 +1,7 @@
 #include "platform/image/image.h"
 
+#include <utility>
+
 #include "platform/image/bmp.h"
 #include "platform/image/stb_codec.h"
 #include "platform/image/tga.h"

@@ -1,7 +1,5 @@
 // What the image readers share: format codes, the size limit and pixel helpers.
 #pragma once
-#include <vector>
-
 #include "platform/image/image.h"
 
 namespace plat::image {
