@@ -20,8 +20,6 @@ u32 ReleaseMesh(MeshObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMaterial(MaterialObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMeshList(MeshListObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseLight(LightObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseAnimationTrack(AnimTrackObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseAnimationSet(AnimSetObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMorphSet(MorphSetObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMorphController(MorphControllerObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMaterialTrack(MaterialTrackObject* o) { return ReleasePlainRecord(o); }

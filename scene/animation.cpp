@@ -1,0 +1,410 @@
+#include "scene/animation.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/memory.h"
+#include "app/object_release.h"
+#include "platform/math/matrix.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+#include "scene/frame.h"
+
+namespace {
+
+constexpr i32 KEY_STEP = 32;
+constexpr i32 TRACK_STEP = 32;
+// Key times from here on mark unused slots, as negative times do.
+constexpr f32 KEY_TIME_LIMIT = 999999.0f;
+
+// Null when count entries would not fit one allocation.
+template <class T>
+T* AllocateArray(i32 count)
+{
+    if (count < 0 || static_cast<u64>(count) * sizeof(T) > UINT32_MAX - 64)
+        return nullptr;
+    return static_cast<T*>(MemAlloc(static_cast<u32>(count * sizeof(T))));
+}
+
+// Room for the hint, rounded up past the next multiple of step.
+i32 CapacityFor(i32 hint, i32 step)
+{
+    return (hint > 0 ? hint : 0) / step * step + step;
+}
+
+bool GrowKeys(AnimTrackObject* track)
+{
+    i32 capacity = track->keyCapacity / KEY_STEP * KEY_STEP + KEY_STEP;
+    AnimKey* keys = AllocateArray<AnimKey>(capacity);
+    if (!keys)
+        return false;
+    if (track->keys) {
+        std::memcpy(keys, track->keys, static_cast<size_t>(track->keyCapacity) * sizeof(AnimKey));
+        MemFree(track->keys);
+    }
+    for (i32 i = track->keyCapacity; i < capacity; ++i)
+        keys[i] = ANIM_KEY_UNUSED;
+    track->keys = keys;
+    track->keyCapacity = capacity;
+    return true;
+}
+
+bool IsUsableTime(f32 t)
+{
+    return t >= 0.0f && t < KEY_TIME_LIMIT;  // also false for NaN
+}
+
+// Keys marked unused (negative or too late times) would otherwise stay inside keyCount
+// with time -1 and hold every sample past the real end.
+void DropUnusableKeys(AnimTrackObject* track)
+{
+    i32 kept = 0;
+    for (i32 i = 0; i < track->keyCount; ++i)
+        if (IsUsableTime(track->keys[i].time))
+            track->keys[kept++] = track->keys[i];
+    for (i32 i = kept; i < track->keyCount; ++i)
+        track->keys[i] = ANIM_KEY_UNUSED;
+    track->keyCount = kept;
+}
+
+// Stable: keys with equal times keep the order they were added in.
+void SortKeysByTime(AnimTrackObject* track)
+{
+    AnimKey* keys = track->keys;
+    for (i32 i = 1; i < track->keyCount; ++i) {
+        if (keys[i].time >= keys[i - 1].time)
+            continue;
+        AnimKey moving = keys[i];
+        i32 j = i;
+        for (; j > 0 && keys[j - 1].time > moving.time; --j)
+            keys[j] = keys[j - 1];
+        keys[j] = moving;
+    }
+}
+
+// A channel missing from key i is interpolated between the previous key and the next key
+// that carries it, at key i's time; without such a later key it keeps its stored value.
+void FillMissingChannels(AnimTrackObject* track)
+{
+    AnimKey* keys = track->keys;
+    for (i32 i = 0; i < track->keyCount; ++i) {
+        AnimKey& key = keys[i];
+        const AnimKey& previous = keys[i > 0 ? i - 1 : 0];
+        auto fraction = [&](const AnimKey& next) {
+            f32 span = next.time - previous.time;
+            return span > 0.0f ? (key.time - previous.time) / span : 0.0f;  // equal times: 0
+        };
+        auto nextWith = [&](u32 AnimKey::*flag) -> const AnimKey* {
+            for (i32 j = i + 1; j < track->keyCount; ++j)
+                if (keys[j].*flag == 1)
+                    return &keys[j];
+            return nullptr;
+        };
+        if (key.hasPosition != 1) {
+            key.hasPosition = 1;
+            if (const AnimKey* next = nextWith(&AnimKey::hasPosition); next && i > 0)
+                D3DXVec3Lerp(&key.position, &previous.position, &next->position, fraction(*next));
+        }
+        if (key.hasScale != 1) {
+            key.hasScale = 1;
+            if (const AnimKey* next = nextWith(&AnimKey::hasScale); next && i > 0)
+                D3DXVec3Lerp(&key.scale, &previous.scale, &next->scale, fraction(*next));
+        }
+        if (key.hasRotation != 1) {
+            key.hasRotation = 1;
+            if (const AnimKey* next = nextWith(&AnimKey::hasRotation); next && i > 0)
+                D3DXQuaternionSlerp(&key.rotation, &previous.rotation, &next->rotation, fraction(*next));
+        }
+    }
+}
+
+void EnsurePrepared(AnimTrackObject* track)
+{
+    if (track->prepared != 1)
+        PrepareTrackKeys(track);
+}
+
+// Prepared, and still holding a key and a frame to pose.
+bool CanSample(AnimTrackObject* track)
+{
+    if (!track->frame || track->keyCount < 1)
+        return false;
+    EnsurePrepared(track);
+    return track->keyCount >= 1;
+}
+
+// Clamps to [0, high]; NaN gives 0.
+f32 ClampFromZero(f32 v, f32 high)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > high ? high : v;
+}
+
+TrackSample SampleOf(const AnimKey& key)
+{
+    return {key.position, key.scale, key.rotation};
+}
+
+void PoseFrame(FrameObject* frame, const TrackSample& pose)
+{
+    D3DXMatrixTransformation(&frame->local, nullptr, nullptr, &pose.scale, nullptr, &pose.rotation, &pose.position);
+    frame->posePosition = pose.position;
+    frame->poseScale = pose.scale;
+    frame->poseRotation = pose.rotation;
+}
+
+TrackSample Mix(const TrackSample& a, const TrackSample& b, f32 w)
+{
+    TrackSample r;
+    D3DXVec3Lerp(&r.position, &a.position, &b.position, w);
+    D3DXVec3Lerp(&r.scale, &a.scale, &b.scale, w);
+    D3DXQuaternionSlerp(&r.rotation, &a.rotation, &b.rotation, w);
+    return r;
+}
+
+// Weights of a set operation: nothing at 0 or below (or NaN), at most 1.
+bool ClampSetWeight(f32* w)
+{
+    if (!(*w > 0.0f))
+        return false;
+    if (*w > 1.0f)
+        *w = 1.0f;
+    return true;
+}
+
+}  // namespace
+
+i32 CreateAnimationTrack(AnimTrackObject** out, i32 capacityHint)
+{
+    *out = nullptr;
+    i32 capacity = CapacityFor(capacityHint, KEY_STEP);
+    AnimKey* keys = AllocateArray<AnimKey>(capacity);
+    auto* track = keys ? MemAllocRecord<AnimTrackObject>() : nullptr;
+    if (!track) {
+        MemFree(keys);
+        return 0;
+    }
+    InitObjectHeader(track, OBJ_ANIM_TRACK);
+    for (i32 i = 0; i < capacity; ++i)
+        keys[i] = ANIM_KEY_UNUSED;
+    track->keys = keys;
+    track->keyCapacity = capacity;
+    *out = track;
+    return 1;
+}
+
+u32 ReleaseAnimationTrack(AnimTrackObject* track)
+{
+    if (i32 left = DropObjectReference(&track->header); left > 0)
+        return static_cast<u32>(left);
+    MemFree(track->keys);
+    MemFree(track);
+    return 0;
+}
+
+void BindTrackToFrame(AnimTrackObject* track, FrameObject* frame)
+{
+    track->frame = frame;
+    if (frame)
+        frame->currentTrack = track;
+}
+
+i32 AddTrackKey(AnimTrackObject* track, const AnimKey& key)
+{
+    if (track->keyCount + 1 >= track->keyCapacity && !GrowKeys(track))
+        return 0;
+    track->keys[track->keyCount++] = key;
+    track->prepared = 0;
+    return 1;
+}
+
+void PrepareTrackKeys(AnimTrackObject* track)
+{
+    if (track->prepared == 1 || track->keyCount <= 0) {
+        track->prepared = 1;
+        return;
+    }
+    track->prepared = 1;
+    DropUnusableKeys(track);
+    SortKeysByTime(track);
+    FillMissingChannels(track);
+    track->length = 0.0f;
+    for (i32 i = 0; i < track->keyCount; ++i)
+        if (track->keys[i].time > track->length)
+            track->length = track->keys[i].time;
+}
+
+i32 FindKeyInterval(AnimTrackObject* track, f32 t, i32* before, i32* after)
+{
+    EnsurePrepared(track);
+    *before = -1;
+    *after = -1;
+    i32 count = track->keyCount;
+    if (count <= 0)
+        return 0;
+    if (t > track->length || t > track->keys[count - 1].time) {
+        *before = count - 1;
+        return 0;
+    }
+    i32 lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        i32 mid = (lo + hi) / 2;
+        f32 keyTime = track->keys[mid].time;
+        if (keyTime == t) {
+            *before = mid;
+            *after = -1;
+            return 1;
+        }
+        if (keyTime < t) {
+            *before = mid;
+            lo = mid + 1;
+        } else {
+            *after = mid;
+            hi = mid - 1;
+        }
+    }
+    return 0;
+}
+
+TrackSample InterpolateTrack(AnimTrackObject* track, f32 t)
+{
+    i32 before, after;
+    i32 exact = FindKeyInterval(track, t, &before, &after);
+    if (track->keyCount <= 0)
+        return SampleOf(ANIM_KEY_UNUSED);
+    if (before < 0)
+        return SampleOf(track->keys[0]);
+    const AnimKey& a = track->keys[before];
+    if (exact || after < 0)
+        return SampleOf(a);
+    const AnimKey& b = track->keys[after];
+    return Mix(SampleOf(a), SampleOf(b), (t - a.time) / (b.time - a.time));
+}
+
+void ApplyTrackAt(AnimTrackObject* track, f32 t)
+{
+    if (!CanSample(track))
+        return;
+    track->frame->currentTrack = track;
+    PoseFrame(track->frame, InterpolateTrack(track, ClampFromZero(t, track->length)));
+}
+
+void CrossFadeTrack(AnimTrackObject* track, f32 t1, f32 t2, f32 w)
+{
+    if (!CanSample(track))
+        return;
+    TrackSample first = InterpolateTrack(track, ClampFromZero(t1, track->length));
+    TrackSample second = InterpolateTrack(track, ClampFromZero(t2, track->length));
+    track->frame->currentTrack = track;
+    PoseFrame(track->frame, Mix(first, second, ClampFromZero(w, 1.0f)));
+}
+
+void BlendTrackIntoPose(AnimTrackObject* track, f32 t, f32 w, u32 mode)
+{
+    if (!CanSample(track))
+        return;
+    FrameObject* frame = track->frame;
+    TrackSample sample = InterpolateTrack(track, ClampFromZero(t, track->length));
+    TrackSample current = {frame->posePosition, frame->poseScale, frame->poseRotation};
+    if (mode == 0) {
+        // Additive: the sample's offset from the first key, on top of the current pose.
+        // The quaternion sum is deliberately left unnormalised.
+        const AnimKey& first = track->keys[0];
+        sample.position = sample.position - first.position + current.position;
+        sample.scale = sample.scale - first.scale + current.scale;
+        sample.rotation = sample.rotation - first.rotation + current.rotation;
+    }
+    PoseFrame(frame, Mix(current, sample, w));
+}
+
+i32 CreateAnimationSet(AnimSetObject** out, i32 capacityHint)
+{
+    *out = nullptr;
+    i32 capacity = CapacityFor(capacityHint, TRACK_STEP);
+    auto** tracks = AllocateArray<AnimTrackObject*>(capacity);
+    auto* set = tracks ? MemAllocRecord<AnimSetObject>() : nullptr;
+    if (!set) {
+        MemFree(tracks);
+        return 0;
+    }
+    InitObjectHeader(set, OBJ_ANIM_SET);
+    set->tracks = tracks;
+    set->trackCapacity = capacity;
+    *out = set;
+    return 1;
+}
+
+u32 ReleaseAnimationSet(AnimSetObject* set)
+{
+    if (i32 left = DropObjectReference(&set->header); left > 0)
+        return static_cast<u32>(left);
+    for (i32 i = 0; i < set->trackCount; ++i)
+        ReleaseObject(set->tracks[i]);
+    MemFree(set->tracks);
+    MemFree(set);
+    return 0;
+}
+
+void AddTrackToSet(AnimSetObject* set, AnimTrackObject* track)
+{
+    if (!track)
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i] == track)
+            return;
+    if (set->trackCount + 1 >= set->trackCapacity) {
+        i32 capacity = CapacityFor(set->trackCapacity, TRACK_STEP);
+        auto** tracks = AllocateArray<AnimTrackObject*>(capacity);
+        if (!tracks)
+            return;
+        if (set->tracks) {
+            std::memcpy(tracks, set->tracks, static_cast<size_t>(set->trackCount) * sizeof(AnimTrackObject*));
+            MemFree(set->tracks);
+        }
+        set->tracks = tracks;
+        set->trackCapacity = capacity;
+    }
+    if (track->length > set->length)
+        set->length = track->length;
+    set->tracks[set->trackCount++] = track;
+    AddRefObject(track);
+}
+
+void RemoveTrackFromSet(AnimSetObject* set, AnimTrackObject* track)
+{
+    i32 kept = 0;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i] != track)
+            set->tracks[kept++] = set->tracks[i];
+    bool found = kept < set->trackCount;
+    for (i32 i = kept; i < set->trackCount; ++i)
+        set->tracks[i] = nullptr;
+    set->trackCount = kept;
+    if (found)
+        ReleaseObject(track);
+}
+
+void ApplyAnimationSetAt(AnimSetObject* set, f32 t)
+{
+    for (i32 i = 0; i < set->trackCount; ++i)
+        ApplyTrackAt(set->tracks[i], t);
+}
+
+void CrossFadeAnimationSet(AnimSetObject* set, f32 t1, f32 t2, f32 w)
+{
+    if (!ClampSetWeight(&w))
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i]->frame)
+            CrossFadeTrack(set->tracks[i], t1, t2, w);
+}
+
+void BlendAnimationSet(AnimSetObject* set, f32 t, f32 w)
+{
+    if (!ClampSetWeight(&w))
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i]->frame)
+            BlendTrackIntoPose(set->tracks[i], t, w, set->blendMode);
+}
