@@ -26,15 +26,17 @@ T* AllocateArray(i32 count)
     return static_cast<T*>(MemAlloc(static_cast<u32>(count * sizeof(T))));
 }
 
-// Room for the hint, rounded up past the next multiple of step.
+// Room for the hint, rounded up past the next multiple of step; -1 when that overflows,
+// which AllocateArray refuses.
 i32 CapacityFor(i32 hint, i32 step)
 {
-    return (hint > 0 ? hint : 0) / step * step + step;
+    i64 capacity = static_cast<i64>(hint > 0 ? hint : 0) / step * step + step;
+    return capacity <= INT32_MAX ? static_cast<i32>(capacity) : -1;
 }
 
 bool GrowKeys(AnimTrackObject* track)
 {
-    i32 capacity = track->keyCapacity / KEY_STEP * KEY_STEP + KEY_STEP;
+    i32 capacity = CapacityFor(track->keyCapacity, KEY_STEP);
     AnimKey* keys = AllocateArray<AnimKey>(capacity);
     if (!keys)
         return false;
