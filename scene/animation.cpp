@@ -1,14 +1,12 @@
 #include "scene/animation.h"
 
-#include <cstdint>
-#include <cstring>
-
 #include "app/memory.h"
 #include "app/object_release.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/frame.h"
+#include "scene/scene_array.h"
 
 namespace {
 
@@ -17,37 +15,14 @@ constexpr i32 TRACK_STEP = 32;
 // Key times from here on mark unused slots, as negative times do.
 constexpr f32 KEY_TIME_LIMIT = 999999.0f;
 
-// Null when count entries would not fit one allocation.
-template <class T>
-T* AllocateArray(i32 count)
-{
-    if (count < 0 || static_cast<u64>(count) * sizeof(T) > UINT32_MAX - 64)
-        return nullptr;
-    return static_cast<T*>(MemAlloc(static_cast<u32>(count * sizeof(T))));
-}
-
-// Room for the hint, rounded up past the next multiple of step; -1 when that overflows,
-// which AllocateArray refuses.
-i32 CapacityFor(i32 hint, i32 step)
-{
-    i64 capacity = static_cast<i64>(hint > 0 ? hint : 0) / step * step + step;
-    return capacity <= INT32_MAX ? static_cast<i32>(capacity) : -1;
-}
-
+// Grows the key array; the new slots are unused keys.
 bool GrowKeys(AnimTrackObject* track)
 {
-    i32 capacity = CapacityFor(track->keyCapacity, KEY_STEP);
-    AnimKey* keys = AllocateArray<AnimKey>(capacity);
-    if (!keys)
+    i32 old = track->keys ? track->keyCapacity : 0;
+    if (!GrowSceneArray(&track->keys, &track->keyCapacity, KEY_STEP))
         return false;
-    if (track->keys) {
-        std::memcpy(keys, track->keys, static_cast<size_t>(track->keyCapacity) * sizeof(AnimKey));
-        MemFree(track->keys);
-    }
-    for (i32 i = track->keyCapacity; i < capacity; ++i)
-        keys[i] = ANIM_KEY_UNUSED;
-    track->keys = keys;
-    track->keyCapacity = capacity;
+    for (i32 i = old; i < track->keyCapacity; ++i)
+        track->keys[i] = ANIM_KEY_UNUSED;
     return true;
 }
 
@@ -180,18 +155,15 @@ bool ClampSetWeight(f32* w)
 i32 CreateAnimationTrack(AnimTrackObject** out, i32 capacityHint)
 {
     *out = nullptr;
-    i32 capacity = CapacityFor(capacityHint, KEY_STEP);
-    AnimKey* keys = AllocateArray<AnimKey>(capacity);
-    auto* track = keys ? MemAllocRecord<AnimTrackObject>() : nullptr;
-    if (!track) {
-        MemFree(keys);
+    auto* track = MemAllocRecord<AnimTrackObject>();
+    if (!track)
+        return 0;
+    track->keyCapacity = capacityHint;
+    if (!GrowKeys(track)) {
+        MemFree(track);
         return 0;
     }
     InitObjectHeader(track, OBJ_ANIM_TRACK);
-    for (i32 i = 0; i < capacity; ++i)
-        keys[i] = ANIM_KEY_UNUSED;
-    track->keys = keys;
-    track->keyCapacity = capacity;
     *out = track;
     return 1;
 }
@@ -323,16 +295,15 @@ void BlendTrackIntoPose(AnimTrackObject* track, f32 t, f32 w, u32 mode)
 i32 CreateAnimationSet(AnimSetObject** out, i32 capacityHint)
 {
     *out = nullptr;
-    i32 capacity = CapacityFor(capacityHint, TRACK_STEP);
-    auto** tracks = AllocateArray<AnimTrackObject*>(capacity);
-    auto* set = tracks ? MemAllocRecord<AnimSetObject>() : nullptr;
-    if (!set) {
-        MemFree(tracks);
+    auto* set = MemAllocRecord<AnimSetObject>();
+    if (!set)
+        return 0;
+    set->trackCapacity = capacityHint;
+    if (!GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP)) {
+        MemFree(set);
         return 0;
     }
     InitObjectHeader(set, OBJ_ANIM_SET);
-    set->tracks = tracks;
-    set->trackCapacity = capacity;
     *out = set;
     return 1;
 }
@@ -355,18 +326,8 @@ void AddTrackToSet(AnimSetObject* set, AnimTrackObject* track)
     for (i32 i = 0; i < set->trackCount; ++i)
         if (set->tracks[i] == track)
             return;
-    if (set->trackCount + 1 >= set->trackCapacity) {
-        i32 capacity = CapacityFor(set->trackCapacity, TRACK_STEP);
-        auto** tracks = AllocateArray<AnimTrackObject*>(capacity);
-        if (!tracks)
-            return;
-        if (set->tracks) {
-            std::memcpy(tracks, set->tracks, static_cast<size_t>(set->trackCount) * sizeof(AnimTrackObject*));
-            MemFree(set->tracks);
-        }
-        set->tracks = tracks;
-        set->trackCapacity = capacity;
-    }
+    if (set->trackCount + 1 >= set->trackCapacity && !GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP))
+        return;
     if (track->length > set->length)
         set->length = track->length;
     set->tracks[set->trackCount++] = track;

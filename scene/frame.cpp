@@ -9,6 +9,7 @@
 #include "platform/math/matrix.h"
 #include "scene/frame_links.h"
 #include "scene/frame_pose.h"
+#include "scene/scene_array.h"
 
 FrameObject* g_SceneRoot = nullptr;
 FrameObject* g_CameraFrame = nullptr;
@@ -160,18 +161,9 @@ void AddChildFrame(FrameObject* parent, FrameObject* child)
     if (child->parent)
         RemoveChildFrame(child->parent, child);
 
-    if (parent->childCount + 1 >= parent->childCapacity) {
-        i32 capacity = parent->childCapacity / CHILD_STEP * CHILD_STEP + CHILD_STEP;
-        auto* grown = static_cast<FrameObject**>(MemAlloc(static_cast<u32>(capacity * sizeof(FrameObject*))));
-        if (!grown)
-            return;
-        if (parent->children) {
-            std::memcpy(grown, parent->children, static_cast<size_t>(parent->childCount) * sizeof(FrameObject*));
-            MemFree(parent->children);
-        }
-        parent->children = grown;
-        parent->childCapacity = capacity;
-    }
+    if (parent->childCount + 1 >= parent->childCapacity &&
+        !GrowSceneArray(&parent->children, &parent->childCapacity, CHILD_STEP))
+        return;
     parent->children[parent->childCount++] = child;
     child->parent = parent;
     child->parentWorld = parent->world;
