@@ -60,38 +60,35 @@ void SortKeysByTime(AnimTrackObject* track)
 }
 
 // A channel missing from key i is interpolated between the previous key and the next key
-// that carries it, at key i's time; without such a later key it keeps its stored value.
-void FillMissingChannels(AnimTrackObject* track)
+// that carries it, at key i's time; without such a later key, and in the first key, it
+// keeps its stored value.
+template <class V, class Blend>
+void FillChannel(AnimTrackObject* track, i32 i, u32 AnimKey::*has, V AnimKey::*value, Blend blend)
 {
     AnimKey* keys = track->keys;
+    AnimKey& key = keys[i];
+    if (key.*has == 1)
+        return;
+    key.*has = 1;
+    if (i == 0)
+        return;
+    const AnimKey& previous = keys[i - 1];
+    for (i32 j = i + 1; j < track->keyCount; ++j) {
+        if (keys[j].*has != 1)
+            continue;
+        f32 span = keys[j].time - previous.time;
+        f32 s = span > 0.0f ? (key.time - previous.time) / span : 0.0f;  // equal times: 0, not 0/0
+        blend(&(key.*value), &(previous.*value), &(keys[j].*value), s);
+        return;
+    }
+}
+
+void FillMissingChannels(AnimTrackObject* track)
+{
     for (i32 i = 0; i < track->keyCount; ++i) {
-        AnimKey& key = keys[i];
-        const AnimKey& previous = keys[i > 0 ? i - 1 : 0];
-        auto fraction = [&](const AnimKey& next) {
-            f32 span = next.time - previous.time;
-            return span > 0.0f ? (key.time - previous.time) / span : 0.0f;  // equal times: 0
-        };
-        auto nextWith = [&](u32 AnimKey::*flag) -> const AnimKey* {
-            for (i32 j = i + 1; j < track->keyCount; ++j)
-                if (keys[j].*flag == 1)
-                    return &keys[j];
-            return nullptr;
-        };
-        if (key.hasPosition != 1) {
-            key.hasPosition = 1;
-            if (const AnimKey* next = nextWith(&AnimKey::hasPosition); next && i > 0)
-                D3DXVec3Lerp(&key.position, &previous.position, &next->position, fraction(*next));
-        }
-        if (key.hasScale != 1) {
-            key.hasScale = 1;
-            if (const AnimKey* next = nextWith(&AnimKey::hasScale); next && i > 0)
-                D3DXVec3Lerp(&key.scale, &previous.scale, &next->scale, fraction(*next));
-        }
-        if (key.hasRotation != 1) {
-            key.hasRotation = 1;
-            if (const AnimKey* next = nextWith(&AnimKey::hasRotation); next && i > 0)
-                D3DXQuaternionSlerp(&key.rotation, &previous.rotation, &next->rotation, fraction(*next));
-        }
+        FillChannel(track, i, &AnimKey::hasPosition, &AnimKey::position, D3DXVec3Lerp);
+        FillChannel(track, i, &AnimKey::hasScale, &AnimKey::scale, D3DXVec3Lerp);
+        FillChannel(track, i, &AnimKey::hasRotation, &AnimKey::rotation, D3DXQuaternionSlerp);
     }
 }
 
