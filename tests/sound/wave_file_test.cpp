@@ -6,6 +6,8 @@
 #include "null_sound_test.h"
 #include "sound/wave_file.h"
 #include "sound_fixtures.h"
+#include "tools/pack/pack_writer.h"
+#include "tools/pack/scramble.h"
 
 namespace {
 
@@ -152,6 +154,37 @@ TEST_F(WaveBufferTest, CreateSoundReadsTheFileAndGivesAStoppedSoundAtFullVolume)
         sound = reinterpret_cast<SoundObject*>(1);
         CreateSound(&sound, missing);
         EXPECT_EQ(sound, nullptr) << missing;
+    }
+}
+
+TEST_F(WaveBufferTest, SoundsLoadFromLooseScrambledAndArchivedFiles)
+{
+    Bytes wave = CanonicalWave(1, 8000, 16, SinePcm16(1, 8000, 800, 0.5f));
+    Bytes ogg = EncodeOgg(1, 8000, 800, 0.5f);
+    Bytes scrambledWave = wave;
+    Bytes scrambledOgg = ogg;
+    ASSERT_TRUE(ScrambleData(scrambledWave.data(), scrambledWave.size()));
+    ASSERT_TRUE(ScrambleData(scrambledOgg.data(), scrambledOgg.size()));
+    Bytes archive;
+    ASSERT_TRUE(BuildPackArchive({{"a.wav", scrambledWave}, {"b.ogg", scrambledOgg}}, &archive));
+    std::string folder = WriteTempFile("se.dat", archive);
+    folder.resize(folder.size() - 4);  // ".../se" names the archive ".../se.dat"
+
+    const std::pair<std::string, u32> cases[] = {
+        {WriteTempFile("plain.wav", wave), 1600},
+        {WriteTempFile("scrambled.wav", scrambledWave), 1600},
+        {WriteTempFile("scrambled.ogg", scrambledOgg), 1600},
+        {folder + "/a.wav", 1600},
+        {folder + "/b.ogg", 1600},
+    };
+    for (const auto& [path, bytes] : cases) {
+        SoundObject* sound = nullptr;
+        CreateSound(&sound, path.c_str());
+        ASSERT_NE(sound, nullptr) << path;
+        plat::SoundBufferCaps caps = {};
+        sound->buffer->GetCaps(&caps);
+        EXPECT_EQ(caps.bufferBytes, bytes) << path;
+        ReleaseObject(sound);
     }
 }
 
