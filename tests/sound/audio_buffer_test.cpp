@@ -6,6 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/time/clock.h"
+#include "sound_fixtures.h"
 
 namespace {
 
@@ -31,25 +32,7 @@ protected:
         SafeRelease(device_);
         SetMillisecondSource(nullptr);
     }
-    SoundBuffer* Make(u32 bytes, const WaveFormatEx& format = MONO16)
-    {
-        SoundBufferDesc desc = {DSBCAPS_CTRLVOLUME, bytes, &format};
-        SoundBuffer* buffer = nullptr;
-        EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), S_OK);
-        return buffer;
-    }
-    static u32 Play(SoundBuffer* b)
-    {
-        u32 play = 0;
-        b->GetCurrentPosition(&play, nullptr);
-        return play;
-    }
-    static u32 Status(SoundBuffer* b)
-    {
-        u32 status = 0;
-        b->GetStatus(&status);
-        return status;
-    }
+    SoundBuffer* Make(u32 bytes) { return MakeBuffer(device_, bytes, MONO16); }
     SoundDevice* device_ = nullptr;
 };
 
@@ -96,8 +79,8 @@ TEST_F(AudioBufferTest, ReportsItsCapsFormatAndStartsSilentStoppedAtZero)
     EXPECT_EQ(caps.bufferBytes, 100u);
     EXPECT_EQ(caps.flags, DSBCAPS_CTRLVOLUME);
     EXPECT_EQ(std::memcmp(&format, &MONO16, sizeof format), 0);
-    EXPECT_EQ(Status(b), 0u);
-    EXPECT_EQ(Play(b), 0u);
+    EXPECT_EQ(BufferStatus(b), 0u);
+    EXPECT_EQ(PlayCursor(b), 0u);
     void* p1;
     void* p2;
     u32 n1, n2;
@@ -187,15 +170,15 @@ TEST_F(AudioBufferTest, StopKeepsThePositionAndPlayResumesThere)
 {
     SoundBuffer* b = Make(16000);
     b->Play(0, 0, 0);
-    EXPECT_EQ(Status(b), DSBSTATUS_PLAYING);
+    EXPECT_EQ(BufferStatus(b), DSBSTATUS_PLAYING);
     g_now += 250;
     b->Stop();
-    EXPECT_EQ(Status(b), 0u);
+    EXPECT_EQ(BufferStatus(b), 0u);
     g_now += 400;
-    EXPECT_EQ(Play(b), 250 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(b), 250 * BYTES_PER_MS);
     b->Play(0, 0, 0);
     g_now += 100;
-    EXPECT_EQ(Play(b), 350 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(b), 350 * BYTES_PER_MS);
     b->Release();
 }
 
@@ -206,12 +189,12 @@ TEST_F(AudioBufferTest, PlayOnAPlayingBufferDoesNotRestartIt)
     g_now += 300;
     b->Play(0, 0, 0);
     g_now += 100;
-    EXPECT_EQ(Play(b), 400 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(b), 400 * BYTES_PER_MS);
     // Switching to looping while playing keeps the place too.
     b->Play(0, 0, DSBPLAY_LOOPING);
-    EXPECT_EQ(Status(b), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    EXPECT_EQ(BufferStatus(b), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
     g_now += 700;  // 1.1 s into a 1 s sound
-    EXPECT_EQ(Play(b), 100 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(b), 100 * BYTES_PER_MS);
     b->Release();
 }
 
@@ -222,17 +205,17 @@ TEST_F(AudioBufferTest, APlayOnceSoundEndsAtZeroAndALoopingOneWraps)
     once->Play(0, 0, 0);
     loop->Play(0, 0, DSBPLAY_LOOPING);
     g_now += 99;
-    EXPECT_EQ(Status(once), DSBSTATUS_PLAYING);
+    EXPECT_EQ(BufferStatus(once), DSBSTATUS_PLAYING);
     g_now += 1;
-    EXPECT_EQ(Status(once), 0u);
-    EXPECT_EQ(Play(once), 0u);
+    EXPECT_EQ(BufferStatus(once), 0u);
+    EXPECT_EQ(PlayCursor(once), 0u);
     g_now += 130;  // 230 ms
-    EXPECT_EQ(Status(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
-    EXPECT_EQ(Play(loop), 30 * BYTES_PER_MS);
+    EXPECT_EQ(BufferStatus(loop), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+    EXPECT_EQ(PlayCursor(loop), 30 * BYTES_PER_MS);
     // Played again, the ended sound starts from its beginning.
     once->Play(0, 0, 0);
     g_now += 50;
-    EXPECT_EQ(Play(once), 50 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(once), 50 * BYTES_PER_MS);
     once->Release();
     loop->Release();
 }
@@ -242,14 +225,14 @@ TEST_F(AudioBufferTest, SetCurrentPositionSeeksPlayingAndStoppedBuffers)
     SoundBuffer* b = Make(16001);  // an odd tail byte that no frame covers
     EXPECT_EQ(b->SetCurrentPosition(16001), DSERR_INVALIDPARAM);
     EXPECT_EQ(b->SetCurrentPosition(16000), S_OK);
-    EXPECT_EQ(Play(b), 15998u);
+    EXPECT_EQ(PlayCursor(b), 15998u);
     EXPECT_EQ(b->SetCurrentPosition(801), S_OK);
-    EXPECT_EQ(Play(b), 800u);  // whole samples
+    EXPECT_EQ(PlayCursor(b), 800u);  // whole samples
     b->Play(0, 0, 0);
     g_now += 10;
     b->SetCurrentPosition(8000);
     g_now += 10;
-    EXPECT_EQ(Play(b), 8000 + 10 * BYTES_PER_MS);
+    EXPECT_EQ(PlayCursor(b), 8000 + 10 * BYTES_PER_MS);
     b->Release();
 }
 

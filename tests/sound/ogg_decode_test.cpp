@@ -153,12 +153,7 @@ TEST_F(OggSoundTest, OggFilesBecomeBuffersOfTheirPcm)
     EXPECT_EQ(caps.bufferBytes, expected.size());
     EXPECT_EQ(format.channels, 2);
     EXPECT_EQ(format.samplesPerSec, 8000u);
-    void* p1;
-    void* p2;
-    u32 n1, n2;
-    ASSERT_EQ(buffer->Lock(0, caps.bufferBytes, &p1, &n1, &p2, &n2, 0), S_OK);
-    EXPECT_EQ(Bytes(static_cast<u8*>(p1), static_cast<u8*>(p1) + n1), expected);
-    buffer->Unlock(p1, n1, p2, n2);
+    EXPECT_EQ(BufferBytes(buffer), expected);
     buffer->Release();
 }
 

@@ -37,25 +37,8 @@ protected:
     void SetUp() override { ASSERT_EQ(CreateOpenALSoundDevice(&device_), S_OK); }
     void TearDown() override { SafeRelease(device_); }
 
-    SoundBuffer* Make(u32 bytes)
-    {
-        SoundBufferDesc desc = {DSBCAPS_CTRLVOLUME, bytes, &MONO16};
-        SoundBuffer* buffer = nullptr;
-        EXPECT_EQ(device_->CreateSoundBuffer(&desc, &buffer), S_OK);
-        return buffer;
-    }
-    static u32 Cursor(SoundBuffer* b)
-    {
-        u32 play = 0;
-        b->GetCurrentPosition(&play, nullptr);
-        return play;
-    }
-    static bool Playing(SoundBuffer* b)
-    {
-        u32 status = 0;
-        b->GetStatus(&status);
-        return status & DSBSTATUS_PLAYING;
-    }
+    SoundBuffer* Make(u32 bytes) { return MakeBuffer(device_, bytes, MONO16); }
+    static bool Playing(SoundBuffer* b) { return BufferStatus(b) & DSBSTATUS_PLAYING; }
     SoundDevice* device_ = nullptr;
 };
 
@@ -64,16 +47,16 @@ TEST_F(OpenALTest, PlayAdvancesStopKeepsThePlaceAndPlayResumes)
     SoundBuffer* b = Make(16000);
     EXPECT_EQ(b->Play(0, 0, 0), S_OK);
     EXPECT_TRUE(Playing(b));
-    ASSERT_TRUE(WaitFor([&] { return Cursor(b) >= 1600; }));
+    ASSERT_TRUE(WaitFor([&] { return PlayCursor(b) >= 1600; }));
     b->Stop();
     EXPECT_FALSE(Playing(b));
-    u32 stopped = Cursor(b);
+    u32 stopped = PlayCursor(b);
     EXPECT_GE(stopped, 1600u);
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(Cursor(b), stopped);
+    EXPECT_EQ(PlayCursor(b), stopped);
     b->Play(0, 0, 0);
-    EXPECT_GE(Cursor(b), stopped);
-    ASSERT_TRUE(WaitFor([&] { return Cursor(b) > stopped; }));
+    EXPECT_GE(PlayCursor(b), stopped);
+    ASSERT_TRUE(WaitFor([&] { return PlayCursor(b) > stopped; }));
     b->Release();
 }
 
@@ -81,9 +64,9 @@ TEST_F(OpenALTest, PlayOnAPlayingSoundDoesNotRestartIt)
 {
     SoundBuffer* b = Make(16000);
     b->Play(0, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return Cursor(b) >= 3200; }));
+    ASSERT_TRUE(WaitFor([&] { return PlayCursor(b) >= 3200; }));
     b->Play(0, 0, 0);
-    EXPECT_GE(Cursor(b), 3200u);
+    EXPECT_GE(PlayCursor(b), 3200u);
     b->Release();
 }
 
@@ -91,9 +74,9 @@ TEST_F(OpenALTest, SetPositionWhileStoppedIsWherePlayBegins)
 {
     SoundBuffer* b = Make(16000);
     EXPECT_EQ(b->SetCurrentPosition(8001), S_OK);
-    EXPECT_EQ(Cursor(b), 8000u);
+    EXPECT_EQ(PlayCursor(b), 8000u);
     b->Play(0, 0, 0);
-    EXPECT_GE(Cursor(b), 8000u);
+    EXPECT_GE(PlayCursor(b), 8000u);
     EXPECT_EQ(b->SetCurrentPosition(16000), DSERR_INVALIDPARAM);
     b->Release();
 }
@@ -105,10 +88,10 @@ TEST_F(OpenALTest, ShortSoundsEndOrLoop)
     once->Play(0, 0, 0);
     loop->Play(0, 0, DSBPLAY_LOOPING);
     ASSERT_TRUE(WaitFor([&] { return !Playing(once); }));
-    EXPECT_EQ(Cursor(once), 0u);
+    EXPECT_EQ(PlayCursor(once), 0u);
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(Playing(loop));
-    EXPECT_LT(Cursor(loop), 800u);
+    EXPECT_LT(PlayCursor(loop), 800u);
     u32 status = 0;
     loop->GetStatus(&status);
     EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);

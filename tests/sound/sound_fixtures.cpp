@@ -204,6 +204,41 @@ Bytes ReferenceDecode(const Bytes& ogg, int* channels, long* rate)
     return pcm;
 }
 
+plat::SoundBuffer* MakeBuffer(plat::SoundDevice* device, u32 bytes, const plat::WaveFormatEx& format)
+{
+    plat::SoundBufferDesc desc = {plat::DSBCAPS_CTRLVOLUME, bytes, &format};
+    plat::SoundBuffer* buffer = nullptr;
+    return SUCCEEDED(device->CreateSoundBuffer(&desc, &buffer)) ? buffer : nullptr;
+}
+
+u32 PlayCursor(plat::SoundBuffer* buffer)
+{
+    u32 play = 0;
+    buffer->GetCurrentPosition(&play, nullptr);
+    return play;
+}
+
+u32 BufferStatus(plat::SoundBuffer* buffer)
+{
+    u32 status = 0;
+    buffer->GetStatus(&status);
+    return status;
+}
+
+Bytes BufferBytes(plat::SoundBuffer* buffer)
+{
+    plat::SoundBufferCaps caps = {};
+    buffer->GetCaps(&caps);
+    void* p1;
+    void* p2;
+    u32 n1, n2;
+    if (FAILED(buffer->Lock(0, caps.bufferBytes, &p1, &n1, &p2, &n2, 0)))
+        return {};
+    Bytes out(static_cast<u8*>(p1), static_cast<u8*>(p1) + n1);
+    buffer->Unlock(p1, n1, p2, n2);
+    return out;
+}
+
 SoundObject* SoundFromImage(Bytes image)
 {
     plat::SoundBuffer* buffer = CreateSoundBufferFromMemory(image.data(), static_cast<u32>(image.size()));

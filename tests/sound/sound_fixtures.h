@@ -36,6 +36,13 @@ Bytes EncodeOgg(u16 channels, u32 rate, u32 frames, float amplitude);
 // The PCM that libvorbisfile itself gives for an Ogg stream: 16-bit signed little-endian.
 Bytes ReferenceDecode(const Bytes& ogg, int* channels = nullptr, long* rate = nullptr);
 
+// Layer buffers: a new one on a device (null on failure), the play cursor, the status bits,
+// and all the bytes it holds.
+plat::SoundBuffer* MakeBuffer(plat::SoundDevice* device, u32 bytes, const plat::WaveFormatEx& format);
+u32 PlayCursor(plat::SoundBuffer* buffer);
+u32 BufferStatus(plat::SoundBuffer* buffer);
+Bytes BufferBytes(plat::SoundBuffer* buffer);
+
 // A sound object around a buffer made from a wave image on the current device (null when the
 // image does not load). Release with ReleaseObject.
 SoundObject* SoundFromImage(Bytes image);

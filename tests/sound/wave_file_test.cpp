@@ -13,20 +13,6 @@ namespace {
 
 const Bytes PCM = Pcm16({1, -2, 300, -400, 5000, -6000, 32767, -32768});
 
-Bytes BufferBytes(plat::SoundBuffer* buffer)
-{
-    plat::SoundBufferCaps caps = {};
-    buffer->GetCaps(&caps);
-    void* p1;
-    void* p2;
-    u32 n1, n2;
-    if (FAILED(buffer->Lock(0, caps.bufferBytes, &p1, &n1, &p2, &n2, 0)))
-        return {};
-    Bytes out(static_cast<u8*>(p1), static_cast<u8*>(p1) + n1);
-    buffer->Unlock(p1, n1, p2, n2);
-    return out;
-}
-
 TEST(WaveFile, CanonicalFileGivesItsFormatAndDataChunk)
 {
     Bytes image = CanonicalWave(2, 22050, 16, PCM);
