@@ -17,7 +17,8 @@ struct OggMemoryStream {
 extern OggMemoryStream g_OggStream;
 
 // 0 when ready (also when already loaded); 1 the library cannot be loaded; 2 an export is
-// missing (the library is freed again). A null name means VORBIS_LIBRARY_NAME.
+// missing (the library is freed again). A null name means VORBIS_LIBRARY_NAME. The library
+// cannot report its state size, so that the state fits its block is checked when building.
 int LoadVorbisLibrary(const char* name);
 int UnloadVorbisLibrary();
 

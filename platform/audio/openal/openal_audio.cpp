@@ -4,8 +4,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/audio/pcm_buffer.h"
 
@@ -126,12 +126,13 @@ protected:
         alSourcef(source_, AL_GAIN, std::pow(10.0f, static_cast<float>(volume) / 2000.0f));
     }
 
-    // A lock of a playing sound keeps a copy, so that its unlock can tell reading (the level
-    // meter) from writing, which is heard from the next start on.
+    // A lock keeps a copy of what it maps, so that its unlock can tell reading (the level
+    // meter) from writing. Written bytes reach AL at once when the source is idle, else from
+    // the next start on.
     void SamplesLocked(const u8* part1, u32 bytes1, const u8* part2, u32 bytes2) override
     {
         snapshot_.clear();
-        if (!playing_)
+        if (stale_)
             return;
         snapshot_.assign(part1, part1 + bytes1);
         if (part2)
@@ -139,14 +140,13 @@ protected:
     }
     HRESULT SamplesUnlocked(const u8* part1, u32 bytes1, const u8* part2, u32 bytes2) override
     {
-        if (!playing_)
-            return Upload();
-        bool same = snapshot_.size() == size_t{bytes1} + bytes2 &&
-                    std::memcmp(snapshot_.data(), part1, bytes1) == 0 &&
-                    (bytes2 == 0 || std::memcmp(snapshot_.data() + bytes1, part2, bytes2) == 0);
-        if (!same)
-            stale_ = true;
-        return S_OK;
+        bool same = !stale_ && snapshot_.size() == size_t{bytes1} + bytes2 &&
+                    std::equal(part1, part1 + bytes1, snapshot_.begin()) &&
+                    std::equal(part2, part2 + bytes2, snapshot_.begin() + bytes1);
+        if (same)
+            return S_OK;
+        stale_ = true;
+        return playing_ ? S_OK : Upload();
     }
 
 private:
