@@ -1,0 +1,133 @@
+#include "render/render_fixture.h"
+
+#include <cstring>
+
+#include "app/graphics.h"
+#include "app/screen_mode.h"
+#include "platform/gfx/backend.h"
+#include "platform/gfx/pixel_format.h"
+#include "render/frame_ops.h"
+#include "render/render_targets.h"
+
+ScreenModeStandIn g_ScreenModeStandIn;
+
+// The application frame's entries, for this test program: they count and answer as told.
+int PumpAndPace()
+{
+    ++g_ScreenModeStandIn.pumps;
+    return g_ScreenModeStandIn.pumpResult;
+}
+
+int SwitchScreenMode(int mode)
+{
+    g_ScreenModeStandIn.switches.push_back(mode);
+    g_AppliedScreenMode = g_ScreenMode;
+    return g_ScreenModeStandIn.switchResult;
+}
+
+void RenderTest::SetUp()
+{
+    g_ScreenModeStandIn = {};
+    g_ScreenMode = g_AppliedScreenMode = SCREEN_MODE_WINDOW;
+    CreateObjectRegistry();
+    UseDevice(800, 600);
+}
+
+void RenderTest::TearDown()
+{
+    ReleaseRenderTargets();
+    DropDevice();
+    DestroyObjectRegistry();
+}
+
+void RenderTest::UseDevice(u32 width, u32 height, const plat::RecordingOptions& options)
+{
+    DropDevice();
+    g_D3D = plat::CreateRecordingDirect3D(options);
+    g_PresentParams = plat::TestPresentParameters(width, height);
+    ASSERT_EQ(g_D3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
+                                  &g_Device),
+              S_OK);
+    g_D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &g_DeviceCaps);
+    recorder = plat::GetRecorder(g_Device);
+}
+
+void RenderTest::DropDevice()
+{
+    if (g_InScene)
+        EndSceneOnce();
+    g_InScene = 0;
+    plat::SafeRelease(g_Device);
+    plat::SafeRelease(g_D3D);
+    recorder = nullptr;
+}
+
+std::vector<std::string> RenderTest::CallNames(const std::vector<std::string>& only) const
+{
+    std::vector<std::string> names;
+    for (const plat::RecordedCall& c : recorder->calls())
+        if (only.empty() || std::find(only.begin(), only.end(), c.name) != only.end())
+            names.push_back(c.name);
+    return names;
+}
+
+std::vector<plat::RecordedCall> RenderTest::CallsNamed(const std::string& name) const
+{
+    std::vector<plat::RecordedCall> out;
+    for (const plat::RecordedCall& c : recorder->calls())
+        if (c.name == name)
+            out.push_back(c);
+    return out;
+}
+
+std::vector<u32> RenderTest::Pixels(plat::Surface* surface)
+{
+    const plat::Image& image = surface->image();
+    std::vector<u32> out(static_cast<size_t>(image.width) * image.height);
+    if (const std::vector<u8>* bytes = plat::RecordedPixels(image)) {
+        std::memcpy(out.data(), bytes->data(), out.size() * 4);
+        return out;
+    }
+    const u32 bpp = plat::BytesPerPixel(image.format);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const u8* p = image.pixels.data() + (i / image.width) * image.pitch + (i % image.width) * bpp;
+        out[i] = 0;
+        std::memcpy(&out[i], p, bpp);
+    }
+    return out;
+}
+
+std::vector<u32> RenderTest::Pixels(plat::Texture* texture)
+{
+    plat::Surface* level = Level(texture);
+    std::vector<u32> out = Pixels(level);
+    level->Release();
+    return out;
+}
+
+void RenderTest::SetPixels(plat::Surface* surface, const std::vector<u32>& pixels)
+{
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(surface->LockRect(&locked, nullptr, 0), S_OK);
+    const u32 bpp = plat::BytesPerPixel(desc.Format);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        std::memcpy(static_cast<u8*>(locked.pBits) + (i / desc.Width) * locked.Pitch + (i % desc.Width) * bpp,
+                    &pixels[i], bpp);
+    surface->UnlockRect();
+}
+
+plat::Texture* RenderTest::MakeTexture(u32 width, u32 height, u32 format, u32 pool, u32 usage)
+{
+    plat::Texture* texture = nullptr;
+    EXPECT_EQ(g_Device->CreateTexture(width, height, 1, usage, format, pool, &texture), S_OK);
+    return texture;
+}
+
+plat::Surface* RenderTest::Level(plat::Texture* texture)
+{
+    plat::Surface* surface = nullptr;
+    EXPECT_EQ(texture->GetSurfaceLevel(0, &surface), S_OK);
+    return surface;
+}
