@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "tools/gamedata/contact_sheet.h"
@@ -31,8 +32,10 @@ int main(int argc, char** argv) {
         gamedata::GameData data = gamedata::BuildGameData(sourceData);
         if (!contact.empty()) {
             std::vector<u8> png = gamedata::EncodePng(gamedata::MakeContactSheet(data.pictures));
-            std::ofstream(contact, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                           std::streamsize(png.size()));
+            if (contact.has_parent_path()) std::filesystem::create_directories(contact.parent_path());
+            std::ofstream out(contact, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+            if (!out) throw std::runtime_error("cannot write " + contact.string());
         }
         gamedata::ApplyStorageRules(data, gameDir);
         gamedata::WriteGameFolder(gameDir, data);

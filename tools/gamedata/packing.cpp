@@ -1,7 +1,10 @@
 #include "tools/gamedata/packing.h"
 
-#include <cstdio>
 #include <map>
+#include <stdexcept>
+
+#include "tools/pack/pack_writer.h"
+#include "tools/pack/scramble.h"
 
 namespace gamedata {
 
@@ -34,15 +37,13 @@ const StorageRule* RuleFor(const std::string& path) {
 }  // namespace
 
 void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir) {
-    bool missingTools = false;
     for (GameFile& f : data.files) {
         const StorageRule* rule = RuleFor(f.path);
-        if (!rule || !rule->scramble) continue;
-        if (std::optional<Bytes> scrambled = ScrambleBytes(f.bytes)) f.bytes = std::move(*scrambled);
-        else missingTools = true;
+        if (rule && rule->scramble && !ScrambleData(f.bytes.data(), f.bytes.size()))
+            throw std::logic_error("cannot scramble " + f.path);
     }
 
-    std::map<std::string, std::vector<size_t>> byArchive;  // ordered: same output every build
+    std::map<std::string, std::vector<size_t>> byArchive;  // ordered: the same output every build
     for (size_t i = 0; i < data.files.size(); ++i) {
         const StorageRule* rule = RuleFor(data.files[i].path);
         if (rule && rule->archive) byArchive[rule->folder].push_back(i);
@@ -50,29 +51,23 @@ void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir) {
     std::vector<bool> packed(data.files.size(), false);
     std::vector<GameFile> archives;
     for (const auto& [folder, indices] : byArchive) {
-        std::vector<ArchiveEntry> entries;
-        for (size_t i : indices) entries.push_back({data.files[i].path.substr(folder.size() + 1), &data.files[i].bytes});
-        std::optional<Bytes> archive = BuildPackArchive(entries);
-        if (!archive) {
-            missingTools = true;
-            std::filesystem::remove(HostPath(gameDir, folder + ".dat"));  // never let an old one win
-            continue;
-        }
-        archives.push_back({folder + ".dat", std::move(*archive)});
-        data.folders.push_back(folder);
+        std::vector<PackFile> entries;
         for (size_t i : indices) {
+            entries.push_back({data.files[i].path.substr(folder.size() + 1), std::move(data.files[i].bytes)});
             packed[i] = true;
-            std::filesystem::remove(HostPath(gameDir, data.files[i].path));
+            std::filesystem::remove(HostPath(gameDir, data.files[i].path));  // an old loose copy
         }
+        Bytes archive;
+        std::string error;
+        if (!BuildPackArchive(entries, &archive, &error)) throw std::logic_error(error);
+        archives.push_back({folder + ".dat", std::move(archive)});
+        data.folders.push_back(folder);
     }
     std::vector<GameFile> kept;
     for (size_t i = 0; i < data.files.size(); ++i)
         if (!packed[i]) kept.push_back(std::move(data.files[i]));
     for (GameFile& a : archives) kept.push_back(std::move(a));
     data.files = std::move(kept);
-
-    if (missingTools)
-        std::fprintf(stderr, "gamedata: note: tools/pack is not built yet; every file is written loose and plain\n");
 }
 
 }  // namespace gamedata

@@ -3,7 +3,6 @@
 // on the demo data: loose plain, loose scrambled, archived plain and archived scrambled.
 #pragma once
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,17 +21,7 @@ struct StorageRule {
 const std::vector<StorageRule>& StorageRules();
 
 // Applies the table: scrambles, replaces archived files by their archives, and deletes loose
-// copies of archived files left in gameDir by an earlier build. Without the pack tools the
-// files stay loose and plain (a note is printed).
+// copies of archived files left in gameDir by an earlier build.
 void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir);
-
-// HOOK tools/pack: the foundation's archive writer and scrambler. Both give nothing while the
-// toolpack library is not on main; pack_hook.cpp is the only place that calls it.
-struct ArchiveEntry {
-    std::string name;  // file name with extension, no folder
-    const Bytes* bytes;
-};
-std::optional<Bytes> BuildPackArchive(const std::vector<ArchiveEntry>& entries);
-std::optional<Bytes> ScrambleBytes(const Bytes& plain);
 
 }  // namespace gamedata
