@@ -14,7 +14,8 @@ constexpr int kTileW = 270, kTileH = 250, kImageH = 200, kMargin = 10;
 // Scaled with a box filter over the source pixels that fall in each target pixel, so that
 // alpha and thin lines survive; laid on a checkerboard so that transparency shows.
 void DrawThumbnail(Canvas& sheet, const Canvas& image, int x0, int y0) {
-    float scale = std::min({1.0f, float(kTileW - 2 * kMargin) / image.width(), float(kImageH) / image.height()});
+    // Small pictures are enlarged (up to 3 times) so that their detail shows.
+    float scale = std::min({3.0f, float(kTileW - 2 * kMargin) / image.width(), float(kImageH) / image.height()});
     int w = std::max(1, int(image.width() * scale)), h = std::max(1, int(image.height() * scale));
     int ox = x0 + (kTileW - w) / 2, oy = y0 + kMargin + (kImageH - h) / 2;
     for (int y = 0; y < h; ++y)
