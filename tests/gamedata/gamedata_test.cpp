@@ -331,11 +331,7 @@ TEST(GameDataBuild, TitleScriptStartsTheBenchmarkInShiftJisWithCrLf) {
 TEST(GameDataBuild, StorageTableDecidesArchivesAndScrambling) {
     for (const StorageRule& rule : StorageRules()) {
         std::string folder = rule.folder;
-        fs::path hostFolder = Built().first;
-        for (size_t s = 0, e; s <= folder.size(); s = e + 1) {
-            e = std::min(folder.find('\\', s), folder.size());
-            hostFolder /= folder.substr(s, e - s);
-        }
+        fs::path hostFolder = HostPath(Built().first, folder);
         EXPECT_TRUE(fs::is_directory(hostFolder)) << folder;
         fs::path archive = hostFolder;
         archive += ".dat";

@@ -35,22 +35,23 @@ GameData BuildGameData(const std::filesystem::path& sourceData) {
     return data;
 }
 
+void WriteHostFile(const std::filesystem::path& target, const Bytes& bytes) {
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
+    // Written beside and renamed, so a reader never sees half a file.
+    std::filesystem::path temp = target;
+    temp += ".part";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + target.string());
+    }
+    std::filesystem::rename(temp, target);
+}
+
 void WriteGameFolder(const std::filesystem::path& dir, const GameData& data) {
     std::filesystem::create_directories(dir);
     for (const std::string& folder : data.folders) std::filesystem::create_directories(HostPath(dir, folder));
-    for (const GameFile& f : data.files) {
-        std::filesystem::path target = HostPath(dir, f.path);
-        std::filesystem::create_directories(target.parent_path());
-        // Written beside and renamed, so a reader never sees half a file.
-        std::filesystem::path temp = target;
-        temp += ".part";
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(f.bytes.data()), std::streamsize(f.bytes.size()));
-            if (!out) throw std::runtime_error("cannot write " + target.string());
-        }
-        std::filesystem::rename(temp, target);
-    }
+    for (const GameFile& f : data.files) WriteHostFile(HostPath(dir, f.path), f.bytes);
 }
 
 }  // namespace gamedata

@@ -41,6 +41,9 @@ GameData BuildGameData(const std::filesystem::path& sourceData);
 // Writes the files under dir (folders made as needed; a backslash in a path is a folder).
 void WriteGameFolder(const std::filesystem::path& dir, const GameData& data);
 
+// Replaces a file (folders made as needed) through a temporary file renamed over it.
+void WriteHostFile(const std::filesystem::path& target, const Bytes& bytes);
+
 // "CHIP\FPS.tga" -> dir/CHIP/FPS.tga
 std::filesystem::path HostPath(const std::filesystem::path& dir, const std::string& path);
 

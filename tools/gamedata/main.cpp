@@ -3,14 +3,21 @@
 // the hand-written sources under data/.
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 #include "tools/gamedata/contact_sheet.h"
 #include "tools/gamedata/game_data.h"
 #include "tools/gamedata/image_files.h"
 #include "tools/gamedata/packing.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: gamedata GAME_DIR [--data SOURCE_DATA] [--contact SHEET.png]\n");
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::filesystem::path gameDir, sourceData = "data", contact;
@@ -19,24 +26,13 @@ int main(int argc, char** argv) {
         if (arg == "--data" && i + 1 < argc) sourceData = argv[++i];
         else if (arg == "--contact" && i + 1 < argc) contact = argv[++i];
         else if (gameDir.empty() && !arg.starts_with("--")) gameDir = arg;
-        else {
-            std::fprintf(stderr, "usage: gamedata GAME_DIR [--data SOURCE_DATA] [--contact SHEET.png]\n");
-            return 2;
-        }
+        else return Usage();
     }
-    if (gameDir.empty()) {
-        std::fprintf(stderr, "usage: gamedata GAME_DIR [--data SOURCE_DATA] [--contact SHEET.png]\n");
-        return 2;
-    }
+    if (gameDir.empty()) return Usage();
     try {
         gamedata::GameData data = gamedata::BuildGameData(sourceData);
-        if (!contact.empty()) {
-            std::vector<u8> png = gamedata::EncodePng(gamedata::MakeContactSheet(data.pictures));
-            if (contact.has_parent_path()) std::filesystem::create_directories(contact.parent_path());
-            std::ofstream out(contact, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-            if (!out) throw std::runtime_error("cannot write " + contact.string());
-        }
+        if (!contact.empty())
+            gamedata::WriteHostFile(contact, gamedata::EncodePng(gamedata::MakeContactSheet(data.pictures)));
         gamedata::ApplyStorageRules(data, gameDir);
         gamedata::WriteGameFolder(gameDir, data);
     } catch (const std::exception& e) {
