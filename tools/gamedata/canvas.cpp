@@ -235,11 +235,4 @@ std::vector<u8> Canvas::ToRgba8() const {
     return out;
 }
 
-u32 Rng::Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-}
-
 }  // namespace gamedata

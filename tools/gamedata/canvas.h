@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "tools/gamedata/rng.h"
 
 namespace gamedata {
 
@@ -78,19 +79,6 @@ public:
 private:
     int width_ = 0, height_ = 0;
     std::vector<Rgba> pixels_;
-};
-
-// Deterministic generator for noise, sparkles and particles (xorshift).
-class Rng {
-public:
-    explicit Rng(u32 seed) : state_(seed ? seed : 0x9E3779B9u) {}
-    u32 Next();
-    // 0..1
-    float Unit() { return float(Next() >> 8) / 16777216.0f; }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-
-private:
-    u32 state_;
 };
 
 }  // namespace gamedata

@@ -13,22 +13,21 @@ namespace {
 
 using namespace layout;
 
-// Cells are drawn on their own canvas so that nothing reaches a neighbour under filtering.
-void PasteCell(Canvas& sheet, const Canvas& cell, int x, int y) { sheet.DrawCanvas(cell, x, y); }
-
+// Each cell is drawn on its own canvas and pasted, so that nothing reaches a neighbour cell
+// (which the sprite's filtering would show at the cell's edge).
 Canvas FpsSheet() {
     Canvas sheet(kFpsSheetSize, kFpsSheetSize);
     TextStyle digit{.size = 56, .fill = palette::kWhite, .outline = palette::kDeep, .outlineWidth = 3};
     for (int d = 0; d < 10; ++d) {
         Canvas cell(kDigitCell, kDigitCell);
         DrawText(cell, std::to_string(d), kDigitCell / 2.0f, 46, digit, Align::Centre);
-        PasteCell(sheet, cell, (d % 5) * kDigitCell, (d / 5) * kDigitCell);
+        sheet.DrawCanvas(cell, (d % 5) * kDigitCell, (d / 5) * kDigitCell);
     }
     Canvas label(kFpsLabelW, kFpsLabelH);
     TextStyle fps{.size = 40, .fill = palette::kAmber, .outline = palette::kDeep, .outlineWidth = 3,
                   .tracking = 2};
     DrawText(label, "FPS", kFpsLabelW / 2.0f, 39, fps, Align::Centre);
-    PasteCell(sheet, label, kFpsLabelX, kFpsLabelY);
+    sheet.DrawCanvas(label, kFpsLabelX, kFpsLabelY);
     return sheet;
 }
 
@@ -50,7 +49,7 @@ Canvas CameraSheet() {
         DrawCameraIcon(cell, 14, 9, accent);
         std::string label = n == 0 ? "オートカメラ" : "カメラ " + std::to_string(n);
         DrawText(cell, label, 42, 21.5f, text);
-        PasteCell(sheet, cell, (n / 8) * kCameraCellW, (n % 8) * kCameraCellH);
+        sheet.DrawCanvas(cell, (n / 8) * kCameraCellW, (n % 8) * kCameraCellH);
     }
     return sheet;
 }

@@ -4,7 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "tools/gamedata/canvas.h"  // Rng
+#include "platform/types.h"
+#include "tools/gamedata/rng.h"
 
 namespace gamedata::synth {
 
