@@ -3,7 +3,6 @@
 // benchmark and its screens load is there, in the format and cells they read, and two runs
 // give the same bytes.
 #include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +16,10 @@
 #include "app/files.h"
 #include "app/memory.h"
 #include "platform/fs/fs.h"
+#include "platform/image/image.h"
+#include "sound/ogg_decode.h"
+#include "sound/wave_file.h"
+#include "tools/fontgen/font_file.h"
 #include "tools/gamedata/packing.h"
 #include "tools/gamedata/picture_layout.h"
 #include "tools/gamedata/sjis.h"
@@ -88,43 +91,35 @@ u32 Le(const std::vector<u8>& b, size_t at, int bytes) {
     return v;
 }
 
-// Pixels top row first, R G B A; width 0 when the header is not the form the program reads.
+// The texture reader's view of a picture as the program loads it; width 0 when it fails.
 struct Image {
+    plat::DecodedImage decoded{};
     int width = 0, height = 0;
-    std::vector<u8> rgba;
-    u8 alpha(int x, int y) const { return rgba[(size_t(y) * width + x) * 4 + 3]; }
+    u8 alpha(int x, int y) const { return decoded.bgra[(size_t(y) * width + x) * 4 + 3]; }
 };
-
-// 24-bit BI_RGB BMP, rows bottom-up, or uncompressed 32-bit TGA with 8 alpha bits, rows bottom-up.
-Image Decode(const std::vector<u8>& f, bool tga) {
-    Image img;
-    int w, h, stride, offset, bpp;
-    if (tga) {
-        if (f.size() < 18 || f[0] != 0 || f[1] != 0 || f[2] != 2 || f[16] != 32 || f[17] != 8) return img;
-        w = int(Le(f, 12, 2)), h = int(Le(f, 14, 2)), bpp = 4, stride = w * 4, offset = 18;
-    } else {
-        if (f.size() < 54 || f[0] != 'B' || f[1] != 'M' || Le(f, 14, 4) != 40 || Le(f, 28, 2) != 24 || Le(f, 30, 4) != 0)
-            return img;
-        w = int(Le(f, 18, 4)), h = int(Le(f, 22, 4)), bpp = 3, stride = (w * 3 + 3) & ~3, offset = int(Le(f, 10, 4));
-    }
-    if (f.size() != size_t(offset) + size_t(stride) * h) return img;
-    img.width = w, img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const u8* p = &f[offset + size_t(h - 1 - y) * stride + size_t(x) * bpp];
-            u8* q = &img.rgba[(size_t(y) * w + x) * 4];
-            q[0] = p[2], q[1] = p[1], q[2] = p[0], q[3] = tga ? p[3] : 255;
-        }
-    return img;
-}
 
 bool IsTga(const std::string& path) {
     std::string ext = path.substr(path.rfind('.'));
     return ext == ".tga" || ext == ".TGA";
 }
 
-Image LoadImage(const std::string& path) { return Decode(Load(path), IsTga(path)); }
+Image LoadImage(const std::string& path) {
+    Image img;
+    std::vector<u8> bytes = Load(path);
+    if (!plat::DecodeImageFromMemory(bytes.data(), bytes.size(), &img.decoded)) return img;
+    img.width = int(img.decoded.width), img.height = int(img.decoded.height);
+    return img;
+}
+
+// The setup dialog reads its pictures raw: a TGA's pixels as 32-bit rows bottom-up from byte
+// 18, a BMP's as 24-bit rows without padding after the 54-byte headers.
+bool InDialogForm(const std::string& path, int width, int height) {
+    std::vector<u8> f = Load(path);
+    if (IsTga(path))
+        return f.size() == 18 + size_t(width) * height * 4 && f[0] == 0 && f[2] == 2 && f[16] == 32 &&
+               (f[17] & 0x20) == 0;
+    return f.size() == 54 + size_t(width) * height * 3 && Le(f, 10, 4) == 54 && Le(f, 28, 2) == 24;
+}
 
 // Any pixel of the rectangle with visible alpha.
 bool HasInk(const Image& img, const layout::Rect& r) {
@@ -180,6 +175,11 @@ TEST(GameDataBuild, EveryPictureLoadsInTheFormAndSizeTheProgramReads) {
         Image img = LoadImage(c.path);
         EXPECT_EQ(img.width, c.width) << c.path;
         EXPECT_EQ(img.height, c.height) << c.path;
+        // Alpha where the program blends the picture; the 24-bit BMPs have none.
+        EXPECT_EQ(img.decoded.info.format, IsTga(c.path) ? 21u : 20u) << c.path;
+        if (std::string(c.path).starts_with("Init\\")) {
+            EXPECT_TRUE(InDialogForm(c.path, c.width, c.height)) << c.path;
+        }
     }
 }
 
@@ -213,52 +213,48 @@ TEST(GameDataBuild, SheetsHoldSomethingInEveryCellTheProgramReads) {
         EXPECT_TRUE(HasInk(prompt, r));
 }
 
-// What the loader reads of every Ogg stream, decoded whole with the reference decoder.
+// A sound as the program builds its buffer: loaded, unscrambled, Ogg decoded whole.
 struct Decoded {
     int channels = 0;
     long rate = 0;
     std::vector<i16> pcm;
 };
 
-Decoded DecodeOgg(const fs::path& file) {
+Decoded LoadSound(const std::string& path) {
     Decoded d;
-    OggVorbis_File vf;
-    if (ov_fopen(file.c_str(), &vf) != 0) return d;
-    vorbis_info* info = ov_info(&vf, -1);
-    d.channels = info->channels, d.rate = info->rate;
-    char buffer[4096];
-    int section = 0;
-    for (long n; (n = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;)
-        d.pcm.insert(d.pcm.end(), reinterpret_cast<i16*>(buffer), reinterpret_cast<i16*>(buffer + n));
-    ov_clear(&vf);
+    std::vector<u8> bytes = Load(path), image;
+    if (bytes.size() >= 3 && std::string(bytes.begin(), bytes.begin() + 3) == "Ogg") {
+        u8* wave = nullptr;
+        u32 size = 0;
+        if (!DecodeOggToWave(bytes.data(), u32(bytes.size()), &wave, &size)) return d;
+        image.assign(wave, wave + size);
+        MemFree(wave);
+    } else {
+        image = bytes;
+    }
+    WaveImage parsed;
+    if (!ParseWaveImage(image.data(), u32(image.size()), &parsed) || parsed.format.bitsPerSample != 16) return d;
+    d.channels = parsed.format.channels, d.rate = long(parsed.format.samplesPerSec);
+    const i16* samples = reinterpret_cast<const i16*>(parsed.samples);
+    d.pcm.assign(samples, samples + parsed.length / 2);
     return d;
 }
 
-TEST(GameDataBuild, MusicDecodesWithinTheLoadersLimitsAndLength) {
+TEST(GameDataBuild, SoundsDecodeThroughTheProgramsLoaderWhole) {
     struct Case {
-        const char* file;
+        const char* path;
         int channels;
-        float seconds;  // 0: any
+        float seconds;
     };
-    for (Case c : {Case{"BGM/BGM99.ogg", 2, timeline::kMusicSeconds}, Case{"BGM/BGM98.ogg", 1, timeline::kMusicSeconds},
-                   Case{"BGM/BGM03.ogg", 2, 0}}) {
-        fs::path file = Built().first / c.file;
-        Decoded d = DecodeOgg(file);
-        ASSERT_EQ(d.channels, c.channels) << c.file;
-        double seconds = double(d.pcm.size()) / d.channels / d.rate;
-        if (c.seconds > 0) {
-            EXPECT_NEAR(seconds, c.seconds, 0.01) << c.file;
-        }
-        // The program's decoder keeps at most 24 x the file's size of PCM.
-        EXPECT_LT(d.pcm.size() * 2, 24 * fs::file_size(file)) << c.file;
+    for (Case c : {Case{"BGM\\BGM99.ogg", 2, timeline::kMusicSeconds},
+                   Case{"BGM\\BGM98.ogg", 1, timeline::kMusicSeconds}, Case{"BGM\\BGM03.ogg", 2, 19.2f},
+                   Case{"se\\se001.wav", 1, 0.09f}, Case{"se\\se002.ogg", 1, 0.05f}}) {
+        Decoded d = LoadSound(c.path);
+        ASSERT_EQ(d.channels, c.channels) << c.path;
+        ASSERT_FALSE(d.pcm.empty()) << c.path;
+        // Whole: the decoder would stop early at 24 x the file's size of PCM.
+        EXPECT_NEAR(double(d.pcm.size()) / d.channels / d.rate, c.seconds, 0.01) << c.path;
     }
-    std::vector<u8> click = Load("se\\se001.wav"), hover = Load("se\\se002.ogg");
-    ASSERT_GE(click.size(), 44u);
-    EXPECT_EQ(std::string(click.begin(), click.begin() + 4), "RIFF");
-    EXPECT_EQ(std::string(click.begin() + 8, click.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(Le(click, 40, 4), click.size() - 44);
-    ASSERT_GE(hover.size(), 4u);
-    EXPECT_EQ(std::string(hover.begin(), hover.begin() + 4), "OggS");
 }
 
 // The program's level meter: mean |sample| / 32767 over 32 ms from a position.
@@ -271,7 +267,7 @@ float LevelAt(const Decoded& d, double seconds) {
 }
 
 TEST(GameDataBuild, SyncTrackLevelOpensOnEverySyllableAndClosesBetweenThem) {
-    Decoded d = DecodeOgg(Built().first / "BGM/BGM98.ogg");
+    Decoded d = LoadSound("BGM\\BGM98.ogg");
     ASSERT_EQ(d.rate, kSyncRate);
     double firstSung = 1e9;
     for (const song::Phrase& p : song::Phrases())
@@ -292,7 +288,6 @@ TEST(GameDataBuild, SyncTrackLevelOpensOnEverySyllableAndClosesBetweenThem) {
 TEST(GameDataBuild, CaptionsAreTimedDoubleByteLinesTheBenchmarkReads) {
     std::vector<u8> bytes = Load("Song.txt");
     ASSERT_FALSE(bytes.empty());
-    EXPECT_LT(bytes[0], 0x80);  // never scrambled
     std::string text(bytes.begin(), bytes.end());
     ASSERT_TRUE(text.ends_with("\r\n"));
     int previous = 0, lines = 0;
@@ -311,7 +306,6 @@ TEST(GameDataBuild, CaptionsAreTimedDoubleByteLinesTheBenchmarkReads) {
         pos = end + 2;
     }
     EXPECT_EQ(lines, int(song::Phrases().size() + song::CaptionClears().size()));
-    EXPECT_EQ(fs::exists(Built().first / "Song.txt"), true);  // a loose file at the top
 }
 
 TEST(GameDataBuild, TitleScriptStartsTheBenchmarkInShiftJisWithCrLf) {
@@ -329,6 +323,9 @@ TEST(GameDataBuild, TitleScriptStartsTheBenchmarkInShiftJisWithCrLf) {
 }
 
 TEST(GameDataBuild, StorageTableDecidesArchivesAndScrambling) {
+    // The font and the captions are read only loose and plain, from the top folder.
+    EXPECT_EQ(fs::file_size(Built().first / "font.fnb"), fontgen::kFontFileSize);
+    EXPECT_LT(ReadHostFile(Built().first / "Song.txt").at(0), 0x80);
     for (const StorageRule& rule : StorageRules()) {
         std::string folder = rule.folder;
         fs::path hostFolder = HostPath(Built().first, folder);

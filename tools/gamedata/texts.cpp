@@ -1,12 +1,14 @@
 // Texts of the demo: the benchmark's captions "Song.txt" made from the tune's lyrics, the
-// scripts of data/TEXT converted to Shift-JIS with CR LF, the effect files of data/Ef copied
-// as they are, and the empty save folder.
+// message font "font.fnb" (every Shift-JIS character from IPAGothic), the scripts of data/TEXT
+// converted to Shift-JIS with CR LF, the effect files of data/Ef copied as they are, and the
+// empty save folder.
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "tools/fontgen/font_file.h"
 #include "tools/gamedata/game_data.h"
 #include "tools/gamedata/sjis.h"
 #include "tools/gamedata/song.h"
@@ -61,6 +63,10 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
 
 void AddTexts(GameData& data, const std::filesystem::path& sourceData) {
     data.Add("Song.txt", ToBytes(SongCaptions()));
+    Bytes font;
+    std::string error;
+    if (!fontgen::RenderFont({}, fontgen::AllCellCodes(), &font, &error)) throw std::runtime_error(error);
+    data.Add("font.fnb", std::move(font));
     for (const auto& script : FilesIn(sourceData / "TEXT")) {
         Bytes utf8 = ReadWhole(script);
         std::string text = WithCrLf(ToCp932(std::string(utf8.begin(), utf8.end())));
