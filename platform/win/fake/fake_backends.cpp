@@ -243,4 +243,10 @@ void ReleaseDialogKey(int virtualKey)
         toolkit->keysDown.erase(virtualKey);
 }
 
+const PicturePaint* PictureOf(HWND control)
+{
+    WindowRecord* c = FindWindowRecord(control);
+    return c && c->kind == WindowKind::Control && c->control == ControlKind::Picture ? &c->picture : nullptr;
+}
+
 }  // namespace plat::fake

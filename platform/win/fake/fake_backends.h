@@ -106,5 +106,7 @@ void CloseDialog(HWND dialog);
 // A key pressed in a dialog window while `target` has the focus (held until released).
 void PressDialogKey(HWND target, int virtualKey);
 void ReleaseDialogKey(int virtualKey);
+// What a Picture control was last painted with; null for other windows.
+const win::PicturePaint* PictureOf(HWND control);
 
 }  // namespace plat::fake
