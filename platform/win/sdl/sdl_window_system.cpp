@@ -95,7 +95,6 @@ public:
         if (window_)
             SDL_DestroyWindow(window_);
         RemoveWatch();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     bool CreateNative(WindowRecord& main) override
@@ -328,7 +327,10 @@ std::unique_ptr<WindowSystem> MakeSdlWindowSystem()
     // Closing is the engine's decision: the close box is only a request.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Initialised once for the life of the process: shutting SDL's video down and starting it
+    // again can find the X display unavailable for a moment.
+    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started)
         return nullptr;
     return std::make_unique<SdlWindowSystem>();
 }
