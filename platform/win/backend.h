@@ -68,6 +68,8 @@ public:
     virtual HWND FocusedWindow() = 0;
     virtual bool IsKeyDown(int virtualKey) = 0;
     virtual void Pump() = 0;
+    // Blocks until a toolkit event may be waiting or the time ran out (used without a window system).
+    virtual void Wait(u32 timeoutMs) = 0;
     // Runs the chooser to its end. 1 with a UTF-8 path, 0 when cancelled.
     virtual int ChooseFile(const WindowRecord* owner, const FileChoice& choice, std::string* utf8Path) = 0;
 };

@@ -416,6 +416,8 @@ void WaitMessage()
         return;
     if (l.system)
         l.system->Wait(timeout);
+    else if (l.toolkit)
+        l.toolkit->Wait(timeout);
     PumpBackends();
 }
 

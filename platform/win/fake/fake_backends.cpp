@@ -192,6 +192,11 @@ bool FakeToolkit::IsKeyDown(int virtualKey)
 
 void FakeToolkit::Pump() {}
 
+void FakeToolkit::Wait(u32)
+{
+    ++waitCount;
+}
+
 int FakeToolkit::ChooseFile(const WindowRecord*, const FileChoice& choice, std::string* utf8Path)
 {
     ++chooseCount;

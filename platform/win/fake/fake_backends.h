@@ -72,6 +72,7 @@ public:
     std::string chosenUtf8;
     win::FileChoice lastChoice;
     int chooseCount = 0;
+    int waitCount = 0;
 
     void BaseUnits(const std::string& face, int pointSize, int* x, int* y) override;
     bool CreateDialog(win::WindowRecord& dialog) override;
@@ -85,6 +86,7 @@ public:
     HWND FocusedWindow() override;
     bool IsKeyDown(int virtualKey) override;
     void Pump() override;
+    void Wait(u32 timeoutMs) override;
     int ChooseFile(const win::WindowRecord* owner, const win::FileChoice& choice, std::string* utf8Path) override;
 
 private:

@@ -2,6 +2,7 @@
 // in pixels. The layer's records hold the state; widgets show it and report the user's actions.
 // Tab, Enter and Esc are taken from the toolkit and posted as WM_KEYDOWN, so the engine's loop
 // (or IsDialogMessage) decides what they do.
+#include "platform/win/main_loop_wait.h"
 #include "platform/win/sjis_text.h"
 #include "platform/win/window_core.h"
 
@@ -422,6 +423,8 @@ public:
         for (int i = 0; i < 256 && g_main_context_iteration(nullptr, FALSE); ++i) {
         }
     }
+
+    void Wait(u32 timeoutMs) override { WaitOnMainContext(timeoutMs); }
 
     int ChooseFile(const WindowRecord* owner, const FileChoice& choice, std::string* utf8Path) override
     {

@@ -1,6 +1,7 @@
 // The window system on SDL2: one SDL window is the main window; its decoration and full-screen
 // state are the engine's frame dialogs. Waiting runs through GLib's main loop with SDL's X
 // connection added, so that GTK dialogs and the SDL window wake the same wait.
+#include "platform/win/main_loop_wait.h"
 #include "platform/win/sjis_text.h"
 #include "platform/win/window_core.h"
 
@@ -8,7 +9,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <glib-unix.h>
-#include <glib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -80,12 +80,6 @@ bool VirtualKeyHeld(const Uint8* state, int vk)
 gboolean NoteWake(gint, GIOCondition, gpointer)
 {
     return G_SOURCE_CONTINUE;
-}
-
-gboolean NoteTimeout(gpointer fired)
-{
-    *static_cast<bool*>(fired) = true;
-    return G_SOURCE_REMOVE;
 }
 
 class SdlWindowSystem : public WindowSystem {
@@ -179,8 +173,11 @@ public:
 
     void Raise(WindowRecord&) override
     {
-        if (window_)
-            SDL_RaiseWindow(window_);
+        if (!window_)
+            return;
+        SDL_RaiseWindow(window_);
+        // Without a window manager raising does not move the keyboard; asking for it does.
+        SDL_SetWindowInputFocus(window_);
     }
 
     bool HasFocus(const WindowRecord&) override
@@ -238,14 +235,10 @@ public:
 
     void Wait(u32 timeoutMs) override
     {
-        // Without the X connection to watch, wake often enough to notice window events.
-        if (xWatch_ == 0)
+        // A window whose connection cannot be watched is looked at often instead.
+        if (window_ && xWatch_ == 0)
             timeoutMs = std::min<u32>(timeoutMs, 10);
-        bool fired = false;
-        guint timer = g_timeout_add(timeoutMs, NoteTimeout, &fired);
-        g_main_context_iteration(nullptr, TRUE);
-        if (!fired)
-            g_source_remove(timer);
+        WaitOnMainContext(timeoutMs);
     }
 
     bool IsKeyDown(int vk) override
