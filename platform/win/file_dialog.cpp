@@ -1,6 +1,6 @@
 #include "platform/win/file_dialog.h"
 
-#include "platform/win/sjis_text.h"
+#include "platform/text/cp932.h"
 #include "platform/win/window_core.h"
 
 #include <cstring>
@@ -53,7 +53,7 @@ bool GetOpenFileName(OpenFileName* ofn)
     if (toolkit->ChooseFile(FindWindowRecord(ofn->owner), choice, &utf8) != 1)
         return false;
     std::string sjis;
-    if (!Utf8ToSjis(utf8, &sjis) || sjis.empty() || sjis.size() >= ofn->fileSize)
+    if (!Utf8ToCp932(utf8, &sjis) || sjis.empty() || sjis.size() >= ofn->fileSize)
         return false;
     std::memcpy(ofn->file, sjis.c_str(), sjis.size() + 1);
     return true;

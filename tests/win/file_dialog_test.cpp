@@ -1,5 +1,4 @@
 #include "platform/win/file_dialog.h"
-#include "platform/win/sjis_text.h"
 #include "win_fixture.h"
 
 #include <string>
@@ -60,15 +59,4 @@ TEST_F(WinTest, OpenFileDialogFailsWithAnEmptyPathWhenNothingUsableWasChosen)
     }
     OpenFileName none{nullptr, kMusicFilter, nullptr, nullptr, nullptr, 0};
     EXPECT_FALSE(GetOpenFileName(&none));
-}
-
-TEST(SjisText, ConvertsBothWaysAndMarksDamagedBytes)
-{
-    EXPECT_EQ(win::SjisToUtf8("\x83\x6f\x83\x62\x83\x4e ok"), "\xE3\x83\x90\xE3\x83\x83\xE3\x82\xAF ok");  // バック
-    EXPECT_EQ(win::SjisToUtf8("\xb1"), "\xEF\xBD\xB1") << "half-width kana";
-    EXPECT_EQ(win::SjisToUtf8("a\x81"), "a\xEF\xBF\xBD") << "a lead byte without its trail";
-    std::string sjis;
-    EXPECT_TRUE(win::Utf8ToSjis("\xE3\x83\x90x", &sjis));
-    EXPECT_EQ(sjis, "\x83\x6fx");
-    EXPECT_FALSE(win::Utf8ToSjis("\xF0\x9F\x8E\xB5", &sjis));
 }

@@ -2,8 +2,8 @@
 // in pixels. The layer's records hold the state; widgets show it and report the user's actions.
 // Tab, Enter and Esc are taken from the toolkit and posted as WM_KEYDOWN, so the engine's loop
 // (or IsDialogMessage) decides what they do.
+#include "platform/text/cp932.h"
 #include "platform/win/main_loop_wait.h"
-#include "platform/win/sjis_text.h"
 #include "platform/win/window_core.h"
 
 #include <gtk/gtk.h>
@@ -50,7 +50,8 @@ gpointer DataOf(HWND handle)
 
 std::string Utf8(const std::string& sjis)
 {
-    std::string text = SjisToUtf8(sjis);
+    std::string text;
+    Cp932ToUtf8(sjis, &text);
     // Line breaks of the resources are CR LF.
     std::string out;
     for (char ch : text) {
@@ -63,7 +64,7 @@ std::string Utf8(const std::string& sjis)
 std::string Sjis(const char* utf8)
 {
     std::string out;
-    if (!utf8 || !Utf8ToSjis(utf8, &out))
+    if (!utf8 || !Utf8ToCp932(utf8, &out))
         out.clear();
     return out;
 }

@@ -1,8 +1,8 @@
 // The window system on SDL2: one SDL window is the main window; its decoration and full-screen
 // state are the engine's frame dialogs. Waiting runs through GLib's main loop with SDL's X
 // connection added, so that GTK dialogs and the SDL window wake the same wait.
+#include "platform/text/cp932.h"
 #include "platform/win/main_loop_wait.h"
-#include "platform/win/sjis_text.h"
 #include "platform/win/window_core.h"
 
 #include <SDL.h>
@@ -16,6 +16,13 @@
 
 namespace plat::win {
 namespace {
+
+std::string Utf8(const std::string& sjis)
+{
+    std::string out;
+    Cp932ToUtf8(sjis, &out);  // a damaged title still shows, with marks in place of bad bytes
+    return out;
+}
 
 SDL_Scancode ScancodeOfKey(SDL_Keycode key)
 {
@@ -95,7 +102,7 @@ public:
     {
         if (window_)
             return false;
-        std::string title = SjisToUtf8(main.text);
+        std::string title = Utf8(main.text);
         Uint32 flags = SDL_WINDOW_HIDDEN;
         // The device draws with GL on this window; a system without GL still gets a window.
         window_ = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, flags | SDL_WINDOW_OPENGL);
@@ -123,7 +130,7 @@ public:
     void SetTitle(WindowRecord&, const std::string& sjis) override
     {
         if (window_)
-            SDL_SetWindowTitle(window_, SjisToUtf8(sjis).c_str());
+            SDL_SetWindowTitle(window_, Utf8(sjis).c_str());
     }
 
     void ApplyFrame(WindowRecord&, FrameMode mode, const RECT& r) override
