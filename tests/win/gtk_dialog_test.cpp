@@ -260,3 +260,30 @@ TEST_F(GtkDialogTest, TheFileChooserReturnsTheTypedPath)
     EXPECT_EQ(std::string(path), file);
     Shell("rm -rf " + dir);
 }
+
+namespace {
+
+LRESULT MainProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return DefWindowProc(h, m, w, l);
+}
+
+}  // namespace
+
+// The start-up case: a hidden main window on SDL and a modeless dialog on GTK, run by a loop
+// that waits between messages. A click made 0.5 s later ends the wait; the loop does not spin.
+TEST_F(GtkDialogTest, ALoopThatWaitsWakesForTheDialogWithTheMainWindowAlive)
+{
+    HWND main = CreateMainWindow("win-e2e hidden main", MainProc, 0);
+    ASSERT_NE(main, nullptr);
+    PumpFor(200);
+    POINT ok = Centre(Item(kOk));
+    Shell("(sleep 0.5; xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) + " click 1) &");
+    g_commands.clear();
+    int rounds = 0;
+    EXPECT_TRUE(PumpUntil([&] {
+        ++rounds;
+        return SawCommand(kOk, BN_CLICKED);
+    }));
+    EXPECT_LT(rounds, 60);
+}

@@ -2,6 +2,7 @@
 #include "display_helpers.h"
 #include "platform/win/backend.h"
 
+#include <SDL.h>
 #include <unistd.h>
 
 #include <string>
@@ -182,4 +183,24 @@ TEST_F(SdlWindowTest, WaitingSleepsUntilAnEventOrATimer)
         return Count(WM_TIMER) > 0;
     }));
     EXPECT_LT(rounds, 50);
+}
+
+TEST_F(SdlWindowTest, WindowEventsBecomeTheCloseAndTheTaskSwitch)
+{
+    HWND frame = CreateFrameWindow(main_, FRAME_FULLSCREEN, title_.c_str(), FrameProc, 0);
+    ASSERT_FALSE(XWindow().empty());
+    PumpFor(200);
+    TakeFullScreenFocusLoss();
+    auto* window = static_cast<SDL_Window*>(GetNativeWindow(main_));
+    for (Uint8 what : {SDL_WINDOWEVENT_CLOSE, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window);
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
+    g_messages.clear();
+    EXPECT_TRUE(PumpUntil([] { return Count(WM_CLOSE) == 1; })) << "the close box asks the frame";
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_TRUE(TakeFullScreenFocusLoss());
 }
