@@ -1,7 +1,8 @@
 // Dialogs built from templates of controls placed in dialog units, driven by a dialog
 // procedure. Controls are windows too (GetDlgItem); their state lives in the layer and the
 // toolkit shows it. A user's click or selection updates the control at once and posts
-// WM_COMMAND to the dialog, so it is seen where the engine pumps messages.
+// WM_COMMAND to the dialog (buttons, list and combo boxes always notify), so it is seen where
+// the engine pumps messages.
 #pragma once
 #include "platform/win/win_types.h"
 
@@ -28,7 +29,6 @@ enum ControlFlags : u32 {
     CTL_CENTER = 1u << 3,  // centred text
     CTL_READONLY = 1u << 4,
     CTL_BLACKFRAME = 1u << 5,
-    CTL_NOTIFY = 1u << 6,  // accepted for fidelity to the resource; notifications always go
 };
 
 struct DialogControl {

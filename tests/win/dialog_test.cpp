@@ -20,7 +20,7 @@ const DialogControl kControls[] = {
     {ControlKind::RadioButton, kRadioC, "c", 20, 60, 40, 10, CTL_GROUP},
     {ControlKind::DropDownList, kCombo, nullptr, 34, 23, 80, 100, CTL_TABSTOP | CTL_GROUP},
     {ControlKind::DropDownCombo, kEditCombo, nullptr, 200, 53, 80, 100, CTL_TABSTOP},
-    {ControlKind::ListBox, kList, nullptr, 185, 197, 110, 36, CTL_TABSTOP | CTL_NOTIFY},
+    {ControlKind::ListBox, kList, nullptr, 185, 197, 110, 36, CTL_TABSTOP},
     {ControlKind::Edit, kEdit, nullptr, 185, 151, 90, 12, CTL_READONLY},
     {ControlKind::Text, kText, "help", 145, 88, 148, 34, 0},
     {ControlKind::Picture, kPicture, nullptr, 14, 147, 56, 66, CTL_BLACKFRAME},

@@ -95,7 +95,6 @@ int VirtualKeyOf(guint keyval)
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: return VK_RETURN;
     case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_space: return VK_SPACE;
     case GDK_KEY_Page_Up: return VK_PRIOR;
     case GDK_KEY_Page_Down: return VK_NEXT;
     case GDK_KEY_End: return VK_END;

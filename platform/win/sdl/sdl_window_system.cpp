@@ -60,7 +60,6 @@ bool VirtualKeyHeld(const Uint8* state, int vk)
     case VK_CONTROL: return AnyHeld(state, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
     case VK_MENU: return AnyHeld(state, {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT});
     case VK_ESCAPE: return AnyHeld(state, {SDL_SCANCODE_ESCAPE});
-    case VK_SPACE: return AnyHeld(state, {SDL_SCANCODE_SPACE});
     case VK_PRIOR: return AnyHeld(state, {SDL_SCANCODE_PAGEUP});
     case VK_NEXT: return AnyHeld(state, {SDL_SCANCODE_PAGEDOWN});
     case VK_END: return AnyHeld(state, {SDL_SCANCODE_END});
