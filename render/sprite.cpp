@@ -92,8 +92,9 @@ plat::Texture* LoadTexture(const char* path, u32 format, u32 filter, plat::Image
     plat::Texture* texture = nullptr;
     // A device that refuses the format asked for gets the file's own.
     for (u32 attempt : {format, static_cast<u32>(D3DFMT_UNKNOWN)}) {
-        if (SUCCEEDED(plat::CreateTextureFromFileInMemoryEx(g_Device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                            attempt, D3DPOOL_MANAGED, filter, info, &texture)))
+        if (SUCCEEDED(plat::CreateTextureFromFileInMemoryEx(g_Device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                                            attempt, D3DPOOL_MANAGED, filter, D3DX_FILTER_NONE, 0,
+                                                            info, &texture)))
             break;
     }
     MemFree(data);

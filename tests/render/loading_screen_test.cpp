@@ -132,12 +132,11 @@ TEST_F(LoadingScreenTest, AFailedPresentEndsTheThread)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (recorder->CountCalls("Present") == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    // The thread ended on its own after that present: stopping finds no frame to wait for.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const auto before = std::chrono::steady_clock::now();
-    StopLoadingScreen();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+    // The thread ended on its own after that present: a live one would try again 750 ms on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(recorder->CountCalls("Present"), 1u);
+    StopLoadingScreen();
+    EXPECT_EQ(g_LoadingAnimSprite, nullptr);
 }
 
 TEST_F(LoadingScreenTest, StoppingWithoutAThreadReleasesAndAllowsFastForward)
