@@ -1,0 +1,104 @@
+// Calls from the scenario runtime into subsystems that are not built yet. Each lands in
+// scenario/pending_entries.cpp and does nothing (or the least that keeps the caller
+// going); the owning subsystem replaces it and deletes it there. Tests may watch these
+// calls: the sink receives one line per call and answers what the call gives back.
+#pragma once
+#include "platform/types.h"
+
+struct ScenarioState;
+struct ModelObject;
+struct FrameObject;
+struct SoundObject;
+struct SpriteObject;
+namespace plat { class Texture; }
+
+using PendingCallSink = i32 (*)(const char* call, i32 fallback);
+extern PendingCallSink g_PendingCallSink;
+
+// Reports a call to the sink (when set) and returns its answer, else the fallback.
+i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Files, settings and the frame clock (foundation; app/files.h, app/settings.h,
+// app/frame_clock.h) ----
+int LoadFile(const char* path, u8** data, u32* size);
+u32 DescrambleData(u8* data, u32 size);
+u32 WriteWholeFile(const char* path, const void* data, u32 size);
+u32 ReadFileUpTo(const char* path, void* buffer, u32 max);
+
+constexpr u32 SYSTEM_BLOCK_SIZE = 4420;
+struct SystemBlock {
+    f32 textSpeed, skipSpeed, autoSpeed, autoWait;
+    f32 bgmVolume, seVolume, voiceVolume;
+    f32 speakerVoiceVolume[10];
+    u32 skipStopAtChoice, skipUnread, voiceOn, bgmOn, seOn;
+    u32 soundTabToggle4, otherTabToggle1, closeAfterSave, otherTabChoice, messageTabToggle3;
+    u32 windowMode, selfShadow, texture16Bit;
+    i32 screenSizeIndex, antiAliasChoice;
+    u32 hdrOn, softFilterOn, depthOfFieldOn, backHighlightOn, loopMode;
+    u32 reserved0;
+    u8 systemFlags[124];
+    u8 readBits[4096];
+    u32 reserved1;
+    i32 messageLine;
+    i32 lastSavedSlot;
+    u8 reserved2[16];
+    u32 lighting, blackBars, weather, timeOfDay, costume;
+};
+static_assert(sizeof(SystemBlock) == SYSTEM_BLOCK_SIZE);
+extern SystemBlock g_SystemBlock;
+
+f32 GetFrameDelta();
+void ResetFrameClock();
+// What GetFrameDelta reports until the frame clock exists (tests set it).
+extern f32 g_PendingFrameDelta;
+
+// ---- Screen mode request word (application frame) ----
+extern i32 g_ScreenMode;
+constexpr i32 SCREEN_REQUEST_RESTART = -2;
+
+// ---- Sounds and the music fade (sound/) ----
+constexpr u32 PLAY_LOOPING = 1;
+int CreateSound(SoundObject** out, const char* path);
+void PlaySound(SoundObject* sound, u32 flags);
+void RestartSound(SoundObject* sound, u32 flags);
+void SetSoundVolume(SoundObject* sound, i32 volume);
+void StartBgmFade(ScenarioState* state);
+void StopBgmFade(ScenarioState* state);
+void PollBgmFade(ScenarioState* state);
+
+// ---- Scene: fixed frames, cameras, models and motions (scene/) ----
+extern FrameObject* g_LightFrame;
+void ClearCameraList();
+int LoadModelFile(const char* path, ModelObject** out);
+int LoadMotionFile(const char* path, ModelObject* model);
+void SetModelMotion(ModelObject* model, int index);
+
+// Steps on a model's insides that the scenario needs until models exist:
+// root frame under g_SceneRoot at pos, facing (0, 0, 1) with up (0, 1, 0), turned about y;
+void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians);
+// the hidden flag of the root frame;
+void HideModelRoot(ModelObject* model);
+// the time of animation layer `layer`, when the model has that layer;
+void SetModelLayerTime(ModelObject* model, int layer, f32 time);
+// ResetBoneDynamics on the root frame;
+void ResetModelBoneDynamics(ModelObject* model);
+// FindFrameByName below the model's root frame (null when not found);
+FrameObject* FindModelFrame(ModelObject* model, const char* name);
+// AttachSoundToMorphSets(controller, null) when the model has a morph controller.
+void DetachModelVoice(ModelObject* model);
+// g_CameraFrame under g_SceneRoot at pos.
+void PlaceCameraFrame(const f32 pos[3]);
+
+// ---- Device access (platform/gfx) ----
+// Alpha blending with source alpha and inverse source alpha.
+void EnableAlphaBlending();
+// Locks level 0 of a texture for writing: its pixels, pitch, size and format.
+struct LockedTexture {
+    u8* bits;
+    i32 pitch;
+    u32 width, height, format;
+};
+bool LockTexture(plat::Texture* texture, LockedTexture* out);
+void UnlockTexture(plat::Texture* texture);
+// Sprite of render target 0 (the "GS" screen grab); null without a device.
+void GrabRenderTarget(SpriteObject** out);
