@@ -1,0 +1,4 @@
+#include "platform/gfx/device.h"
+namespace plat {
+Direct3D* CreateGlDirect3D() { return nullptr; }
+}
