@@ -5,6 +5,7 @@
 #include "scenario/bmp_menu.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
+#include "sound/bgm_fade.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -99,10 +100,10 @@ i32 RunExit(Statement& st)
 {
     ScenarioState& state = st.state;
     if (ConfirmPrompt(state, PROMPT_QUIT) == PROMPT_YES) {
-        StopBgmFade(&state);
-        StartBgmFade(&state);
+        StopBgmFade(&state.fadeThread);
+        StartBgmFade(&state.music, &state.fadeThread);
         RunFade(state, 0.2f, 1, 0, 0);
-        StopBgmFade(&state);
+        StopBgmFade(&state.fadeThread);
         *st.stop = 1;
         *st.result = SCRIPT_QUIT;
     }

@@ -5,6 +5,7 @@
 #include "app/memory.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
+#include "app/files.h"
 #include "scenario/pending_entries.h"
 
 u8* g_FontGlyphs = nullptr;

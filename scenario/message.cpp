@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/frame_clock.h"
+#include "app/settings.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
@@ -15,6 +17,8 @@
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statement_parse.h"
+#include "sound/bgm_fade.h"
+#include "sound/sound_device.h"
 
 // エマ, リオ, ナギ, ユウ, ミナ, ソラ
 const char* const g_SpeakerNames[SPEAKERS] = {
@@ -55,11 +59,6 @@ void PlayVoice(ScenarioState& state, const char* voice, const char* name)
 }
 
 }  // namespace
-
-i32 VolumeFromSetting(f32 v)
-{
-    return TruncToInt((1.0f - v) * -10000.0f);
-}
 
 int FindSpeaker(const char* name)
 {
@@ -168,5 +167,5 @@ void DrawMessageText(ScenarioState& state)
     }
 
     DrawChoices(state);
-    PollBgmFade(&state);
+    PollBgmFade(&state.fadeThread);
 }

@@ -10,9 +10,6 @@ constexpr int SPEAKERS = 6;
 // volume settings.
 extern const char* const g_SpeakerNames[SPEAKERS];
 
-// A settings volume 0..1 as attenuation: trunc((1 - v) x -10000).
-i32 VolumeFromSetting(f32 v);
-
 // Shows the paragraph at ScenarioState.scriptPos and returns the position after it; 0 when
 // no script is loaded.
 i32 ShowNextMessage(ScenarioState& state);

@@ -1,13 +1,10 @@
 // Entries for subsystems that are not built yet (see scenario/pending_entries.h). Each owner
-// deletes its entries here when it lands. Files are read and written plainly so that
-// scripts and already-read files work; objects that "load" are bare records without a
+// deletes its entries here when it lands. Objects that "load" are bare records without a
 // device resource, made only when a test's sink answers 1.
 #include "scenario/pending_entries.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 #include "app/memory.h"
 #include "app/object.h"
@@ -72,93 +69,11 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
     return sprite;
 }
 
-std::string LocalPath(const char* path)
-{
-    std::string local(path);
-    for (size_t i = 0; i < local.size(); ++i) {
-        if (static_cast<u8>(local[i]) >= 0x81 && i + 1 < local.size())
-            ++i;  // a Shift-JIS trail byte may be a backslash
-        else if (local[i] == '\\')
-            local[i] = '/';
-    }
-    return local;
-}
-
 }  // namespace
 
-// ---- Files, settings, frame clock ----
-int LoadFile(const char* path, u8** data, u32* size)
-{
-    *data = nullptr;
-    *size = 0;
-    if (!path || !path[0])
-        return 0;
-    std::FILE* f = std::fopen(LocalPath(path).c_str(), "rb");
-    if (!f)
-        return 0;
-    std::fseek(f, 0, SEEK_END);
-    long length = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (length <= 0 || length > 0x7FFFFF00) {
-        std::fclose(f);
-        return 0;
-    }
-    auto* buffer = static_cast<u8*>(MemAlloc(static_cast<u32>(length) + 128));
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(length), f);
-    std::fclose(f);
-    *data = buffer;
-    *size = static_cast<u32>(got);
-    return got > 0 ? 1 : 0;
-}
-
-u32 DescrambleData(u8* data, u32 size)
-{
-    return 0;
-}
-
-u32 WriteWholeFile(const char* path, const void* data, u32 size)
-{
-    std::FILE* f = std::fopen(LocalPath(path).c_str(), "wb");
-    if (!f)
-        return 0;
-    size_t written = std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return static_cast<u32>(written);
-}
-
-u32 ReadFileUpTo(const char* path, void* buffer, u32 max)
-{
-    std::FILE* f = std::fopen(LocalPath(path).c_str(), "rb");
-    if (!f)
-        return 0;
-    size_t got = std::fread(buffer, 1, max, f);
-    std::fclose(f);
-    return static_cast<u32>(got);
-}
-
-SystemBlock g_SystemBlock;
-f32 g_PendingFrameDelta = 0.0f;
-f32 GetFrameDelta() { return g_PendingFrameDelta; }
-void ResetFrameClock() { PendingCall(0, "ResetFrameClock"); }
 i32 g_ScreenMode = 1;
 
-// ---- Sound ----
-int CreateSound(SoundObject** out, const char* path)
-{
-    *out = nullptr;
-    if (PendingCall(0, "CreateSound %s", path) == 1)
-        *out = MakeBareObject<SoundObject>(sizeof(InterfaceObject), OBJ_SOUND);
-    return 0;
-}
-void PlaySound(SoundObject* sound, u32 flags) { PendingCall(0, "PlaySound %u", flags); }
-void RestartSound(SoundObject* sound, u32 flags) { PendingCall(0, "RestartSound %u", flags); }
-void SetSoundVolume(SoundObject* sound, i32 volume) { PendingCall(0, "SetSoundVolume %d", volume); }
-void StartBgmFade(ScenarioState* state) { PendingCall(0, "StartBgmFade"); }
-void StopBgmFade(ScenarioState* state) { PendingCall(0, "StopBgmFade"); }
-void PollBgmFade(ScenarioState* state) { PendingCall(0, "PollBgmFade"); }
-
 // ---- Scene ----
-FrameObject* g_LightFrame = nullptr;
 void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 int LoadModelFile(const char* path, ModelObject** out)
 {
@@ -183,7 +98,6 @@ FrameObject* FindModelFrame(ModelObject* model, const char* name)
     return nullptr;
 }
 void DetachModelVoice(ModelObject* model) { PendingCall(0, "DetachModelVoice"); }
-void PlaceCameraFrame(const f32 pos[3]) { PendingCall(0, "PlaceCameraFrame %g %g %g", pos[0], pos[1], pos[2]); }
 
 // ---- Device ----
 void EnableAlphaBlending() {}

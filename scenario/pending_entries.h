@@ -8,7 +8,6 @@
 struct ScenarioState;
 struct ModelObject;
 struct FrameObject;
-struct SoundObject;
 struct SpriteObject;
 namespace plat { class Texture; }
 
@@ -18,56 +17,11 @@ extern PendingCallSink g_PendingCallSink;
 // Reports a call to the sink (when set) and returns its answer, else the fallback.
 i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// ---- Files, settings and the frame clock (foundation; app/files.h, app/settings.h,
-// app/frame_clock.h) ----
-int LoadFile(const char* path, u8** data, u32* size);
-u32 DescrambleData(u8* data, u32 size);
-u32 WriteWholeFile(const char* path, const void* data, u32 size);
-u32 ReadFileUpTo(const char* path, void* buffer, u32 max);
-
-constexpr u32 SYSTEM_BLOCK_SIZE = 4420;
-struct SystemBlock {
-    f32 textSpeed, skipSpeed, autoSpeed, autoWait;
-    f32 bgmVolume, seVolume, voiceVolume;
-    f32 speakerVoiceVolume[10];
-    u32 skipStopAtChoice, skipUnread, voiceOn, bgmOn, seOn;
-    u32 soundTabToggle4, otherTabToggle1, closeAfterSave, otherTabChoice, messageTabToggle3;
-    u32 windowMode, selfShadow, texture16Bit;
-    i32 screenSizeIndex, antiAliasChoice;
-    u32 hdrOn, softFilterOn, depthOfFieldOn, backHighlightOn, loopMode;
-    u32 reserved0;
-    u8 systemFlags[124];
-    u8 readBits[4096];
-    u32 reserved1;
-    i32 messageLine;
-    i32 lastSavedSlot;
-    u8 reserved2[16];
-    u32 lighting, blackBars, weather, timeOfDay, costume;
-};
-static_assert(sizeof(SystemBlock) == SYSTEM_BLOCK_SIZE);
-extern SystemBlock g_SystemBlock;
-
-f32 GetFrameDelta();
-void ResetFrameClock();
-// What GetFrameDelta reports until the frame clock exists (tests set it).
-extern f32 g_PendingFrameDelta;
-
 // ---- Screen mode request word (application frame) ----
 extern i32 g_ScreenMode;
 constexpr i32 SCREEN_REQUEST_RESTART = -2;
 
-// ---- Sounds and the music fade (sound/) ----
-constexpr u32 PLAY_LOOPING = 1;
-int CreateSound(SoundObject** out, const char* path);
-void PlaySound(SoundObject* sound, u32 flags);
-void RestartSound(SoundObject* sound, u32 flags);
-void SetSoundVolume(SoundObject* sound, i32 volume);
-void StartBgmFade(ScenarioState* state);
-void StopBgmFade(ScenarioState* state);
-void PollBgmFade(ScenarioState* state);
-
-// ---- Scene: fixed frames, cameras, models and motions (scene/) ----
-extern FrameObject* g_LightFrame;
+// ---- Scene: cameras, models and motions (scene/) ----
 void ClearCameraList();
 int LoadModelFile(const char* path, ModelObject** out);
 int LoadMotionFile(const char* path, ModelObject* model);
@@ -86,8 +40,6 @@ void ResetModelBoneDynamics(ModelObject* model);
 FrameObject* FindModelFrame(ModelObject* model, const char* name);
 // AttachSoundToMorphSets(controller, null) when the model has a morph controller.
 void DetachModelVoice(ModelObject* model);
-// g_CameraFrame under g_SceneRoot at pos.
-void PlaceCameraFrame(const f32 pos[3]);
 
 // ---- Device access (platform/gfx) ----
 // Alpha blending with source alpha and inverse source alpha.

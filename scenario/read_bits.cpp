@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scenario/pending_entries.h"
+#include "app/files.h"
+#include "app/settings.h"
 #include "scenario/sjis.h"
 
 namespace {

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/files.h"
+#include "app/frame_clock.h"
 #include "app/memory.h"
+#include "app/settings.h"
 #include "platform/time/clock.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -16,6 +19,9 @@
 #include "scenario/read_bits.h"
 #include "scenario/scenario_state.h"
 #include "scenario/statement_parse.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
+#include "sound/sound_device.h"
 #include "shading/shading_params.h"
 
 namespace {
@@ -53,6 +59,15 @@ void FindSceneCamera(ScenarioState& state)
     char name[32];
     std::snprintf(name, sizeof name, "camera%d", g_GameState.sceneCameraNumber);
     state.sceneCameraFrame = FindModelFrame(state.objects[0], name);
+}
+
+// The free camera: g_CameraFrame under the scene root at pos.
+void PlaceCameraFrame(const f32 pos[3])
+{
+    if (!g_CameraFrame || !g_SceneRoot)
+        return;
+    AddChildFrame(g_SceneRoot, g_CameraFrame);
+    SetFramePosition(g_CameraFrame, g_SceneRoot, pos[0], pos[1], pos[2]);
 }
 
 void ReleaseSceneSlots(ScenarioState& state)
@@ -110,7 +125,7 @@ void RestoreMedia(ScenarioState& state)
         if (state.music) {
             SetSoundVolume(state.music, VolumeFromSetting(g_SystemBlock.bgmVolume));
             if (g_SystemBlock.bgmOn == 1)
-                PlaySound(state.music, PLAY_LOOPING);
+                PlaySound(state.music, plat::DSBPLAY_LOOPING);
         }
     }
     for (int s = 0; s < SE_SLOTS; ++s) {

@@ -4,7 +4,10 @@
 
 #include "app/memory.h"
 #include "render/sprite.h"
+#include "scene/frame.h"
 #include "scenario/pending_entries.h"
+#include "sound/bgm_fade.h"
+#include "sound/sound_device.h"
 
 namespace {
 
@@ -83,7 +86,7 @@ void ReleaseScenarioState(ScenarioState& state)
 {
     if (state.objects[0])
         ClearCameraList();
-    StopBgmFade(&state);
+    StopBgmFade(&state.fadeThread);
 
     ReleaseSlot(state.lightFrame);
     for (SpriteObject*& glyph : state.glyphs)

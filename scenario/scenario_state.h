@@ -11,6 +11,7 @@ struct SpriteObject;
 struct SoundObject;
 struct FrameObject;
 struct ChipAnimationObject;
+struct BgmFadeThread;
 
 constexpr int GLYPH_SLOTS = 255;
 constexpr int MESSAGE_GLYPHS = 200;  // slots 0 to 199 carry the name and the text
@@ -59,7 +60,7 @@ struct ScenarioState {
     SoundObject* voice;
     SoundObject* clickSound;
     SoundObject* hoverSound;
-    void* fadeThread;  // the music fade's thread, owned by the fade (sound/)
+    BgmFadeThread* fadeThread;  // the music fade, while one runs
     char scriptPath[SCRIPT_PATH_SIZE];
     FrameObject* sceneCameraFrame;
     FrameObject* lightFrame;  // g_LightFrame with a reference held

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
+#include "app/settings.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "scenario/statement_context.h"

@@ -6,10 +6,12 @@
 #include "render/sprite.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message.h"
+#include "app/frame_clock.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statements.h"
+#include "sound/bgm_fade.h"
 
 namespace {
 
@@ -152,7 +154,7 @@ i32 RunScript(ScenarioState& state)
             }
             if (q == at) {
                 if (StartsWithNoCase(text + at, "END]")) {
-                    StopBgmFade(&state);
+                    StopBgmFade(&state.fadeThread);
                     g_ScreenMode = SCREEN_REQUEST_RESTART;
                     return StopAt(state, std::max(at - 2, 0), SCRIPT_END);
                 }

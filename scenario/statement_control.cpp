@@ -5,6 +5,7 @@
 
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
+#include "app/settings.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
@@ -12,6 +13,7 @@
 #include "scenario/choices.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
+#include "sound/bgm_fade.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -332,14 +334,14 @@ i32 RunRange(Statement& st)
 i32 RunDemo(Statement& st)
 {
     ScenarioState& state = st.state;
-    StopBgmFade(&state);
+    StopBgmFade(&state.fadeThread);
     ReleaseAdventureObjects(state);
     if (ShowControlsGuide(&state) >= 0) {
         i32 score = RunBenchmarkDemo(&state);
         if (score >= 0)
             ShowScoreScreen(&state, score);
     }
-    StopBgmFade(&state);
+    StopBgmFade(&state.fadeThread);
     ReleaseSlot(state.grabbedScreen);
     return st.End();
 }

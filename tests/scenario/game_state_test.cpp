@@ -3,11 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "app/files.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
 #include "shading/shading_params.h"
+#include "sound/sound_object.h"
 #include "script_fixture.h"
 
 namespace {
@@ -86,7 +88,10 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.objectMotion[2] = 7;
     game.layerTime[2][3] = 0.5f;
     std::memset(game.objectModelFile[5], 'x', GAME_NAME_SIZE);  // no terminator: refused
-    std::strcpy(game.bgmFile, "BGM\\BGM01.ogg");
+    std::strcpy(game.bgmFile, "BGM\\BGM01.wav");
+    WriteWave("BGM\\BGM01.wav");
+    WriteWave("se\\door.wav");
+    WriteWave("voice01.wav");
     std::strcpy(game.seFile[4], "se\\door.wav");
     std::strcpy(game.chipFile[1], "CHP\\a.chp");
     game.chipPos[1][0] = 400.0f;
@@ -98,7 +103,6 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.hdrPower = 0.75f;
     game.bmpMenuMode = 1;
     Answer("LoadModelFile", 1);
-    Answer("CreateSound", 1);
     Answer("LoadChipFile", 1);
     Answer("LoadSprite", 1);
 
@@ -121,15 +125,15 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     EXPECT_TRUE(Called("SetModelLayerTime 3 0.5"));
     EXPECT_EQ(Calls("LoadModelFile").size(), 1u);
     EXPECT_NE(state.objects[2], nullptr);
-    EXPECT_TRUE(Called("PlaceCameraFrame 0 0 -5"));
     EXPECT_TRUE(Called("LoadChipFile CHP\\a.chp"));
     EXPECT_TRUE(Called("SetChipScreenPos 400 300"));
     EXPECT_TRUE(Called("LoadSprite CG\\bg.tga"));
-    EXPECT_TRUE(Called("CreateSound BGM\\BGM01.ogg"));
-    EXPECT_TRUE(Called("PlaySound 1"));
-    EXPECT_TRUE(Called("CreateSound se\\door.wav"));
+    ASSERT_NE(state.music, nullptr);
+    EXPECT_EQ(IsSoundPlaying(state.music), 1);
+    EXPECT_EQ(GetSoundVolume(state.music), 0);
+    EXPECT_NE(state.seSounds[4], nullptr);
     // The message on screen is laid out again, its voice plays, the reveal keeps its value.
-    EXPECT_TRUE(Called("CreateSound voice01"));
+    EXPECT_NE(state.voice, nullptr);
     EXPECT_GE(state.glyphs[0]->posX, 0.0f);
     EXPECT_EQ(state.revealProgress, 1234.0f);
     // The choice comes back from its saved position.

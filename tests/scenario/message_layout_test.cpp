@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/memory.h"
+#include "platform/fs/fs.h"
 #include "render/sprite.h"
 #include "scenario/font.h"
 #include "scenario/game_state.h"
@@ -219,6 +220,8 @@ TEST(Font, ShortFontFileLeavesTheRestEmpty)
     std::string dir = mkdtemp(pattern);
     std::string old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
+    std::string layer = plat::GetCurrentDirectory();
+    plat::SetCurrentDirectory(dir.c_str());
     {
         std::ofstream("font.fnb", std::ios::binary) << std::string(1000, '\x77');
     }
@@ -228,6 +231,7 @@ TEST(Font, ShortFontFileLeavesTheRestEmpty)
     EXPECT_EQ(g_FontGlyphs[1000], 0x00);
     EXPECT_EQ(g_FontGlyphs[FONT_FILE_SIZE - 1], 0x00);
     FreeFontFile();
+    plat::SetCurrentDirectory(layer.c_str());
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
 }

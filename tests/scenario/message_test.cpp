@@ -7,7 +7,10 @@
 #include "scenario/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
+#include "app/frame_clock.h"
+#include "app/settings.h"
 #include "scenario/pending_entries.h"
+#include "sound/sound_object.h"
 #include "scenario/read_bits.h"
 #include "script_fixture.h"
 
@@ -55,27 +58,34 @@ TEST_F(Message, ParagraphWithoutGlyphsIsNotMarkedRead)
 
 TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
 {
-    LoadScript("ab\n\nvoice\\v001,＠エマ,こんにちは\n\nvoice\\v002,ミナ,またね\n\nvoice\\none,誰か,ふむ\n");
-    Answer("CreateSound voice\\v001.wav", 1);
+    LoadScript("ab\n\nvoice\\v001,＠エマ,こんにちは\n\nvoice\\v002,ミナ,またね\n\n"
+               "voice\\v003,誰か,ふむ\n\nvoice\\none,誰か,ふむ\n");
+    WriteWave("voice\\v001.wav", 100);
+    WriteWave("voice\\v002.ogg", 100);  // not Ogg inside: refused
+    WriteWave("voice\\v002.wav", 200);
+    WriteWave("voice\\v003", 300);
+    WriteWave("voice\\v003.wav", 400);
+
     ShowAt("voice\\v001");
-    EXPECT_EQ(Calls("CreateSound"), (std::vector<std::string>{"CreateSound voice\\v001", "CreateSound voice\\v001.wav"}));
+    EXPECT_EQ(SoundBytes(state.voice), 100u);
     EXPECT_TRUE(Called("AttachVoiceToSpeaker 0"));
-    EXPECT_TRUE(Called("SetSoundVolume 0"));
-    EXPECT_TRUE(Called("PlaySound 0"));
-    EXPECT_NE(state.voice, nullptr);
-    // "＠" hides the name; the speaker comes from the text after it.
+    EXPECT_EQ(GetSoundVolume(state.voice), 0);
+    EXPECT_EQ(IsSoundPlaying(state.voice), 1);
+    // "＠" hides the name: glyph 0 is already text.
     EXPECT_FLOAT_EQ(state.glyphs[0]->posY, 547.0f);
 
     ClearCalls();
-    Answer("CreateSound voice\\v002.ogg", 1);
     g_SystemBlock.voiceVolume = 0.5f;
     g_SystemBlock.speakerVoiceVolume[4] = 0.75f;
     g_SystemBlock.voiceOn = 0;
     ShowAt("voice\\v002");
-    EXPECT_EQ(Calls("CreateSound").size(), 3u);
+    EXPECT_EQ(SoundBytes(state.voice), 200u);
     EXPECT_TRUE(Called("AttachVoiceToSpeaker 4"));
-    EXPECT_TRUE(Called("SetSoundVolume -7500"));
-    EXPECT_TRUE(Calls("PlaySound").empty());
+    EXPECT_EQ(GetSoundVolume(state.voice), -7500);
+    EXPECT_EQ(IsSoundPlaying(state.voice), 0);
+
+    ShowAt("voice\\v003");
+    EXPECT_EQ(SoundBytes(state.voice), 300u);  // the name as written comes first
 
     ClearCalls();
     ShowAt("voice\\none");
@@ -90,15 +100,13 @@ TEST_F(Message, SpeakerKeyIsTheNameAfterTheLastAtSign)
     EXPECT_EQ(FindSpeaker(Sjis("だれ@ユウさん").c_str()), 3);  // begins with the entry
     EXPECT_EQ(FindSpeaker(Sjis("ソ").c_str()), -1);
     EXPECT_EQ(FindSpeaker(""), -1);
-    EXPECT_EQ(VolumeFromSetting(1.0f), 0);
-    EXPECT_EQ(VolumeFromSetting(0.25f), -7500);
 }
 
 TEST_F(Message, RevealDrawsGlyphsByWeightWithAShadow)
 {
     LoadScript("ab\n\nあい[spd,20]うえ\n");
     ShowAt("あい");
-    g_PendingFrameDelta = 0.1f;  // (0.5 x 5 + 1) x 0.1 x 10 = 3.5 per frame
+    g_FrameDelta = 0.1;  // (0.5 x 5 + 1) x 0.1 x 10 = 3.5 per frame
     ClearCalls();
     DrawMessageText(state);
     // Weights 1, 1, 20 weigh 1.2, 1.2 and 5: the third glyph needs 7.4 of reveal.
@@ -107,7 +115,6 @@ TEST_F(Message, RevealDrawsGlyphsByWeightWithAShadow)
     EXPECT_EQ(drawn[0], "DrawSpriteRotated 41 548 000000 1");
     EXPECT_EQ(drawn[1], "DrawSpriteRotated 40 547 FFFFFFFF 1");
     EXPECT_TRUE(Called("DrawChoices"));
-    EXPECT_TRUE(Called("PollBgmFade"));
     ClearCalls();
     DrawMessageText(state);  // 7.0
     EXPECT_EQ(Calls("DrawSpriteRotated").size(), 4u);
@@ -124,7 +131,7 @@ TEST_F(Message, SkipAndAutoModesAskForTheNextStep)
 {
     LoadScript("ab\n\nあい\n");
     ShowAt("あい");
-    g_PendingFrameDelta = 0.2f;
+    g_FrameDelta = 0.2;
     state.skipMode = 1;
     DrawMessageText(state);  // the reveal is forced complete; the timer starts next frame
     EXPECT_EQ(state.revealProgress, REVEAL_COMPLETE);
@@ -138,7 +145,7 @@ TEST_F(Message, SkipAndAutoModesAskForTheNextStep)
     state.skipMode = 0;
     state.autoMode = 1;
     state.advanceRequest = 0;
-    g_PendingFrameDelta = 2.0f;
+    g_FrameDelta = 2.0;
     int frames = 0;
     while (state.advanceRequest == 0 && frames < 100) {
         DrawMessageText(state);

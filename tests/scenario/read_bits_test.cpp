@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "scenario/pending_entries.h"
+#include "app/settings.h"
 #include "scenario/read_bits.h"
 #include "scenario/scenario_load.h"
 #include "script_fixture.h"
@@ -60,7 +60,7 @@ TEST(ReadBits, MarkAndTestStayInsideTheBits)
     MarkMessageRead(32768);
     MarkMessageRead(-1);
     EXPECT_FALSE(IsMessageRead(32768));
-    EXPECT_EQ(g_SystemBlock.reserved1, 0u);
+    EXPECT_EQ(g_SystemBlock.reserved4372, 0u);
     EXPECT_EQ(g_SystemBlock.messageLine, 0);
 }
 

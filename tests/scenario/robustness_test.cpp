@@ -41,8 +41,9 @@ struct Robustness : ScriptTest {
     void SetUp() override
     {
         ScriptTest::SetUp();
-        for (const char* call : {"LoadSprite", "CreateSound", "LoadModelFile", "LoadChipFile", "GrabRenderTarget"})
+        for (const char* call : {"LoadSprite", "LoadModelFile", "LoadChipFile", "GrabRenderTarget"})
             Answer(call, 1);
+        WriteWave("v001.wav");
     }
 
     // Loads the bytes as a script and runs steps until it ends or stops moving.

@@ -5,6 +5,7 @@
 
 #include "render/sprite.h"
 #include "scenario/game_state.h"
+#include "app/frame_clock.h"
 #include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
 #include "script_fixture.h"
@@ -28,7 +29,7 @@ TEST_F(Runner, WaitRunsToItsEndAndAClickDoesNotShortenIt)
     LoadScript("[WAIT=20]\n\nあいう\n");
     EXPECT_EQ(Step(), SCRIPT_NORMAL);
     EXPECT_FLOAT_EQ(g_GameState.waitTimer, 2.0f);
-    g_PendingFrameDelta = 0.5f;
+    g_FrameDelta = 0.5;
     for (int frame = 0; frame < 3; ++frame) {
         state.advanceRequest = 1;  // clicking while the wait runs
         EXPECT_EQ(TickScript(state), SCRIPT_NORMAL);
@@ -44,7 +45,7 @@ TEST_F(Runner, WaitRunsToItsEndAndAClickDoesNotShortenIt)
 
 TEST_F(Runner, FirstAdvanceCompletesTheRevealTheNextGoesOn)
 {
-    LoadScript("一つ目\n\n二つ目\n");
+    LoadScript("ab\n\n一つ目\n\n二つ目\n");
     Step();
     EXPECT_TRUE(Showing("一つ目"));
     EXPECT_EQ(state.revealProgress, 0.0f);
@@ -133,7 +134,6 @@ TEST_F(Runner, EndStatementInAnyCaseEndsTheScenario)
     EXPECT_EQ(Step(), SCRIPT_END);
     EXPECT_EQ(g_ScreenMode, SCREEN_REQUEST_RESTART);
     EXPECT_EQ(g_GameState.flags[2], 0);
-    EXPECT_TRUE(Called("StopBgmFade"));
     // An end statement at the very start leaves a valid position.
     LoadScript("[END]");
     EXPECT_EQ(Step(), SCRIPT_END);
@@ -167,19 +167,22 @@ TEST_F(Runner, BacklogKeepsTheLast51ParagraphsNewestFirst)
 
 TEST_F(Runner, BacklogEntryOfTheLastParagraphIsZeroPastTheEnd)
 {
-    LoadScript("最後");
+    LoadScript("ab\n\n最後");
     Step();
     EXPECT_EQ(std::string(state.backlog[0].text), Sjis("最後"));
     EXPECT_EQ(state.backlog[0].text[179], '\0');
 }
 
+// (A plain script cannot begin with a double-byte character: a first byte of 0x80 or more
+// marks a scrambled file.)
 TEST_F(Runner, MessageOnTheFirstLineKeepsItsFirstBytes)
 {
-    LoadScript("あいうえお\n");
+    LoadScript("v1,エマ,あいうえお\n");
     Step();
     EXPECT_TRUE(Showing("あいうえお"));
-    EXPECT_EQ(PlacedCount(), 5);
+    EXPECT_EQ(PlacedCount(), 7);
     EXPECT_EQ(state.messageStart, 0);
+    EXPECT_EQ(std::string(state.backlog[0].text, 3), "v1,");
 }
 
 TEST_F(Runner, ParagraphLongerThanTheWindowGoesOnWhereItStopped)
@@ -187,7 +190,7 @@ TEST_F(Runner, ParagraphLongerThanTheWindowGoesOnWhereItStopped)
     std::string line;
     for (int i = 0; i < 70; ++i)
         line += i < 60 ? "あ" : "い";
-    LoadScript(line + "\n\n次\n");
+    LoadScript("ab\n\n" + line + "\n\n次\n");
     Step();
     EXPECT_EQ(PlacedCount(), 60);
     Step();
@@ -199,7 +202,7 @@ TEST_F(Runner, ParagraphLongerThanTheWindowGoesOnWhereItStopped)
 
 TEST_F(Runner, PictureMenuWaitingRunsNothing)
 {
-    LoadScript("あ\n");
+    LoadScript("ab\nあ\n");
     g_GameState.bmpMenuMode = 1;
     EXPECT_EQ(RunScript(state), SCRIPT_NORMAL);
     EXPECT_EQ(state.scriptPos, 0);
@@ -210,7 +213,7 @@ TEST_F(Runner, PictureMenuWaitingRunsNothing)
 
 TEST_F(Runner, NextLoadsTheOtherScenarioAndRunsItNextFrame)
 {
-    WriteFile("TEXT\\Second.txt", Sjis("二番目\n"));
+    WriteFile("TEXT\\Second.txt", Sjis("ab\n\n二番目\n"));
     LoadScript("[TITLE=第一章][FLG5=3]\n[NEXT=TEXT\\Second.txt]\n残り\n");
     std::strcpy(g_GameState.objectModelFile[3], "MDT\\a.MDT");
     g_GameState.objectPos[3][1] = 2.0f;

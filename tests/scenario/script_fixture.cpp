@@ -9,11 +9,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/frame_clock.h"
+#include "app/settings.h"
+#include "platform/audio/audio.h"
+#include "platform/fs/fs.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "sound/sound_object.h"
 #include "scenario/script_runner.h"
+#include "sound/sound_device.h"
 
 namespace {
 
@@ -67,6 +73,10 @@ void ScriptTest::SetUp()
     folder = mkdtemp(pattern);
     oldFolder = std::filesystem::current_path();
     std::filesystem::current_path(folder);
+    layerFolder = plat::GetCurrentDirectory();
+    plat::SetCurrentDirectory(folder.c_str());
+    plat::SetSoundDeviceFactory(plat::CreateNullSoundDevice);
+    InitSound(nullptr);
     std::filesystem::create_directories("TEXT");
     std::memset(&g_GameState, 0, sizeof g_GameState);
     std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
@@ -76,7 +86,8 @@ void ScriptTest::SetUp()
         v = 1.0f;
     g_SystemBlock.voiceOn = g_SystemBlock.bgmOn = g_SystemBlock.seOn = 1;
     g_ScreenMode = 1;
-    g_PendingFrameDelta = 0.0f;
+    g_FrameDelta = 0.0;
+    g_FastForward = 0;
     Answer("CreateBlankSprite", 1);
     InitScenarioState(state);
     ClearCalls();
@@ -85,6 +96,9 @@ void ScriptTest::SetUp()
 void ScriptTest::TearDown()
 {
     ReleaseScenarioState(state);
+    ShutdownSound();
+    plat::SetSoundDeviceFactory(nullptr);
+    plat::SetCurrentDirectory(layerFolder.c_str());
     g_PendingCallSink = nullptr;
     g_Current = nullptr;
     std::filesystem::current_path(oldFolder);
@@ -113,6 +127,25 @@ std::string ScriptTest::ReadFile(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void ScriptTest::WriteWave(const std::string& path, u32 sampleBytes)
+{
+    auto u32le = [](u32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16le = [](u32 v) { return std::string{char(v), char(v >> 8)}; };
+    std::string wave = "RIFF" + u32le(36 + sampleBytes) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) +
+                       u32le(8000) + u32le(16000) + u16le(2) + u16le(16) + "data" + u32le(sampleBytes) +
+                       std::string(sampleBytes, '\0');
+    WriteFile(path, wave);
+}
+
+u32 SoundBytes(SoundObject* sound)
+{
+    if (!sound)
+        return 0;
+    plat::SoundBufferCaps caps{};
+    sound->buffer->GetCaps(&caps);
+    return caps.bufferBytes;
 }
 
 void ScriptTest::LoadScript(const std::string& utf8, const std::string& path)

@@ -11,6 +11,8 @@
 #include "platform/types.h"
 #include "scenario/scenario_state.h"
 
+struct SoundObject;
+
 // UTF-8 to Shift-JIS (CP932); "\n" becomes CR LF unless keepNewlines.
 std::string Sjis(const std::string& utf8, bool keepNewlines = false);
 
@@ -21,6 +23,8 @@ struct ScriptTest : ::testing::Test {
     // Writes a file below the temporary folder (a path with backslashes).
     void WriteFile(const std::string& path, const std::string& bytes);
     std::string ReadFile(const std::string& path);
+    // A small 16-bit mono wave file with that many sample bytes.
+    void WriteWave(const std::string& path, u32 sampleBytes = 64);
     // Writes the script (UTF-8, converted) and loads it from its start.
     void LoadScript(const std::string& utf8, const std::string& path = "TEXT\\Test.txt");
     // Runs one script step as a click would: the reveal is complete and the run goes on.
@@ -40,7 +44,11 @@ struct ScriptTest : ::testing::Test {
     std::map<std::string, i32> answers;
     std::string folder;
     std::string oldFolder;
+    std::string layerFolder;
 };
+
+// The bytes of a sound's buffer (0 without a sound).
+u32 SoundBytes(SoundObject* sound);
 
 // Places that glyphs were put at: one "x,y" per placed glyph, in slot order.
 std::vector<std::pair<float, float>> PlacedGlyphs(const ScenarioState& state, int from = 0, int to = 200);

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "app/settings.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
 #include "script_fixture.h"
 #include "shading/shading_params.h"
+#include "sound/sound_device.h"
 
 namespace {
 
@@ -327,11 +329,12 @@ TEST_F(Statements, ChoicesStopTheRun)
 TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
 {
     Answer("LoadModelFile", 1);
-    Answer("CreateSound", 1);
     Answer("RunBenchmarkDemo", 4321);
+    WriteWave("m.wav");
     LoadScript("[DEMO]\n済\n");
     LoadModelFile("x", &state.objects[4]);
-    CreateSound(&state.music, "m");
+    CreateSound(&state.music, "m.wav");
+    ASSERT_NE(state.music, nullptr);
     ClearCalls();
     Step();
     EXPECT_EQ(state.objects[4], nullptr);
@@ -356,9 +359,14 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     EXPECT_TRUE(ReachedMessage());
 
     Answer("ConfirmPrompt", 0);
-    EXPECT_EQ(Run("[EXIT]"), SCRIPT_QUIT);
+    WriteWave("m.wav");
+    LoadScript("[EXIT]\n済\n");
+    CreateSound(&state.music, "m.wav");
+    ASSERT_NE(state.music, nullptr);
+    EXPECT_EQ(Step(), SCRIPT_QUIT);
     EXPECT_TRUE(Called("RunFade 0.2 1 00000000 0"));
-    EXPECT_TRUE(Called("StartBgmFade"));
+    EXPECT_EQ(state.music, nullptr);  // handed to the fade, which is ended and released
+    EXPECT_EQ(state.fadeThread, nullptr);
     EXPECT_FALSE(ReachedMessage());
 
     EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_RUN_AGAIN);
