@@ -81,7 +81,7 @@ i32 ShowNextMessage(ScenarioState& state)
     if (!text)
         return 0;
     i32 start = std::clamp(state.scriptPos, 0, state.scriptLength);
-    i32 n = GetMessageLineNumber(text, start);
+    i32 n = FindMessageLineNumber(state.messageLineStarts, state.messageLineCount, start);
     g_SystemBlock.messageLine = n;
 
     u32 color = READ_MESSAGE_COLOR;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/files.h"
+#include "app/memory.h"
 #include "app/settings.h"
 #include "scenario/sjis.h"
 
@@ -32,8 +33,9 @@ bool IsMessageLineStart(const char* text, i32 i, bool commentPassed)
     return text[i] != '[' && !(text[i] == '/' && text[i + 1] == '/');
 }
 
-// Counts message line starts; with limit >= 0 stops at the first start after it.
-i32 ScanMessageLines(const char* text, i32 limit)
+// Counts message line starts; with limit >= 0 stops at the first start after it. With
+// starts, also stores each start's position (at most capacity of them).
+i32 ScanMessageLines(const char* text, i32 limit, i32* starts = nullptr, i32 capacity = 0)
 {
     if (!text || std::strlen(text) < 5)
         return 0;
@@ -49,6 +51,8 @@ i32 ScanMessageLines(const char* text, i32 limit)
         if (IsMessageLineStart(text, i, commentPassed)) {
             if (limit >= 0 && i > limit)
                 break;
+            if (count < capacity)
+                starts[count] = i;
             ++count;
         }
     }
@@ -65,6 +69,20 @@ i32 CountMessageLines(const char* text)
 i32 GetMessageLineNumber(const char* text, i32 position)
 {
     return ScanMessageLines(text, std::max(position, 0));
+}
+
+i32* CollectMessageLines(const char* text, i32 count)
+{
+    if (count <= 0)
+        return nullptr;
+    auto* starts = static_cast<i32*>(MemAlloc(static_cast<u32>(count) * sizeof(i32)));
+    ScanMessageLines(text, -1, starts, count);
+    return starts;
+}
+
+i32 FindMessageLineNumber(const i32* starts, i32 count, i32 position)
+{
+    return starts ? static_cast<i32>(std::upper_bound(starts, starts + count, position) - starts) : 0;
 }
 
 bool IsMessageRead(i32 n)

@@ -15,6 +15,13 @@ constexpr i32 READ_LOG_PATH_SIZE = 272;
 i32 CountMessageLines(const char* text);
 i32 GetMessageLineNumber(const char* text, i32 position);
 
+// The positions of the message line starts, in order: a MemAlloc block of
+// CountMessageLines(text) entries (null for none), so that a message's number is a search
+// instead of a scan of the text before it.
+i32* CollectMessageLines(const char* text, i32 count);
+// The message number of a position from collected starts.
+i32 FindMessageLineNumber(const i32* starts, i32 count, i32 position);
+
 // Messages numbered beyond the bits (32,768 and above) are never marked and never read.
 bool IsMessageRead(i32 n);
 void MarkMessageRead(i32 n);

@@ -165,6 +165,8 @@ int LoadScenario(ScenarioState& state, const char* name)
     state.scriptLength = 0;
     state.scriptPos = 0;
     state.messageLineCount = 0;
+    MemFree(state.messageLineStarts);
+    state.messageLineStarts = nullptr;
     ++state.scriptGeneration;
 
     u8* data = nullptr;
@@ -178,6 +180,7 @@ int LoadScenario(ScenarioState& state, const char* name)
     state.scriptText = reinterpret_cast<char*>(data);
     state.scriptLength = static_cast<i32>(strnlen(state.scriptText, size));
     state.messageLineCount = CountMessageLines(state.scriptText);
+    state.messageLineStarts = CollectMessageLines(state.scriptText, state.messageLineCount);
     LoadReadLog(file, state.messageLineCount);
 
     RestoreObjects(state);

@@ -119,6 +119,8 @@ void ReleaseScenarioState(ScenarioState& state)
     MemFree(state.scriptText);
     state.scriptText = nullptr;
     state.scriptLength = 0;
+    MemFree(state.messageLineStarts);
+    state.messageLineStarts = nullptr;
     for (SpriteObject*& image : state.bmpImages)
         ReleaseSlot(image);
 }

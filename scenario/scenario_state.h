@@ -70,6 +70,7 @@ struct ScenarioState {
     i32 scriptLength;      // bytes of scriptText before its NUL
     u32 scriptGeneration;  // counts loads, so a statement that loaded a script is seen
     i32 messageLineCount;
+    i32* messageLineStarts;  // their positions (MemAlloc), for numbering shown messages
     BacklogEntry backlog[BACKLOG_ENTRIES];  // entry 0 newest
     i32 mouseX, mouseY;
     i32 wheel;

@@ -145,3 +145,40 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
 }
 
 }  // namespace
+
+namespace {
+
+struct Records : ScriptTest {};
+
+TEST_F(Records, InitialisedStateHidesGlyphsAndTheButtonBar)
+{
+    ReleaseScenarioState(state);
+    Answer("LoadSprite", 1);
+    Answer("LoadModelFile", 1);
+    WriteWave("se\\se001.ogg");
+    EXPECT_EQ(InitScenarioState(state), 1);
+    for (SpriteObject* glyph : state.glyphs) {
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(glyph->posX, -1000.0f);
+        EXPECT_EQ(glyph->pivotX, 10.0f);
+        EXPECT_EQ(glyph->pivotY, 20.0f);
+    }
+    ASSERT_NE(state.windowSprite, nullptr);
+    EXPECT_EQ(state.windowSprite->alpha, 0.0f);
+    EXPECT_EQ(Calls("HideModelRoot").size(), 2u);
+    EXPECT_NE(state.clickSound, nullptr);  // the ".ogg" after a missing ".wav"
+    EXPECT_EQ(state.hoverSound, nullptr);
+    EXPECT_EQ(state.scriptText, nullptr);
+    EXPECT_TRUE(Called("CreateBlankSprite 32 32 22"));
+
+    g_GameState.sceneCameraMode = 1;
+    g_GameState.sceneCameraNumber = 3;
+    ReleaseScenarioState(state);
+    EXPECT_EQ(g_GameState.sceneCameraMode, 0);
+    EXPECT_EQ(g_GameState.sceneCameraNumber, 0);
+    EXPECT_EQ(state.glyphs[7], nullptr);
+    EXPECT_EQ(state.clickSound, nullptr);
+    InitScenarioState(state);  // for the fixture's own release
+}
+
+}  // namespace

@@ -69,8 +69,11 @@ void ScriptTest::SetUp()
 {
     g_Current = this;
     g_PendingCallSink = RecordCall;
-    char pattern[] = "/tmp/scenario-test-XXXXXX";
-    folder = mkdtemp(pattern);
+    // A memory file system where there is one: every scenario load replaces a ".log" file,
+    // and the safe replace syncs it to disk.
+    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/scenario-test-XXXXXX";
+    folder = mkdtemp(pattern.data());
     oldFolder = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     layerFolder = plat::GetCurrentDirectory();
