@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/object_release.h"
 #include "platform/time/clock.h"
 
 struct BgmFadeThread {
@@ -41,7 +42,7 @@ void EndFade(BgmFadeThread** thread)
     (*thread)->thread.join();
     delete *thread;
     *thread = nullptr;
-    ReleaseObject(g_FadingBgm);
+    ReleaseSound(g_FadingBgm);
     g_FadingBgm = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/memory.h"
+#include "app/object_release.h"
 #include "sound/bgm_fade.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(BgmFadeNullDeviceTest, StopFromTheMainThreadEndsTheFadeAndReleasesTheMusi
     std::this_thread::sleep_for(120ms);
     EXPECT_EQ(GetSoundVolume(fading), volume);
     EXPECT_EQ(IsSoundPlaying(fading), 1);
-    ReleaseObject(fading);
+    ReleaseSound(fading);
 }
 
 TEST_F(BgmFadeNullDeviceTest, ANewFadeEndsTheOlderOneFirst)
@@ -216,7 +217,7 @@ TEST_F(BgmFadeNullDeviceTest, ANewFadeEndsTheOlderOneFirst)
     std::this_thread::sleep_for(120ms);
     EXPECT_EQ(GetSoundVolume(first), firstVolume);
     StopBgmFade(&thread_);
-    ReleaseObject(first);
+    ReleaseSound(first);
 }
 
 }  // namespace
