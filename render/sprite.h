@@ -29,13 +29,6 @@ struct SpriteObject {
     f32 posX, posY;
 };
 
-// Texture formats (the device's format codes).
-constexpr u32 FORMAT_A8R8G8B8 = 21;
-constexpr u32 FORMAT_X8R8G8B8 = 22;
-constexpr u32 FORMAT_A4R4G4B4 = 26;
-constexpr u32 FORMAT_X4R4G4B4 = 30;
-constexpr u32 POOL_MANAGED = 1;
-
 extern u32 g_OpaqueTextureFormat;
 extern u32 g_AlphaTextureFormat;
 

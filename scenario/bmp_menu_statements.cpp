@@ -5,7 +5,6 @@
 #include "scenario/bmp_menu.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
-#include "sound/bgm_fade.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -14,6 +13,7 @@
 #include "scenario/transitions.h"
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
+#include "sound/bgm_fade.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "app/files.h"
 #include "app/memory.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
-#include "app/files.h"
-#include "scenario/pending_entries.h"
+#include "platform/gfx/device.h"
 
 u8* g_FontGlyphs = nullptr;
 
@@ -35,8 +35,8 @@ i32 FontCellIndex(u32 code)
 
 void RenderGlyphPixels(u8* bits, i32 pitch, u32 format, u32 width, u32 height, u32 code, u32 w, u32 h)
 {
-    bool wide = format == FORMAT_A8R8G8B8 || format == FORMAT_X8R8G8B8;
-    bool narrow = format == FORMAT_A4R4G4B4 || format == FORMAT_X4R4G4B4;
+    bool wide = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    bool narrow = format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4;
     if (!wide && !narrow)
         return;
     for (u32 y = 0; y < height; ++y) {
@@ -77,9 +77,10 @@ void RenderGlyph(plat::Texture* texture, const char* c, u32 w, u32 h)
         FillTexture(texture, nullptr, 0);
         return;
     }
-    LockedTexture locked;
-    if (!LockTexture(texture, &locked))
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->LockRect(0, &locked, nullptr, 0)))
         return;
-    RenderGlyphPixels(locked.bits, locked.pitch, locked.format, locked.width, locked.height, code, w, h);
-    UnlockTexture(texture);
+    RenderGlyphPixels(static_cast<u8*>(locked.pBits), locked.Pitch, desc.Format, desc.Width, desc.Height, code, w, h);
+    texture->UnlockRect(0);
 }

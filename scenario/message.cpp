@@ -30,11 +30,6 @@ namespace {
 
 constexpr f32 SHADOW_OFFSET = 1.0f;
 
-bool IsLineStart(const char* text, i32 p)
-{
-    return p == 0 || (p >= 2 && text[p - 2] == '\r' && text[p - 1] == '\n');
-}
-
 void PlayVoice(ScenarioState& state, const char* voice, const char* name)
 {
     static const char* const EXTENSIONS[] = {"", ".wav", ".ogg"};

@@ -9,6 +9,7 @@
 #include "app/memory.h"
 #include "app/object.h"
 #include "app/object_release.h"
+#include "platform/gfx/d3d_constants.h"
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
 #include "render/frame_ops.h"
@@ -101,8 +102,6 @@ void DetachModelVoice(ModelObject* model) { PendingCall(0, "DetachModelVoice"); 
 
 // ---- Device ----
 void EnableAlphaBlending() {}
-bool LockTexture(plat::Texture* texture, LockedTexture* out) { return false; }
-void UnlockTexture(plat::Texture* texture) {}
 void GrabRenderTarget(SpriteObject** out)
 {
     *out = nullptr;
@@ -111,8 +110,8 @@ void GrabRenderTarget(SpriteObject** out)
 }
 
 // ---- Sprites, surfaces, frames, layout (render/) ----
-u32 g_OpaqueTextureFormat = FORMAT_X8R8G8B8;
-u32 g_AlphaTextureFormat = FORMAT_A8R8G8B8;
+u32 g_OpaqueTextureFormat = D3DFMT_X8R8G8B8;
+u32 g_AlphaTextureFormat = D3DFMT_A8R8G8B8;
 int LoadSprite(SpriteObject** out, const char* path)
 {
     *out = nullptr;

@@ -9,7 +9,6 @@ struct ScenarioState;
 struct ModelObject;
 struct FrameObject;
 struct SpriteObject;
-namespace plat { class Texture; }
 
 using PendingCallSink = i32 (*)(const char* call, i32 fallback);
 extern PendingCallSink g_PendingCallSink;
@@ -41,16 +40,8 @@ FrameObject* FindModelFrame(ModelObject* model, const char* name);
 // AttachSoundToMorphSets(controller, null) when the model has a morph controller.
 void DetachModelVoice(ModelObject* model);
 
-// ---- Device access (platform/gfx) ----
+// ---- The device's render states and targets (g_Device) ----
 // Alpha blending with source alpha and inverse source alpha.
 void EnableAlphaBlending();
-// Locks level 0 of a texture for writing: its pixels, pitch, size and format.
-struct LockedTexture {
-    u8* bits;
-    i32 pitch;
-    u32 width, height, format;
-};
-bool LockTexture(plat::Texture* texture, LockedTexture* out);
-void UnlockTexture(plat::Texture* texture);
 // Sprite of render target 0 (the "GS" screen grab); null without a device.
 void GrabRenderTarget(SpriteObject** out);

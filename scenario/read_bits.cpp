@@ -11,17 +11,6 @@
 
 namespace {
 
-// After "//" at i: the position after the line's CR LF, or the end.
-i32 SkipCommentLine(const char* text, i32 i)
-{
-    while (text[i] != '\0') {
-        if (text[i] == '\r' && text[i + 1] == '\n')
-            return i + 2;
-        ++i;
-    }
-    return i;
-}
-
 bool IsMessageLineStart(const char* text, i32 i, bool commentPassed)
 {
     if (text[i - 2] != '\r' || text[i - 1] != '\n')
@@ -43,7 +32,7 @@ i32 ScanMessageLines(const char* text, i32 limit, i32* starts = nullptr, i32 cap
     for (i32 i = 4; text[i] != '\0'; ++i) {
         bool commentPassed = false;
         if (text[i] == '/' && text[i + 1] == '/') {
-            i = SkipCommentLine(text, i);
+            i = SkipPastLineEnd(text, i);
             commentPassed = true;
             if (text[i] == '\0')
                 break;

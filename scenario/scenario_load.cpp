@@ -21,8 +21,8 @@
 #include "scenario/statement_parse.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "sound/sound_device.h"
 #include "shading/shading_params.h"
+#include "sound/sound_device.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "app/memory.h"
+#include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scene/frame.h"
 #include "scenario/pending_entries.h"
+#include "scene/frame.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 
@@ -44,7 +45,7 @@ int InitScenarioState(ScenarioState& state)
         state.lightFrame = static_cast<FrameObject*>(AddRefObject(g_LightFrame));
 
     for (SpriteObject*& glyph : state.glyphs) {
-        CreateBlankSprite(&glyph, GLYPH_SIZE, GLYPH_SIZE, g_AlphaTextureFormat, POOL_MANAGED, 0);
+        CreateBlankSprite(&glyph, GLYPH_SIZE, GLYPH_SIZE, g_AlphaTextureFormat, D3DPOOL_MANAGED, 0);
         if (glyph) {
             glyph->pivotX = GLYPH_PIVOT_X;
             glyph->pivotY = GLYPH_PIVOT_Y;
@@ -78,7 +79,7 @@ int InitScenarioState(ScenarioState& state)
     LoadSoundWithFallback(&state.clickSound, "se\\se001.wav", "se\\se001.ogg");
     LoadSoundWithFallback(&state.hoverSound, "se\\se002.wav", "se\\se002.ogg");
 
-    CreateBlankSprite(&state.colorSprite, COLOR_SPRITE_SIZE, COLOR_SPRITE_SIZE, g_OpaqueTextureFormat, POOL_MANAGED, 0);
+    CreateBlankSprite(&state.colorSprite, COLOR_SPRITE_SIZE, COLOR_SPRITE_SIZE, g_OpaqueTextureFormat, D3DPOOL_MANAGED, 0);
     return state.colorSprite ? 1 : 0;
 }
 

@@ -3,8 +3,8 @@
 // only the 124 that exist are read or written.
 #include <cstring>
 
-#include "scenario/game_state.h"
 #include "app/settings.h"
+#include "scenario/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "scenario/statement_context.h"
@@ -14,24 +14,30 @@ namespace {
 
 constexpr i32 SYSTEM_FLAGS = static_cast<i32>(sizeof(SystemBlock::systemFlags));
 
-enum class FlagOp { Assign, Add, Subtract, Multiply, Divide };
+enum FlagArithmetic : i32 { FLAG_ASSIGN, FLAG_ADD, FLAG_SUBTRACT, FLAG_MULTIPLY, FLAG_DIVIDE };
 
 u8* GameFlags()
 {
     return reinterpret_cast<u8*>(g_GameState.flags);
 }
 
-// Length of the integer at text as ParseInt reads it (blanks, sign, digits).
-i32 IntegerLength(const char* text)
+struct OperatorToken {
+    const char* token;
+    i32 op;
+};
+
+// The first operator of the table at text + *i (stepped over), or fallback.
+template <size_t N>
+i32 ReadOperator(const char* text, i32* i, const OperatorToken (&table)[N], i32 fallback)
 {
-    i32 i = 0;
-    while (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))
-        ++i;
-    if (text[i] == '-' || text[i] == '+')
-        ++i;
-    while (text[i] >= '0' && text[i] <= '9')
-        ++i;
-    return i;
+    for (const OperatorToken& o : table) {
+        size_t length = std::strlen(o.token);
+        if (std::strncmp(text + *i, o.token, length) == 0) {
+            *i += static_cast<i32>(length);
+            return o.op;
+        }
+    }
+    return fallback;
 }
 
 // The value of a flag statement: "FLG" m, "CFLG" m (capitals only) or a decimal integer.
@@ -56,20 +62,9 @@ i32 RunFlag(Statement& st, bool system)
     n = n < 0 ? 0 : (n >= GAME_FLAGS ? GAME_FLAGS - 1 : n);
     i += IntegerLength(text + i);
 
-    FlagOp op = FlagOp::Assign;
-    static const struct {
-        const char* token;
-        FlagOp op;
-    } OPS[] = {{"+=", FlagOp::Add}, {"-=", FlagOp::Subtract}, {"*=", FlagOp::Multiply}, {"/=", FlagOp::Divide},
-               {"=", FlagOp::Assign}};
-    for (const auto& o : OPS) {
-        size_t length = std::strlen(o.token);
-        if (std::strncmp(text + i, o.token, length) == 0) {
-            op = o.op;
-            i += static_cast<i32>(length);
-            break;
-        }
-    }
+    static const OperatorToken OPS[] = {{"+=", FLAG_ADD}, {"-=", FLAG_SUBTRACT}, {"*=", FLAG_MULTIPLY},
+                                        {"/=", FLAG_DIVIDE}, {"=", FLAG_ASSIGN}};
+    i32 op = ReadOperator(text, &i, OPS, FLAG_ASSIGN);
     i32 v = static_cast<i8>(static_cast<u8>(ReadFlagValue(text + i)));
 
     if (system && n >= SYSTEM_FLAGS)
@@ -77,11 +72,11 @@ i32 RunFlag(Statement& st, bool system)
     u8* flag = system ? &g_SystemBlock.systemFlags[n] : &GameFlags()[n];
     i32 current = system ? *flag : static_cast<i8>(*flag);
     switch (op) {
-    case FlagOp::Assign: current = v; break;
-    case FlagOp::Add: current += v; break;
-    case FlagOp::Subtract: current -= v; break;
-    case FlagOp::Multiply: current *= v; break;
-    case FlagOp::Divide:
+    case FLAG_ASSIGN: current = v; break;
+    case FLAG_ADD: current += v; break;
+    case FLAG_SUBTRACT: current -= v; break;
+    case FLAG_MULTIPLY: current *= v; break;
+    case FLAG_DIVIDE:
         if (v != 0)
             current /= v;
         break;
@@ -97,20 +92,10 @@ i32 RunIfFlag(Statement& st, bool system)
     i32 n = ParseInt(text + i);
     i += IntegerLength(text + i);
 
-    static const struct {
-        const char* token;
-        i32 op;
-    } OPS[] = {{"<=", FLAG_LESS_EQUAL}, {">=", FLAG_GREATER_EQUAL}, {"==", FLAG_EQUAL}, {"!=", FLAG_NOT_EQUAL},
-               {"<", FLAG_LESS},        {">", FLAG_GREATER}};
-    i32 op = FLAG_LESS;  // a missing operator works as the zero operator
-    for (const auto& o : OPS) {
-        size_t length = std::strlen(o.token);
-        if (std::strncmp(text + i, o.token, length) == 0) {
-            op = o.op;
-            i += static_cast<i32>(length);
-            break;
-        }
-    }
+    static const OperatorToken OPS[] = {{"<=", FLAG_LESS_EQUAL}, {">=", FLAG_GREATER_EQUAL}, {"==", FLAG_EQUAL},
+                                        {"!=", FLAG_NOT_EQUAL},  {"<", FLAG_LESS},           {">", FLAG_GREATER}};
+    // Two-byte operators are tested first; a missing operator works as the zero operator.
+    i32 op = ReadOperator(text, &i, OPS, FLAG_LESS);
     i32 value = ParseInt(text + i);
 
     // The label stands between ")" and "]".

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/frame_clock.h"
 #include "render/sprite.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message.h"
-#include "app/frame_clock.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
@@ -14,22 +14,6 @@
 #include "sound/bgm_fade.h"
 
 namespace {
-
-// The position after the CR LF that ends the line at i, or the end of the text.
-i32 SkipLine(const char* text, i32 i)
-{
-    while (text[i] != '\0') {
-        if (text[i] == '\r' && text[i + 1] == '\n')
-            return i + 2;
-        ++i;
-    }
-    return i;
-}
-
-bool IsLineStart(const char* text, i32 p)
-{
-    return p >= 2 && text[p - 2] == '\r' && text[p - 1] == '\n';
-}
 
 void PushBacklog(ScenarioState& state, i32 start)
 {
@@ -71,7 +55,7 @@ i32 StopAt(ScenarioState& state, i32 p, i32 result)
 i32 MatchLabelAt(const char* text, i32 i, const char* label, i32 length)
 {
     const char* name = text + i + 1;
-    if (std::memcmp(name, label, static_cast<size_t>(length)) == 0 && name[length] == ']')
+    if (std::strncmp(name, label, static_cast<size_t>(length)) == 0 && name[length] == ']')
         return i + 1 + length;
     return -1;
 }
@@ -136,7 +120,7 @@ i32 RunScript(ScenarioState& state)
         if (c == '\0')
             return StopAt(state, p, result);
         if (c == '/' && text[p + 1] == '/') {
-            p = SkipLine(text, p);
+            p = SkipPastLineEnd(text, p);
             continue;
         }
         if (c == '[' && !StartsWithNoCase(text + p, "[rb,")) {
@@ -146,10 +130,9 @@ i32 RunScript(ScenarioState& state)
             if (q == at)
                 q = ExecuteBmpMenuCommand(state, at, &result, &stop);
             if (state.scriptGeneration != generation) {
-                // The statement loaded another script: the run ends at its position.
-                if (!state.scriptText)
-                    return result;
-                g_GameState.resumePos = state.scriptPos;
+                // The statement loaded another script: the run ends at that script's position.
+                if (state.scriptText)
+                    g_GameState.resumePos = state.scriptPos;
                 return result;
             }
             if (q == at) {

@@ -23,6 +23,16 @@ i32 FindByte(const char* p, char c)
     return i;
 }
 
+i32 SkipPastLineEnd(const char* text, i32 i)
+{
+    while (text[i] != '\0') {
+        if (text[i] == '\r' && text[i + 1] == '\n')
+            return i + 2;
+        ++i;
+    }
+    return i;
+}
+
 bool StartsWithNoCase(const char* p, const char* word)
 {
     for (; *word; ++p, ++word) {

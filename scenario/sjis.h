@@ -30,5 +30,14 @@ inline int CharLength(const char* p)
 // or of the terminating NUL when there is none.
 i32 FindByte(const char* p, char c);
 
+// A line starts at position p: the text's start, or right after a CR LF.
+inline bool IsLineStart(const char* text, i32 p)
+{
+    return p == 0 || (p >= 2 && text[p - 2] == '\r' && text[p - 1] == '\n');
+}
+
+// The position after the CR LF that ends the line at i, or of the end of the text.
+i32 SkipPastLineEnd(const char* text, i32 i);
+
 // Case-insensitive test (A-Z only) that the text at p begins with word.
 bool StartsWithNoCase(const char* p, const char* word);

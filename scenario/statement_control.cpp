@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/settings.h"
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
-#include "app/settings.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
@@ -13,13 +13,13 @@
 #include "scenario/choices.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
-#include "sound/bgm_fade.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "scenario/statement_context.h"
 #include "scenario/transitions.h"
 #include "shading/shading_params.h"
+#include "sound/bgm_fade.h"
 
 namespace {
 

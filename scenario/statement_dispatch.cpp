@@ -26,6 +26,16 @@ i32 Layer(Statement& st, Call call)
     return st.End();
 }
 
+// Sound-effect slot statements: the slot is the first value; slots outside 0 to 9 do nothing.
+template <class Call>
+i32 WithSlot(Statement& st, Call call)
+{
+    i32 slot = st.Values().Int();
+    if (IsSlot(slot))
+        call(slot);
+    return st.End();
+}
+
 template <class Call>
 i32 WithName(Statement& st, Call call)
 {
@@ -227,18 +237,12 @@ i32 RunPlay(Statement& st)
 
 i32 RunSePlay(Statement& st)
 {
-    i32 slot = st.Values().Int();
-    if (IsSlot(slot))
-        PlaySoundEffect(st.state, slot, false);
-    return st.End();
+    return WithSlot(st, [&](i32 slot) { PlaySoundEffect(st.state, slot, false); });
 }
 
 i32 RunSeLoopPlay(Statement& st)
 {
-    i32 slot = st.Values().Int();
-    if (IsSlot(slot))
-        PlaySoundEffect(st.state, slot, true);
-    return st.End();
+    return WithSlot(st, [&](i32 slot) { PlaySoundEffect(st.state, slot, true); });
 }
 
 i32 RunSeScheduledPlay(Statement& st)
@@ -253,10 +257,7 @@ i32 RunSeScheduledPlay(Statement& st)
 
 i32 RunSeStop(Statement& st)
 {
-    i32 slot = st.Values().Int();
-    if (IsSlot(slot))
-        StopSoundEffect(st.state, slot);
-    return st.End();
+    return WithSlot(st, [&](i32 slot) { StopSoundEffect(st.state, slot); });
 }
 
 i32 RunPicture(Statement& st)

@@ -23,6 +23,17 @@ bool IsNumberByte(char c)
     return IsDigit(c) || c == '.' || c == '-';
 }
 
+// Steps over leading blanks and a sign; tells whether the sign was "-".
+const char* SkipBlanksAndSign(const char* text, bool* negative)
+{
+    while (IsBlank(*text))
+        ++text;
+    *negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    return text;
+}
+
 }  // namespace
 
 i32 CopyUntilBracket(const char* text, char* out, i32 outSize)
@@ -48,11 +59,10 @@ i32 NumberTokenLength(const char* text)
 
 i32 SkipToNextNumber(const char* text)
 {
-    i32 i = 0;
-    while (IsBlank(text[i]))
-        ++i;
-    if (text[i] == '+')
-        ++i;
+    bool negative;
+    i32 i = static_cast<i32>(SkipBlanksAndSign(text, &negative) - text);
+    if (negative)
+        --i;  // the "-" belongs to the token
     i += NumberTokenLength(text + i);
     while (text[i] != '\0' && text[i] != ']' && !IsNumberByte(text[i]))
         i += IsDoubleByteChar(text + i) ? 2 : 1;
@@ -90,11 +100,8 @@ u32 ParseHex(const char* text)
 
 i32 ParseInt(const char* text)
 {
-    while (IsBlank(*text))
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
+    bool negative;
+    text = SkipBlanksAndSign(text, &negative);
     i64 value = 0;
     for (; IsDigit(*text); ++text) {
         value = value * 10 + (*text - '0');
@@ -108,13 +115,19 @@ i32 ParseInt(const char* text)
     return static_cast<i32>(value);
 }
 
+i32 IntegerLength(const char* text)
+{
+    bool negative;
+    const char* digits = SkipBlanksAndSign(text, &negative);
+    while (IsDigit(*digits))
+        ++digits;
+    return static_cast<i32>(digits - text);
+}
+
 f32 ParseFloat(const char* text)
 {
-    while (IsBlank(*text))
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
+    bool negative;
+    text = SkipBlanksAndSign(text, &negative);
     double value = 0.0;
     for (; IsDigit(*text); ++text)
         value = value * 10.0 + (*text - '0');

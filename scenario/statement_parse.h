@@ -33,6 +33,8 @@ u32 ParseHex(const char* text);
 // Decimal integer: leading blanks and a sign, then digits; 0 when nothing is readable;
 // saturates at the 32-bit range.
 i32 ParseInt(const char* text);
+// Bytes of the integer at text as ParseInt reads it.
+i32 IntegerLength(const char* text);
 
 // Decimal number: leading blanks and a sign, digits with an optional "." and fraction;
 // 0 when nothing is readable; always finite.

@@ -8,9 +8,9 @@
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
-#include "script_fixture.h"
 
 namespace {
 

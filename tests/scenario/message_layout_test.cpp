@@ -9,6 +9,7 @@
 
 #include "app/memory.h"
 #include "platform/fs/fs.h"
+#include "platform/gfx/recording/recording_device.h"
 #include "render/sprite.h"
 #include "scenario/font.h"
 #include "scenario/game_state.h"
@@ -195,7 +196,7 @@ TEST(Font, GlyphCoverageBecomesAlphaTwoPixelsIn)
     cell[16 * 31 + 15] = 0x01;  // (31, 31) = 1
 
     u32 wide[36 * 36];
-    RenderGlyphPixels(reinterpret_cast<u8*>(wide), 36 * 4, FORMAT_A8R8G8B8, 36, 36, 0x82A0, 32, 32);
+    RenderGlyphPixels(reinterpret_cast<u8*>(wide), 36 * 4, D3DFMT_A8R8G8B8, 36, 36, 0x82A0, 32, 32);
     EXPECT_EQ(wide[0], 0x00FFFFFFu);
     EXPECT_EQ(wide[2 * 36 + 2], 0xFFFFFFFFu);
     EXPECT_EQ(wide[2 * 36 + 3], 0x88FFFFFFu);
@@ -203,15 +204,45 @@ TEST(Font, GlyphCoverageBecomesAlphaTwoPixelsIn)
 
     // Clipped to a smaller area; 16-bit keeps the 4-bit value.
     u16 narrow[20 * 20];
-    RenderGlyphPixels(reinterpret_cast<u8*>(narrow), 20 * 2, FORMAT_A4R4G4B4, 20, 20, 0x82A0, 32, 32);
+    RenderGlyphPixels(reinterpret_cast<u8*>(narrow), 20 * 2, D3DFMT_A4R4G4B4, 20, 20, 0x82A0, 32, 32);
     EXPECT_EQ(narrow[2 * 20 + 2], 0xFFFF);
     EXPECT_EQ(narrow[2 * 20 + 3], 0x8FFF);
     EXPECT_EQ(narrow[19 * 20 + 19], 0x0FFF);
 
     // A code without a cell leaves the area blank.
-    RenderGlyphPixels(reinterpret_cast<u8*>(wide), 36 * 4, FORMAT_X8R8G8B8, 36, 36, 0xFD63, 32, 32);
+    RenderGlyphPixels(reinterpret_cast<u8*>(wide), 36 * 4, D3DFMT_X8R8G8B8, 36, 36, 0xFD63, 32, 32);
     EXPECT_EQ(wide[2 * 36 + 2], 0x00FFFFFFu);
     FreeFontFile();
+}
+
+TEST(Font, RenderGlyphWritesIntoTheTexture)
+{
+    plat::Direct3D* d3d = plat::CreateRecordingDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.Windowed = 1;
+    plat::Device* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), S_OK);
+    plat::Texture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(48, 48, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+
+    g_FontGlyphs = static_cast<u8*>(MemAlloc(FONT_FILE_SIZE));
+    g_FontGlyphs[0x160 * FONT_CELL_BYTES] = 0xF0;
+    RenderGlyph32(texture, "\x82\xA0");
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    auto pixel = [&](int x, int y) { return static_cast<u32*>(locked.pBits)[y * locked.Pitch / 4 + x]; };
+    EXPECT_EQ(pixel(2, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(3, 2), 0x00FFFFFFu);
+    EXPECT_EQ(pixel(47, 47), 0x00FFFFFFu);
+    texture->UnlockRect(0);
+    FreeFontFile();
+    plat::SafeRelease(texture);
+    plat::SafeRelease(device);
+    plat::SafeRelease(d3d);
 }
 
 TEST(Font, ShortFontFileLeavesTheRestEmpty)

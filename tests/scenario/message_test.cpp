@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame_clock.h"
+#include "app/settings.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
-#include "app/frame_clock.h"
-#include "app/settings.h"
 #include "scenario/pending_entries.h"
-#include "sound/sound_object.h"
 #include "scenario/read_bits.h"
 #include "script_fixture.h"
+#include "sound/sound_object.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/frame_clock.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
-#include "app/frame_clock.h"
 #include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
 #include "script_fixture.h"

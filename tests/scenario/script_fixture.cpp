@@ -17,9 +17,9 @@
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
-#include "sound/sound_object.h"
 #include "scenario/script_runner.h"
 #include "sound/sound_device.h"
+#include "sound/sound_object.h"
 
 namespace {
 
