@@ -60,14 +60,14 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
 {
     LoadScript("ab\n\nvoice\\v001,＠エマ,こんにちは\n\nvoice\\v002,ミナ,またね\n\n"
                "voice\\v003,誰か,ふむ\n\nvoice\\none,誰か,ふむ\n");
-    WriteWave("voice\\v001.wav", 100);
-    WriteWave("voice\\v002.ogg", 100);  // not Ogg inside: refused
+    WriteWave("voice\\v001.wav", 64000);  // four seconds: still playing when tested
     WriteWave("voice\\v002.wav", 200);
+    WriteWave("voice\\v002.ogg", 100);
     WriteWave("voice\\v003", 300);
     WriteWave("voice\\v003.wav", 400);
 
     ShowAt("voice\\v001");
-    EXPECT_EQ(SoundBytes(state.voice), 100u);
+    EXPECT_EQ(SoundBytes(state.voice), 64000u);
     EXPECT_TRUE(Called("AttachVoiceToSpeaker 0"));
     EXPECT_EQ(GetSoundVolume(state.voice), 0);
     EXPECT_EQ(IsSoundPlaying(state.voice), 1);
@@ -79,7 +79,7 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     g_SystemBlock.speakerVoiceVolume[4] = 0.75f;
     g_SystemBlock.voiceOn = 0;
     ShowAt("voice\\v002");
-    EXPECT_EQ(SoundBytes(state.voice), 200u);
+    EXPECT_EQ(SoundBytes(state.voice), 200u);  // ".wav" before ".ogg"
     EXPECT_TRUE(Called("AttachVoiceToSpeaker 4"));
     EXPECT_EQ(GetSoundVolume(state.voice), -7500);
     EXPECT_EQ(IsSoundPlaying(state.voice), 0);
