@@ -6,6 +6,7 @@
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/frame.h"
+#include "scene/key_search.h"
 #include "scene/scene_array.h"
 
 namespace {
@@ -209,33 +210,7 @@ void PrepareTrackKeys(AnimTrackObject* track)
 i32 FindKeyInterval(AnimTrackObject* track, f32 t, i32* before, i32* after)
 {
     EnsurePrepared(track);
-    *before = -1;
-    *after = -1;
-    i32 count = track->keyCount;
-    if (count <= 0)
-        return 0;
-    if (t > track->length || t > track->keys[count - 1].time) {
-        *before = count - 1;
-        return 0;
-    }
-    i32 lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        i32 mid = (lo + hi) / 2;
-        f32 keyTime = track->keys[mid].time;
-        if (keyTime == t) {
-            *before = mid;
-            *after = -1;
-            return 1;
-        }
-        if (keyTime < t) {
-            *before = mid;
-            lo = mid + 1;
-        } else {
-            *after = mid;
-            hi = mid - 1;
-        }
-    }
-    return 0;
+    return FindKeyIn(track->keys, track->keyCount, track->length, t, before, after);
 }
 
 TrackSample InterpolateTrack(AnimTrackObject* track, f32 t)
