@@ -266,27 +266,16 @@ void BlendTrackIntoPose(AnimTrackObject* track, f32 t, f32 w, u32 mode)
 
 i32 CreateAnimationSet(AnimSetObject** out, i32 capacityHint)
 {
-    *out = nullptr;
-    auto* set = MemAllocRecord<AnimSetObject>();
-    if (!set)
-        return 0;
-    set->trackCapacity = capacityHint;
-    if (!GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP)) {
-        MemFree(set);
-        return 0;
-    }
-    InitObjectHeader(set, OBJ_ANIM_SET);
-    *out = set;
-    return 1;
+    *out = AllocateWithArray(OBJ_ANIM_SET, &AnimSetObject::tracks, &AnimSetObject::trackCapacity, TRACK_STEP,
+                             capacityHint);
+    return *out ? 1 : 0;
 }
 
 u32 ReleaseAnimationSet(AnimSetObject* set)
 {
     if (i32 left = DropObjectReference(&set->header); left > 0)
         return static_cast<u32>(left);
-    for (i32 i = 0; i < set->trackCount; ++i)
-        ReleaseObject(set->tracks[i]);
-    MemFree(set->tracks);
+    ReleaseMembers(set->tracks, set->trackCount);
     MemFree(set);
     return 0;
 }
@@ -298,12 +287,9 @@ void AddTrackToSet(AnimSetObject* set, AnimTrackObject* track)
     for (i32 i = 0; i < set->trackCount; ++i)
         if (set->tracks[i] == track)
             return;
-    if (set->trackCount + 1 >= set->trackCapacity && !GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP))
-        return;
-    if (track->length > set->length)
+    if (AppendCounted(&set->tracks, &set->trackCount, &set->trackCapacity, TRACK_STEP, track) &&
+        track->length > set->length)
         set->length = track->length;
-    set->tracks[set->trackCount++] = track;
-    AddRefObject(track);
 }
 
 void RemoveTrackFromSet(AnimSetObject* set, AnimTrackObject* track)

@@ -43,16 +43,12 @@ f32 TrackTime(const ModelObject* model, const MaterialTrackObject* track, f32 t)
 i32 CreateMaterialTrack(MaterialTrackObject** out, MaterialObject* material)
 {
     *out = nullptr;
-    if (!material)
-        return 0;
-    auto* track = MemAllocRecord<MaterialTrackObject>();
+    MaterialTrackObject* track =
+        material ? AllocateWithArray(OBJ_MATERIAL_TRACK, &MaterialTrackObject::keys, &MaterialTrackObject::keyCapacity,
+                                     KEY_STEP)
+                 : nullptr;
     if (!track)
         return 0;
-    if (!GrowSceneArray(&track->keys, &track->keyCapacity, KEY_STEP)) {
-        MemFree(track);
-        return 0;
-    }
-    InitObjectHeader(track, OBJ_MATERIAL_TRACK);
     track->material = static_cast<MaterialObject*>(AddRefObject(material));
     const D3DCOLORVALUE& d = material->d3dMaterial.Diffuse;
     const D3DCOLORVALUE& s = material->d3dMaterial.Specular;
@@ -129,17 +125,9 @@ void EvaluateMaterialTrack(MaterialTrackObject* track, f32 t)
 
 i32 CreateMaterialAnimSet(MaterialAnimSetObject** out)
 {
-    *out = nullptr;
-    auto* set = MemAllocRecord<MaterialAnimSetObject>();
-    if (!set)
-        return 0;
-    if (!GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP)) {
-        MemFree(set);
-        return 0;
-    }
-    InitObjectHeader(set, OBJ_MATERIAL_ANIM_SET);
-    *out = set;
-    return 1;
+    *out = AllocateWithArray(OBJ_MATERIAL_ANIM_SET, &MaterialAnimSetObject::tracks,
+                             &MaterialAnimSetObject::trackCapacity, TRACK_STEP);
+    return *out ? 1 : 0;
 }
 
 u32 ReleaseMaterialAnimSet(MaterialAnimSetObject* set)
@@ -148,20 +136,15 @@ u32 ReleaseMaterialAnimSet(MaterialAnimSetObject* set)
         return 0;
     if (i32 left = DropObjectReference(&set->header); left > 0)
         return static_cast<u32>(left);
-    for (i32 i = 0; i < set->trackCount; ++i)
-        ReleaseObject(set->tracks[i]);
-    MemFree(set->tracks);
+    ReleaseMembers(set->tracks, set->trackCount);
     MemFree(set);
     return 0;
 }
 
 void AddMaterialTrack(MaterialAnimSetObject* set, MaterialTrackObject* track)
 {
-    if (!track)
-        return;
-    if (set->trackCount + 1 >= set->trackCapacity && !GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP))
-        return;
-    set->tracks[set->trackCount++] = static_cast<MaterialTrackObject*>(AddRefObject(track));
+    if (track)
+        AppendCounted(&set->tracks, &set->trackCount, &set->trackCapacity, TRACK_STEP, track);
 }
 
 void EvaluateMaterialAnimSet(ModelObject* model, f32 t)

@@ -12,17 +12,8 @@ constexpr i32 ITEM_STEP = 8;
 
 i32 CreateMeshList(MeshListObject** out)
 {
-    *out = nullptr;
-    auto* list = MemAllocRecord<MeshListObject>();
-    if (!list)
-        return 0;
-    if (!GrowSceneArray(&list->items, &list->itemCapacity, ITEM_STEP)) {
-        MemFree(list);
-        return 0;
-    }
-    InitObjectHeader(list, OBJ_MESH_LIST);
-    *out = list;
-    return 1;
+    *out = AllocateWithArray(OBJ_MESH_LIST, &MeshListObject::items, &MeshListObject::itemCapacity, ITEM_STEP);
+    return *out ? 1 : 0;
 }
 
 u32 ReleaseMeshList(MeshListObject* list)
@@ -31,20 +22,15 @@ u32 ReleaseMeshList(MeshListObject* list)
         return 0;
     if (i32 left = DropObjectReference(&list->header); left > 0)
         return static_cast<u32>(left);
-    for (i32 i = 0; i < list->itemCount; ++i)
-        ReleaseObject(list->items[i]);
-    MemFree(list->items);
+    ReleaseMembers(list->items, list->itemCount);
     MemFree(list);
     return 0;
 }
 
 void AddToMeshList(MeshListObject* list, MeshObject* mesh)
 {
-    if (!mesh)
-        return;
-    if (list->itemCount + 1 >= list->itemCapacity && !GrowSceneArray(&list->items, &list->itemCapacity, ITEM_STEP))
-        return;
-    list->items[list->itemCount++] = static_cast<MeshObject*>(AddRefObject(mesh));
+    if (mesh)
+        AppendCounted(&list->items, &list->itemCount, &list->itemCapacity, ITEM_STEP, mesh);
 }
 
 i32 GetMeshListCount(const MeshListObject* list)

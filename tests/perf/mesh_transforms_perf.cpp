@@ -3,10 +3,9 @@
 // microseconds and the allocations made per frame (target: none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <vector>
 
+#include "allocation_count.h"
 #include "app/object.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording/recording_device.h"
@@ -15,14 +14,7 @@
 #include "scene/mesh.h"
 #include "scene/render_interface.h"
 
-extern "C" {
-void* __real_calloc(size_t count, size_t size);
-void* __real_malloc(size_t size);
-}
-
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kMeshes = 20;
 constexpr u32 kBones = 60;
@@ -102,19 +94,5 @@ void MeshTransformsPerFrame(benchmark::State& state)
 BENCHMARK(MeshTransformsPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-extern "C" {
-void* __wrap_calloc(size_t count, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_calloc(count, size);
-}
-
-void* __wrap_malloc(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
-}
 
 BENCHMARK_MAIN();
