@@ -69,7 +69,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 }  // namespace
 
 // ---- Scene ----
-void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 int LoadModelFile(const char* path, ModelObject** out)
 {
     *out = nullptr;

@@ -17,8 +17,7 @@ extern PendingCallSink g_PendingCallSink;
 // Reports a call to the sink (when set) and returns its answer, else the fallback.
 i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// ---- Scene: cameras, models and motions (scene/) ----
-void ClearCameraList();
+// ---- Scene: models and motions (scene/) ----
 int LoadModelFile(const char* path, ModelObject** out);
 int LoadMotionFile(const char* path, ModelObject* model);
 void SetModelMotion(ModelObject* model, int index);
