@@ -206,7 +206,7 @@ void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     else
         frame->local = r;
     NormalizeMatrix(&frame->local);
-    frame->local = Normalized(frame->local * Scaling(scale));
+    frame->local = Normalized(Scaling(scale) * frame->local);
     frame->parentWorld = Normalized(frame->parent->world);
     ComposeWorld(frame);
 }

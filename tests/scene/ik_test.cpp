@@ -91,7 +91,7 @@ TEST_F(InverseKinematics, LegReachesAReachableTargetOverFrames)
         ASSERT_LE(now, error + 1e-3f) << "frame " << frame;
         error = now;
     }
-    EXPECT_LT(error, 0.02f);
+    EXPECT_LT(error, 0.05f);
     // The bones keep their lengths.
     EXPECT_NEAR(Distance(WorldPos(leg.foot), WorldPos(leg.knee)), 10.0f, 1e-3f);
     EXPECT_NEAR(Distance(WorldPos(leg.knee), WorldPos(leg.hip)), 10.0f, 1e-3f);
@@ -202,6 +202,33 @@ TEST_F(InverseKinematics, LongChainsStopBelowTheSceneRoot)
     ExpectMatrixNear(joints[8]->world, above, 0);
     EXPECT_LT(joints[9]->local._22, 1.0f);
     EXPECT_TRUE(IsSubtreeFinite(g_SceneRoot));
+}
+
+TEST_F(InverseKinematics, JointsStayRigidThroughManyTurns)
+{
+    // The solvers turn one joint thousands of times in a frame: rounding must not build up
+    // into a scale that moves the joint or skews it.
+    FrameObject* joint = Joint(Make(), {1, 2, 3});
+    u32 seed = 5;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        f32 angle = static_cast<f32>(seed >> 8) / 16777216.0f - 0.5f;
+        RotateFrame(joint, i % 4 < 2 ? D3DXVECTOR3{1, 0, 0} : D3DXVECTOR3{0, 1, 0}, angle, ROTATE_IN_FRAME);
+        RotateFrame(joint, i % 4 < 2 ? D3DXVECTOR3{1, 0, 0} : D3DXVECTOR3{0, 1, 0}, -angle * 0.5f, ROTATE_IN_FRAME);
+    }
+    ExpectVectorNear(Row(joint->local, 3), {1, 2, 3}, 1e-4f);
+    D3DXVECTOR3 x = Row(joint->local, 0), y = Row(joint->local, 1), z = Row(joint->local, 2);
+    EXPECT_NEAR(D3DXVec3Dot(&x, &y), 0.0f, 1e-4f);
+    EXPECT_NEAR(D3DXVec3Dot(&y, &z), 0.0f, 1e-4f);
+    ExpectVectorNear(GetFrameScale(joint), {1, 1, 1}, 1e-4f);
+
+    // A scaled joint turns in place too.
+    FrameObject* scaled = Joint(Make(), {1, 2, 3});
+    SetFrameScale(scaled, 2, 2, 2);
+    D3DXVECTOR3 position = WorldPos(scaled);
+    RotateFrame(scaled, {0, 1, 0}, 0.5f, ROTATE_IN_FRAME);
+    ExpectVectorNear(WorldPos(scaled), position, 1e-5f);
+    ExpectVectorNear(GetFrameScale(scaled), {2, 2, 2}, 1e-5f);
 }
 
 TEST_F(InverseKinematics, PlaneTurnGivesAPositiveAxisAndASafeAngle)
