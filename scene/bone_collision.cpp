@@ -73,7 +73,7 @@ bool PushGoalOut(i32 k, f32 r, FrameObject* y, FrameObject* yAnchor, FrameObject
         D3DXVec3Normalize(&direction, &direction);
         pushed = a + direction * length;
     }
-    SetFramePosition(g_WorkFrame2, g_SceneRoot, pushed);
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, pushed);
     return true;
 }
 
@@ -150,11 +150,11 @@ i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, F
 {
     D3DXVECTOR3 anchorGoal;
     if (CollideBones(x, y, yAnchor, &anchorGoal) == 1) {
-        SetFramePosition(g_WorkFrame2, g_SceneRoot, anchorGoal);
+        PlaceFrameIn(g_WorkFrame2, g_SceneRoot, anchorGoal);
         // The anchor goes back to its animated offset before its chain reaches for the goal;
         // the scene root never moves.
         if (FrameObject* parent = ParentBelowRoot(xAnchor))
-            SetFramePosition(xAnchor, parent, xAnchor->posePosition);
+            PlaceFrameIn(xAnchor, parent, xAnchor->posePosition);
         SolveIkChains(x, 1);
         return 0;
     }
@@ -162,9 +162,8 @@ i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, F
     if (!(r > 0.0f))
         return 0;
 
-    D3DXMATRIX world = x->world;
-    SetFrameWorldMatrix(g_WorkFrame2, &world);
-    SetFramePosition(g_WorkFrame2, g_SceneRoot, GetWorldPosition(x));
+    AssignWorldMatrix(g_WorkFrame2, x->world);
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, GetWorldPosition(x));
     bool moved = false;
     for (i32 k = 0; k < ITERATIONS; ++k) {
         if (k % 2 == 0)
@@ -229,11 +228,11 @@ void SolveIkChains(FrameObject* x, i32 mode)
     PropagateChainMatrices(effector, GetAncestorFrame(effector, n + 1));
 
     for (i32 i = 0; i < leafCount; ++i) {
-        SetFrameWorldMatrix(g_WorkFrame2, &leafWorlds[i]);
+        AssignWorldMatrix(g_WorkFrame2, leafWorlds[i]);
         SolveCcdIk(leaves[i], depths[i] + (mode == 1 ? 1 : 0), noOffset, g_WorkFrame2);
         PropagateChainMatrices(leaves[i], effector->parent);
     }
-    SetFramePosition(g_WorkFrame2, g_SceneRoot, kept);
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, kept);
 }
 
 void PropagateChainMatrices(FrameObject* frame, FrameObject* top)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
@@ -77,9 +78,8 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
     const i32 n = chainLength < IK_MAX_CHAIN ? chainLength : IK_MAX_CHAIN;
 
     FrameObject* goal = g_WorkFrame1;
-    D3DXMATRIX goalWorld = (target ? target : effector)->world;
-    SetFrameWorldMatrix(goal, &goalWorld);
-    SetFramePosition(goal, g_SceneRoot, GetWorldPosition(goal) + offset);
+    AssignWorldMatrix(goal, (target ? target : effector)->world);
+    PlaceFrameIn(goal, g_SceneRoot, GetWorldPosition(goal) + offset);
 
     FrameObject* chain[IK_MAX_CHAIN + 1] = {};
     FillChain(effector, n, chain);
@@ -95,9 +95,10 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
                     FrameObject* joint = chain[k];
                     if (!joint || joint == g_SceneRoot)
                         break;
+                    const D3DXMATRIX jointInverse = ReferenceInverse(joint);
                     D3DXVECTOR3 axis;
                     f32 angle;
-                    PlaneTurn(GetFramePosition(effector, joint), GetFramePosition(goal, joint), pass, &axis, &angle);
+                    PlaneTurn(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass, &axis, &angle);
                     RotateChainJoint(joint, axis, angles[pass], pass, k, static_cast<double>(angle) / (n + 1));
                     // Refreshes from the (k + 1)-th joint above the effector, not from the
                     // turned joint: in chains longer than two the joints between keep their

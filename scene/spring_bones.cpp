@@ -35,8 +35,7 @@ f32 Clamp(f32 v, f32 lo, f32 hi)
 // The frame's pose relative to its parent and to the scene root, from its world matrix.
 void TakePose(FrameObject* frame, FrameObject* parent)
 {
-    D3DXMATRIX parentInverse;
-    D3DXMatrixInverse(&parentInverse, nullptr, &parent->world);
+    D3DXMATRIX parentInverse = InverseFrameMatrix(parent->world);
     NormalizeMatrix(&parentInverse);
     D3DXMATRIX relative = frame->world * parentInverse;
     NormalizeMatrix(&relative);
@@ -49,20 +48,35 @@ void TakePose(FrameObject* frame, FrameObject* parent)
     D3DXQuaternionRotationMatrix(&frame->poseWorldRotation, &world);
 }
 
-// g_WorkFrame1 on the frame's animated pose relative to the scene root.
+// g_WorkFrame1 on the frame's animated pose relative to the scene root, keeping its own
+// scale: what SetFrameQuaternion and SetFramePosition relative to the scene root give it,
+// built at once (a mode-2 bone needs it twice a frame).
 void PlaceWorkFrameOnPose(const FrameObject* frame)
 {
-    SetFrameQuaternion(g_WorkFrame1, g_SceneRoot, frame->poseWorldRotation);
-    SetFramePosition(g_WorkFrame1, g_SceneRoot, frame->poseWorldPosition);
+    FrameObject* work = g_WorkFrame1;
+    const D3DXVECTOR3 scale = GetFrameScale(work);
+    D3DXMATRIX pose;
+    D3DXMatrixRotationQuaternion(&pose, &frame->poseWorldRotation);
+    const f32 keep[3] = {scale.x, scale.y, scale.z};
+    for (int i = 0; i < 3; ++i) {
+        D3DXVECTOR3 row = {pose.m[i][0], pose.m[i][1], pose.m[i][2]};
+        f32 length = D3DXVec3Length(&row);
+        for (int j = 0; j < 3; ++j)
+            pose.m[i][j] = (length > 0.0f ? pose.m[i][j] / length : pose.m[i][j]) * keep[j];
+    }
+    pose._41 = frame->poseWorldPosition.x;
+    pose._42 = frame->poseWorldPosition.y;
+    pose._43 = frame->poseWorldPosition.z;
+    AssignWorldMatrix(work, pose);
 }
 
 // Puts the frame at p relative to ref, moved toward ref's origin to at most limit from it.
 void LimitDistance(FrameObject* frame, const FrameObject* ref, f32 limit)
 {
-    D3DXVECTOR3 p = GetFramePosition(frame, ref);
+    D3DXVECTOR3 p = GetPositionIn(frame, ref);
     f32 length = Length(p);
     if (length != 0.0f && limit < length)
-        SetFramePosition(frame, ref, p * (limit / length));
+        PlaceFrameIn(frame, ref, p * (limit / length));
 }
 
 void ResetBone(FrameObject* frame)
@@ -72,7 +86,7 @@ void ResetBone(FrameObject* frame)
         NormalizeMatrix(&parent->world);
         frame->parentWorld = parent->world;
         if (frame->currentTrack) {
-            SetFramePosition(frame, parent, frame->posePosition);
+            PlaceFrameIn(frame, parent, frame->posePosition);
             SetFrameScale(frame, frame->poseScale);
             SetFrameQuaternion(frame, parent, frame->poseRotation);
         }
@@ -165,7 +179,7 @@ void StepSpringBone(FrameObject* frame, i32 reset)
         frame->springLastDelta = dt;
     }
     if (dt == 0.0f) {
-        SetFramePosition(frame, g_SceneRoot, frame->springPosition);
+        PlaceFrameIn(frame, g_SceneRoot, frame->springPosition);
         return;
     }
 
@@ -173,7 +187,7 @@ void StepSpringBone(FrameObject* frame, i32 reset)
     const D3DXVECTOR3 pose = frame->poseWorldPosition, simulated = frame->springPosition;
     D3DXVECTOR3 velocity = frame->springVelocity, smoothed = frame->springSmoothedPosition;
     // The bone lags behind its animated movement since the smoothed position.
-    SetFramePosition(frame, g_SceneRoot, simulated + velocity - (pose - smoothed));
+    PlaceFrameIn(frame, g_SceneRoot, simulated + velocity - (pose - smoothed));
     smoothed = smoothed + (pose - smoothed) * SMOOTHING;
     velocity = velocity - (simulated - pose) * (frame->springStiffness * dt * dt);
     if (f32 speed = Length(velocity); speed > 0.0f)
@@ -201,8 +215,7 @@ void FollowAnimatedChains(FrameObject* frame)
         NormalizeMatrix(&parent->world);
         frame->parentWorld = parent->world;
     }
-    D3DXMATRIX world = frame->world;
-    SetFrameWorldMatrix(frame, &world);
+    AssignWorldMatrix(frame, frame->world);
 
     for (i32 i = 0; i < frame->childCount; ++i)
         FollowAnimatedChains(frame->children[i]);
@@ -210,12 +223,11 @@ void FollowAnimatedChains(FrameObject* frame)
     if (frame->chainMode != 1 || !parent)
         return;
     if (frame->currentTrack) {
-        D3DXVECTOR3 p = GetFramePosition(frame, parent);
-        SetFramePosition(frame, parent, frame->posePosition + (p - frame->posePosition) * frame->followFactor);
+        D3DXVECTOR3 p = GetPositionIn(frame, parent);
+        PlaceFrameIn(frame, parent, frame->posePosition + (p - frame->posePosition) * frame->followFactor);
     }
-    world = frame->world;
-    SetFrameWorldMatrix(g_WorkFrame2, &world);  // the simulated pose
-    SetFramePosition(frame, parent, frame->posePosition);
+    AssignWorldMatrix(g_WorkFrame2, frame->world);  // the simulated pose
+    PlaceFrameIn(frame, parent, frame->posePosition);
     AimBoneAtPoint(frame, parent, g_WorkFrame2);
 }
 
@@ -240,7 +252,8 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
     for (i32 pass = 0; pass < 2; ++pass) {
         D3DXVECTOR3 axis;
         f32 angle;
-        PlaneTurn(GetFramePosition(frame, parent), GetFramePosition(goal, parent), pass, &axis, &angle);
+        const D3DXMATRIX parentInverse = ReferenceInverse(parent);
+        PlaneTurn(PositionIn(frame, parentInverse), PositionIn(goal, parentInverse), pass, &axis, &angle);
         // The bone's limits bound the axis as raw numbers: a limit of 0 removes that
         // component, one of magnitude 1 or more leaves a unit axis as it is.
         axis = {Clamp(axis.x, frame->angleMin.x, frame->angleMax.x), Clamp(axis.y, frame->angleMin.y, frame->angleMax.y),
@@ -255,23 +268,22 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
     // The parent goes back to its pose; the bone keeps the turned one in its local matrix.
     frame->parentWorld = parent->world;
     D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
-    SetFrameWorldMatrix(parent, &parentWorld);
+    AssignWorldMatrix(parent, parentWorld);
     frame->parentWorld = parent->world;
-    D3DXMATRIX world = frame->world;
-    SetFrameWorldMatrix(frame, &world);
+    AssignWorldMatrix(frame, frame->world);
 
     // Only the orientation changes: the bone keeps its animated direction from the parent
     // at the length it had.
     if (frame->currentTrack) {
-        f32 length = Length(GetFramePosition(frame, parent)), animated = Length(frame->posePosition);
-        SetFramePosition(frame, parent, animated != 0.0f ? frame->posePosition * (length / animated) : frame->posePosition);
+        f32 length = Length(GetPositionIn(frame, parent)), animated = Length(frame->posePosition);
+        PlaceFrameIn(frame, parent, animated != 0.0f ? frame->posePosition * (length / animated) : frame->posePosition);
     }
 
     NormalizeMatrix(&frame->world);
     for (i32 i = 0; i < childCount; ++i) {
         FrameObject* child = frame->children[i];
         child->parentWorld = frame->world;
-        SetFrameWorldMatrix(child, &childWorlds[i]);
+        AssignWorldMatrix(child, childWorlds[i]);
     }
     if (childWorlds != inlineWorlds)
         MemFree(childWorlds);
@@ -285,15 +297,16 @@ void RestoreChainPoses(FrameObject* frame)
         if (f->chainMode == 0 || !parent)
             return;
         if (f->chainMode == 1) {
-            SetFramePosition(f, parent, f->posePosition);
+            PlaceFrameIn(f, parent, f->posePosition);
         } else if (f->chainMode == 2) {
             SetFrameQuaternion(f, g_SceneRoot, f->poseWorldRotation);
             // Never behind the parent along the animated z axis.
             PlaceWorkFrameOnPose(f);
-            D3DXVECTOR3 a = GetFramePosition(f, g_WorkFrame1), b = GetFramePosition(parent, g_WorkFrame1);
+            const D3DXMATRIX poseInverse = ReferenceInverse(g_WorkFrame1);
+            D3DXVECTOR3 a = PositionIn(f, poseInverse), b = PositionIn(parent, poseInverse);
             if (b.z > a.z)
                 a.z = b.z < 0.0f ? b.z : 0.0f;
-            SetFramePosition(f, g_WorkFrame1, a);
+            PlaceFrameIn(f, g_WorkFrame1, a);
         }
         RefreshFrameWorld(f);
     });
