@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"

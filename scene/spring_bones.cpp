@@ -1,5 +1,7 @@
 #include "scene/spring_bones.h"
 
+#include <cstdint>
+
 #include "app/frame_clock.h"
 #include "app/memory.h"
 #include "platform/math/matrix.h"
@@ -35,9 +37,7 @@ f32 Clamp(f32 v, f32 lo, f32 hi)
 // The frame's pose relative to its parent and to the scene root, from its world matrix.
 void TakePose(FrameObject* frame, FrameObject* parent)
 {
-    D3DXMATRIX parentInverse = InverseFrameMatrix(parent->world);
-    NormalizeMatrix(&parentInverse);
-    D3DXMATRIX relative = frame->world * parentInverse;
+    D3DXMATRIX relative = frame->world * ReferenceInverse(parent);
     NormalizeMatrix(&relative);
     frame->posePosition = {relative._41, relative._42, relative._43};
     frame->poseScale = GetFrameScale(frame);
@@ -237,11 +237,15 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
     if (!frame || !parent || !goal || parent == frame || parent == g_SceneRoot)
         return;
 
-    D3DXMATRIX inlineWorlds[16];
+    // Every child's world is kept, however many there are.
+    constexpr i32 INLINE_CHILDREN = 16;
+    D3DXMATRIX inlineWorlds[INLINE_CHILDREN];
     D3DXMATRIX* childWorlds = inlineWorlds;
     const i32 childCount = frame->childCount;
-    if (childCount > 16) {
-        childWorlds = static_cast<D3DXMATRIX*>(MemAlloc(static_cast<u32>(childCount) * sizeof(D3DXMATRIX)));
+    if (childCount > INLINE_CHILDREN) {
+        if (static_cast<u64>(childCount) * sizeof(D3DXMATRIX) > UINT32_MAX - 64)
+            return;
+        childWorlds = static_cast<D3DXMATRIX*>(MemAlloc(static_cast<u32>(childCount * sizeof(D3DXMATRIX))));
         if (!childWorlds)
             return;
     }
@@ -266,8 +270,6 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
     }
 
     // The parent goes back to its pose; the bone keeps the turned one in its local matrix.
-    frame->parentWorld = parent->world;
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
     AssignWorldMatrix(parent, parentWorld);
     frame->parentWorld = parent->world;
     AssignWorldMatrix(frame, frame->world);
