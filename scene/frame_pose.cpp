@@ -226,6 +226,9 @@ void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     else
         frame->local = r;
     NormalizeMatrix(&frame->local);
+    // The scale goes back in front, on the rows GetFrameScale measures. Behind the turned
+    // matrix it would scale the translation too, and the rounding of thousands of turns a
+    // frame (the bone solvers) would move and skew the frame.
     frame->local = Normalized(ScaleRows(frame->local, scale));
     frame->parentWorld = Normalized(frame->parent->world);
     ComposeWorld(frame);

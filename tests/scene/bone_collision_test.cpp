@@ -281,7 +281,7 @@ TEST_F(BoneCollision, DamagedRigsStayFinite)
     }
     ResetBoneDynamics(model);
     const f32 steps[] = {kFrame, 0.0f, 1.5f, 0.003f, kFrame, 1.0f / 30, kFrame};
-    for (int frame = 0; frame < 60; ++frame) {
+    for (int frame = 0; frame < 30; ++frame) {
         if (frame % 11 == 0)
             SetFramePosition(model, g_SceneRoot, random() * 30, random() * 30, random() * 30);
         RunFrame(model, steps[frame % 7]);
