@@ -1,7 +1,7 @@
 # Shared by ./test and ./run.
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgtk-3-dev libopenal-dev libvorbis-dev libstb-dev
-  libfreetype-dev fonts-ipafont-gothic xvfb xauth xdotool
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xvfb xauth xdotool
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick)
 
 install_packages() {

@@ -1,0 +1,132 @@
+// File access under the layer's path rules.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "platform/fs/fs.h"
+
+namespace plat {
+
+FileKind GetFileKind(const char* path)
+{
+    std::string target = ResolvePath(path);
+    struct stat st;
+    if (target.empty() || stat(target.c_str(), &st) != 0)
+        return FILE_KIND_MISSING;
+    return S_ISDIR(st.st_mode) ? FILE_KIND_DIRECTORY : FILE_KIND_FILE;
+}
+
+bool CreateDirectory(const char* path)
+{
+    std::string target = ResolvePath(path);
+    if (target.empty())
+        return false;
+    if (mkdir(target.c_str(), 0777) == 0)
+        return true;
+    struct stat st;
+    return errno == EEXIST && stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFile(const char* path, const void* data, size_t size)
+{
+    std::string target = ResolvePath(path);
+    if (target.empty() || (size > 0 && !data))
+        return false;
+    struct stat old;
+    bool replacing = stat(target.c_str(), &old) == 0;
+    if (replacing && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0))
+        return false;
+
+    // A name no other writer of this process or another one uses at the same moment.
+    static std::atomic<u32> serial{0};
+    std::string temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = (!replacing || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size) &&
+              fdatasync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    unlink(temporary.c_str());
+    return false;
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool InputFile::Open(const char* path)
+{
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    std::string target = ResolvePath(path);
+    if (target.empty())
+        return false;
+    // Non-blocking so that a FIFO in place of a data file cannot hang the open.
+    int fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+u64 InputFile::Size() const
+{
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0)
+        return 0;
+    return static_cast<u64>(st.st_size);
+}
+
+size_t InputFile::ReadAt(void* buffer, size_t count, u64 offset) const
+{
+    if (fd_ < 0 || offset > static_cast<u64>(INT64_MAX) - count)
+        return 0;
+    char* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+}  // namespace plat

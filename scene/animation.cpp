@@ -1,0 +1,370 @@
+#include "scene/animation.h"
+
+#include "app/memory.h"
+#include "app/object_release.h"
+#include "platform/math/matrix.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+#include "scene/frame.h"
+#include "scene/scene_array.h"
+
+namespace {
+
+constexpr i32 KEY_STEP = 32;
+constexpr i32 TRACK_STEP = 32;
+// Key times from here on mark unused slots, as negative times do.
+constexpr f32 KEY_TIME_LIMIT = 999999.0f;
+
+// Grows the key array; the new slots are unused keys.
+bool GrowKeys(AnimTrackObject* track)
+{
+    i32 old = track->keys ? track->keyCapacity : 0;
+    if (!GrowSceneArray(&track->keys, &track->keyCapacity, KEY_STEP))
+        return false;
+    for (i32 i = old; i < track->keyCapacity; ++i)
+        track->keys[i] = ANIM_KEY_UNUSED;
+    return true;
+}
+
+bool IsUsableTime(f32 t)
+{
+    return t >= 0.0f && t < KEY_TIME_LIMIT;  // also false for NaN
+}
+
+// Keys marked unused (negative or too late times) would otherwise stay inside keyCount
+// with time -1 and hold every sample past the real end.
+void DropUnusableKeys(AnimTrackObject* track)
+{
+    i32 kept = 0;
+    for (i32 i = 0; i < track->keyCount; ++i)
+        if (IsUsableTime(track->keys[i].time))
+            track->keys[kept++] = track->keys[i];
+    for (i32 i = kept; i < track->keyCount; ++i)
+        track->keys[i] = ANIM_KEY_UNUSED;
+    track->keyCount = kept;
+}
+
+// Stable: keys with equal times keep the order they were added in.
+void SortKeysByTime(AnimTrackObject* track)
+{
+    AnimKey* keys = track->keys;
+    for (i32 i = 1; i < track->keyCount; ++i) {
+        if (keys[i].time >= keys[i - 1].time)
+            continue;
+        AnimKey moving = keys[i];
+        i32 j = i;
+        for (; j > 0 && keys[j - 1].time > moving.time; --j)
+            keys[j] = keys[j - 1];
+        keys[j] = moving;
+    }
+}
+
+// A channel missing from key i is interpolated between the previous key and the next key
+// that carries it, at key i's time; without such a later key, and in the first key, it
+// keeps its stored value.
+template <class V, class Blend>
+void FillChannel(AnimTrackObject* track, i32 i, u32 AnimKey::*has, V AnimKey::*value, Blend blend)
+{
+    AnimKey* keys = track->keys;
+    AnimKey& key = keys[i];
+    if (key.*has == 1)
+        return;
+    key.*has = 1;
+    if (i == 0)
+        return;
+    const AnimKey& previous = keys[i - 1];
+    for (i32 j = i + 1; j < track->keyCount; ++j) {
+        if (keys[j].*has != 1)
+            continue;
+        f32 span = keys[j].time - previous.time;
+        f32 s = span > 0.0f ? (key.time - previous.time) / span : 0.0f;  // equal times: 0, not 0/0
+        blend(&(key.*value), &(previous.*value), &(keys[j].*value), s);
+        return;
+    }
+}
+
+void FillMissingChannels(AnimTrackObject* track)
+{
+    for (i32 i = 0; i < track->keyCount; ++i) {
+        FillChannel(track, i, &AnimKey::hasPosition, &AnimKey::position, D3DXVec3Lerp);
+        FillChannel(track, i, &AnimKey::hasScale, &AnimKey::scale, D3DXVec3Lerp);
+        FillChannel(track, i, &AnimKey::hasRotation, &AnimKey::rotation, D3DXQuaternionSlerp);
+    }
+}
+
+void EnsurePrepared(AnimTrackObject* track)
+{
+    if (track->prepared != 1)
+        PrepareTrackKeys(track);
+}
+
+// Prepared, and still holding a key and a frame to pose.
+bool CanSample(AnimTrackObject* track)
+{
+    if (!track->frame || track->keyCount < 1)
+        return false;
+    EnsurePrepared(track);
+    return track->keyCount >= 1;
+}
+
+// Clamps to [0, high]; NaN gives 0.
+f32 ClampFromZero(f32 v, f32 high)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > high ? high : v;
+}
+
+TrackSample SampleOf(const AnimKey& key)
+{
+    return {key.position, key.scale, key.rotation};
+}
+
+void PoseFrame(FrameObject* frame, const TrackSample& pose)
+{
+    D3DXMatrixTransformation(&frame->local, nullptr, nullptr, &pose.scale, nullptr, &pose.rotation, &pose.position);
+    frame->posePosition = pose.position;
+    frame->poseScale = pose.scale;
+    frame->poseRotation = pose.rotation;
+}
+
+TrackSample Mix(const TrackSample& a, const TrackSample& b, f32 w)
+{
+    TrackSample r;
+    D3DXVec3Lerp(&r.position, &a.position, &b.position, w);
+    D3DXVec3Lerp(&r.scale, &a.scale, &b.scale, w);
+    D3DXQuaternionSlerp(&r.rotation, &a.rotation, &b.rotation, w);
+    return r;
+}
+
+// Weights of a set operation: nothing at 0 or below (or NaN), at most 1.
+bool ClampSetWeight(f32* w)
+{
+    if (!(*w > 0.0f))
+        return false;
+    if (*w > 1.0f)
+        *w = 1.0f;
+    return true;
+}
+
+}  // namespace
+
+i32 CreateAnimationTrack(AnimTrackObject** out, i32 capacityHint)
+{
+    *out = nullptr;
+    auto* track = MemAllocRecord<AnimTrackObject>();
+    if (!track)
+        return 0;
+    track->keyCapacity = capacityHint;
+    if (!GrowKeys(track)) {
+        MemFree(track);
+        return 0;
+    }
+    InitObjectHeader(track, OBJ_ANIM_TRACK);
+    *out = track;
+    return 1;
+}
+
+u32 ReleaseAnimationTrack(AnimTrackObject* track)
+{
+    if (i32 left = DropObjectReference(&track->header); left > 0)
+        return static_cast<u32>(left);
+    MemFree(track->keys);
+    MemFree(track);
+    return 0;
+}
+
+void BindTrackToFrame(AnimTrackObject* track, FrameObject* frame)
+{
+    track->frame = frame;
+    if (frame)
+        frame->currentTrack = track;
+}
+
+i32 AddTrackKey(AnimTrackObject* track, const AnimKey& key)
+{
+    if (track->keyCount + 1 >= track->keyCapacity && !GrowKeys(track))
+        return 0;
+    track->keys[track->keyCount++] = key;
+    track->prepared = 0;
+    return 1;
+}
+
+void PrepareTrackKeys(AnimTrackObject* track)
+{
+    if (track->prepared == 1 || track->keyCount <= 0) {
+        track->prepared = 1;
+        return;
+    }
+    track->prepared = 1;
+    DropUnusableKeys(track);
+    SortKeysByTime(track);
+    FillMissingChannels(track);
+    track->length = 0.0f;
+    for (i32 i = 0; i < track->keyCount; ++i)
+        if (track->keys[i].time > track->length)
+            track->length = track->keys[i].time;
+}
+
+i32 FindKeyInterval(AnimTrackObject* track, f32 t, i32* before, i32* after)
+{
+    EnsurePrepared(track);
+    *before = -1;
+    *after = -1;
+    i32 count = track->keyCount;
+    if (count <= 0)
+        return 0;
+    if (t > track->length || t > track->keys[count - 1].time) {
+        *before = count - 1;
+        return 0;
+    }
+    i32 lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        i32 mid = (lo + hi) / 2;
+        f32 keyTime = track->keys[mid].time;
+        if (keyTime == t) {
+            *before = mid;
+            *after = -1;
+            return 1;
+        }
+        if (keyTime < t) {
+            *before = mid;
+            lo = mid + 1;
+        } else {
+            *after = mid;
+            hi = mid - 1;
+        }
+    }
+    return 0;
+}
+
+TrackSample InterpolateTrack(AnimTrackObject* track, f32 t)
+{
+    i32 before, after;
+    i32 exact = FindKeyInterval(track, t, &before, &after);
+    if (track->keyCount <= 0)
+        return SampleOf(ANIM_KEY_UNUSED);
+    if (before < 0)
+        return SampleOf(track->keys[0]);
+    const AnimKey& a = track->keys[before];
+    if (exact || after < 0)
+        return SampleOf(a);
+    const AnimKey& b = track->keys[after];
+    return Mix(SampleOf(a), SampleOf(b), (t - a.time) / (b.time - a.time));
+}
+
+void ApplyTrackAt(AnimTrackObject* track, f32 t)
+{
+    if (!CanSample(track))
+        return;
+    track->frame->currentTrack = track;
+    PoseFrame(track->frame, InterpolateTrack(track, ClampFromZero(t, track->length)));
+}
+
+void CrossFadeTrack(AnimTrackObject* track, f32 t1, f32 t2, f32 w)
+{
+    if (!CanSample(track))
+        return;
+    TrackSample first = InterpolateTrack(track, ClampFromZero(t1, track->length));
+    TrackSample second = InterpolateTrack(track, ClampFromZero(t2, track->length));
+    track->frame->currentTrack = track;
+    PoseFrame(track->frame, Mix(first, second, ClampFromZero(w, 1.0f)));
+}
+
+void BlendTrackIntoPose(AnimTrackObject* track, f32 t, f32 w, u32 mode)
+{
+    if (!CanSample(track))
+        return;
+    FrameObject* frame = track->frame;
+    TrackSample sample = InterpolateTrack(track, ClampFromZero(t, track->length));
+    TrackSample current = {frame->posePosition, frame->poseScale, frame->poseRotation};
+    if (mode == 0) {
+        // Additive: the sample's offset from the first key, on top of the current pose.
+        // The quaternion sum is deliberately left unnormalised.
+        const AnimKey& first = track->keys[0];
+        sample.position = sample.position - first.position + current.position;
+        sample.scale = sample.scale - first.scale + current.scale;
+        sample.rotation = sample.rotation - first.rotation + current.rotation;
+    }
+    PoseFrame(frame, Mix(current, sample, w));
+}
+
+i32 CreateAnimationSet(AnimSetObject** out, i32 capacityHint)
+{
+    *out = nullptr;
+    auto* set = MemAllocRecord<AnimSetObject>();
+    if (!set)
+        return 0;
+    set->trackCapacity = capacityHint;
+    if (!GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP)) {
+        MemFree(set);
+        return 0;
+    }
+    InitObjectHeader(set, OBJ_ANIM_SET);
+    *out = set;
+    return 1;
+}
+
+u32 ReleaseAnimationSet(AnimSetObject* set)
+{
+    if (i32 left = DropObjectReference(&set->header); left > 0)
+        return static_cast<u32>(left);
+    for (i32 i = 0; i < set->trackCount; ++i)
+        ReleaseObject(set->tracks[i]);
+    MemFree(set->tracks);
+    MemFree(set);
+    return 0;
+}
+
+void AddTrackToSet(AnimSetObject* set, AnimTrackObject* track)
+{
+    if (!track)
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i] == track)
+            return;
+    if (set->trackCount + 1 >= set->trackCapacity && !GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP))
+        return;
+    if (track->length > set->length)
+        set->length = track->length;
+    set->tracks[set->trackCount++] = track;
+    AddRefObject(track);
+}
+
+void RemoveTrackFromSet(AnimSetObject* set, AnimTrackObject* track)
+{
+    i32 kept = 0;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i] != track)
+            set->tracks[kept++] = set->tracks[i];
+    bool found = kept < set->trackCount;
+    for (i32 i = kept; i < set->trackCount; ++i)
+        set->tracks[i] = nullptr;
+    set->trackCount = kept;
+    if (found)
+        ReleaseObject(track);
+}
+
+void ApplyAnimationSetAt(AnimSetObject* set, f32 t)
+{
+    for (i32 i = 0; i < set->trackCount; ++i)
+        ApplyTrackAt(set->tracks[i], t);
+}
+
+void CrossFadeAnimationSet(AnimSetObject* set, f32 t1, f32 t2, f32 w)
+{
+    if (!ClampSetWeight(&w))
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i]->frame)
+            CrossFadeTrack(set->tracks[i], t1, t2, w);
+}
+
+void BlendAnimationSet(AnimSetObject* set, f32 t, f32 w)
+{
+    if (!ClampSetWeight(&w))
+        return;
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i]->frame)
+            BlendTrackIntoPose(set->tracks[i], t, w, set->blendMode);
+}

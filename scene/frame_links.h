@@ -1,0 +1,12 @@
+// What frames need from the records that hang on them. The mesh-list and light code
+// define these; app/object_release_stubs.cpp holds no-op versions until they exist.
+#pragma once
+
+struct FrameObject;
+struct MeshListObject;
+struct LightObject;
+
+// Records frame (or null) as the ownerFrame of every mesh in the list.
+void SetMeshListOwnerFrame(MeshListObject* list, FrameObject* frame);
+// Records frame (or null) as the light's ownerFrame.
+void SetLightOwnerFrame(LightObject* light, FrameObject* frame);

@@ -1,0 +1,280 @@
+#include "scene/frame_pose.h"
+
+#include <cmath>
+
+#include "platform/math/matrix.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+#include "scene/frame.h"
+
+namespace {
+
+// The tilt of each aiming pass: 70 degrees, converted with pi taken as 3.1415 as the
+// stored scenes were tuned with.
+constexpr f32 AIM_TILT = 70.0f * 3.1415f / 180.0f;
+constexpr int AIM_PASSES = 5;
+
+D3DXMATRIX Normalized(D3DXMATRIX m)
+{
+    NormalizeMatrix(&m);
+    return m;
+}
+
+// The identity for a singular matrix.
+D3DXMATRIX Inverse(const D3DXMATRIX& m)
+{
+    D3DXMATRIX r;
+    D3DXMatrixInverse(&r, nullptr, &m);
+    return r;
+}
+
+D3DXMATRIX Scaling(const D3DXVECTOR3& s)
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixScaling(&m, s.x, s.y, s.z);
+}
+
+D3DXVECTOR3 TranslationOf(const D3DXMATRIX& m)
+{
+    return {m._41, m._42, m._43};
+}
+
+void SetTranslation(D3DXMATRIX* m, const D3DXVECTOR3& p)
+{
+    m->_41 = p.x;
+    m->_42 = p.y;
+    m->_43 = p.z;
+}
+
+D3DXVECTOR3 Normalize(const D3DXVECTOR3& v)
+{
+    D3DXVECTOR3 r;
+    return *D3DXVec3Normalize(&r, &v);
+}
+
+D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    D3DXVECTOR3 r;
+    return *D3DXVec3Cross(&r, &a, &b);
+}
+
+// world = local x parentWorld, normalised.
+void ComposeWorld(FrameObject* frame)
+{
+    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    NormalizeMatrix(&frame->world);
+}
+
+// The frame's matrix in the coordinates of ref.
+D3DXMATRIX RelativeMatrix(const FrameObject* frame, const FrameObject* ref)
+{
+    return Normalized(frame->world * Normalized(Inverse(ref->world)));
+}
+
+// Normalised unit vectors are either of length 1 or exactly zero.
+bool IsZero(const D3DXVECTOR3& unit)
+{
+    return D3DXVec3LengthSq(&unit) < 0.5f;
+}
+
+}  // namespace
+
+void NormalizeMatrix(D3DXMATRIX* m)
+{
+    f32 w = m->_44;
+    if (w == 1.0f || w == 0.0f)
+        return;
+    for (auto& row : m->m)
+        for (int j = 0; j < 3; ++j)
+            row[j] /= w;
+    m->_14 = m->_24 = m->_34 = 0.0f;
+    m->_44 = 1.0f;
+}
+
+D3DXMATRIX GetFrameWorldMatrix(const FrameObject* frame)
+{
+    return frame->world;
+}
+
+void SetFrameLocalMatrix(FrameObject* frame, const D3DXMATRIX* m)
+{
+    frame->local = Normalized(*m);
+    NormalizeMatrix(&frame->parentWorld);
+    ComposeWorld(frame);
+}
+
+void SetFrameWorldMatrix(FrameObject* frame, const D3DXMATRIX* m)
+{
+    frame->world = Normalized(*m);
+    NormalizeMatrix(&frame->parentWorld);
+    frame->local = Normalized(frame->world * Inverse(frame->parentWorld));
+}
+
+D3DXVECTOR3 GetFramePosition(const FrameObject* frame, const FrameObject* ref)
+{
+    return TranslationOf(RelativeMatrix(frame, ref));
+}
+
+void SetFramePosition(FrameObject* frame, const FrameObject* ref, f32 x, f32 y, f32 z)
+{
+    NormalizeMatrix(&frame->parentWorld);
+    D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
+    D3DXMATRIX m;
+    D3DXMatrixTranslation(&m, x, y, z);
+    m = Normalized(Normalized(m * ref->world) * parentInverse);
+    SetTranslation(&frame->local, TranslationOf(m));
+    NormalizeMatrix(&frame->local);
+    ComposeWorld(frame);
+}
+
+void SetFramePosition(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p)
+{
+    SetFramePosition(frame, ref, p.x, p.y, p.z);
+}
+
+D3DXVECTOR3 GetFrameScale(FrameObject* frame)
+{
+    NormalizeMatrix(&frame->local);
+    const D3DXMATRIX& l = frame->local;
+    auto length = [](f32 a, f32 b, f32 c) {
+        double x = a, y = b, z = c;
+        return static_cast<f32>(std::sqrt(x * x + y * y + z * z));
+    };
+    return {length(l._11, l._12, l._13), length(l._21, l._22, l._23), length(l._31, l._32, l._33)};
+}
+
+void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
+{
+    D3DXVECTOR3 position = GetFramePosition(frame, g_SceneRoot);
+    D3DXMATRIX local = Normalized(frame->local);
+    SetTranslation(&local, {0.0f, 0.0f, 0.0f});
+    D3DXMATRIX m = Normalized(Inverse(Scaling(GetFrameScale(frame))) * local);
+    m = Normalized(m * Scaling({sx, sy, sz}));
+    SetFrameLocalMatrix(frame, &m);
+    SetFramePosition(frame, g_SceneRoot, position);
+}
+
+void SetFrameScale(FrameObject* frame, const D3DXVECTOR3& s)
+{
+    SetFrameScale(frame, s.x, s.y, s.z);
+}
+
+void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& direction,
+                         const D3DXVECTOR3& up)
+{
+    D3DXVECTOR3 d = Normalize(direction);
+    D3DXVECTOR3 x = Normalize(Cross(Normalize(up), d));
+    if (IsZero(x))
+        return;
+    D3DXVECTOR3 u = Normalize(Cross(d, x));
+
+    // The axes as columns.
+    D3DXMATRIX r;
+    D3DXMatrixIdentity(&r);
+    r._11 = x.x, r._21 = x.y, r._31 = x.z;
+    r._12 = u.x, r._22 = u.y, r._32 = u.z;
+    r._13 = d.x, r._23 = d.y, r._33 = d.z;
+
+    NormalizeMatrix(&frame->local);
+    D3DXVECTOR3 position = TranslationOf(frame->local);
+    NormalizeMatrix(&frame->parentWorld);
+    r = Normalized(r * ref->world);
+    frame->local = Normalized(r * Inverse(frame->parentWorld));
+    SetTranslation(&frame->local, position);
+    ComposeWorld(frame);
+}
+
+void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3* direction, D3DXVECTOR3* up)
+{
+    D3DXMATRIX m = RelativeMatrix(frame, ref);
+    *direction = {m._13, m._23, m._33};
+    *up = {m._12, m._22, m._32};
+}
+
+void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode)
+{
+    if (D3DXVec3LengthSq(&axis) < 1e-4f || !frame->parent)
+        return;
+    D3DXVECTOR3 scale = GetFrameScale(frame);
+    frame->local = Normalized(Inverse(Scaling(scale)) * Normalized(frame->local));
+    D3DXMATRIX r;
+    D3DXMatrixRotationAxis(&r, &axis, angle);
+    if (mode == ROTATE_IN_FRAME)
+        frame->local = r * frame->local;
+    else if (mode == ROTATE_IN_PARENT)
+        frame->local = frame->local * r;
+    else
+        frame->local = r;
+    NormalizeMatrix(&frame->local);
+    frame->local = Normalized(frame->local * Scaling(scale));
+    frame->parentWorld = Normalized(frame->parent->world);
+    ComposeWorld(frame);
+}
+
+void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQUATERNION& q)
+{
+    D3DXVECTOR3 scale = GetFrameScale(frame);
+    D3DXVECTOR3 position = GetFramePosition(frame, g_SceneRoot);
+    D3DXMATRIX m;
+    D3DXMatrixRotationQuaternion(&m, &q);
+    m = Normalized(m * ref->world);
+    NormalizeMatrix(&frame->parentWorld);
+    frame->local = Normalized(m * Inverse(frame->parentWorld));
+    ComposeWorld(frame);
+    SetFramePosition(frame, g_SceneRoot, position);
+    SetFrameScale(frame, scale);
+}
+
+D3DXQUATERNION GetFrameQuaternion(const FrameObject* frame, const FrameObject* ref)
+{
+    D3DXMATRIX m = RelativeMatrix(frame, ref);
+    D3DXQUATERNION q;
+    return *D3DXQuaternionRotationMatrix(&q, &m);
+}
+
+void AimFrameAt(FrameObject* frame, FrameObject* target)
+{
+    if (!target || target == frame)
+        return;
+    D3DXVECTOR3 scale = GetFrameScale(frame);
+    D3DXVECTOR3 start = GetFramePosition(frame, g_SceneRoot);
+
+    // Each pass tilts the frame about its own x axis and takes the target's direction in
+    // the tilted frame as the hint for the up vector; the z axis points at the target.
+    for (int pass = 0; pass < AIM_PASSES; ++pass) {
+        NormalizeMatrix(&frame->local);
+        if (GetFramePosition(target, frame) == D3DXVECTOR3{0.0f, 0.0f, 0.0f})
+            return;
+        D3DXVECTOR3 d = Normalize(GetFramePosition(target, g_SceneRoot) - GetFramePosition(frame, g_SceneRoot));
+        NormalizeMatrix(&frame->world);
+        D3DXVECTOR3 origin = TranslationOf(frame->world);
+
+        D3DXMATRIX keptLocal = frame->local, keptWorld = frame->world, keptParentWorld = frame->parentWorld;
+        RotateFrame(frame, {1.0f, 0.0f, 0.0f}, AIM_TILT, ROTATE_IN_FRAME);
+        D3DXVECTOR3 hint = Normalize(GetFramePosition(target, frame));
+        D3DXVECTOR3 u = Normalize(Cross(Cross(d, hint), d));
+        D3DXVECTOR3 x = Normalize(Cross(u, d));
+        // No direction, or a hint along it: no axes to build, so the frame stays as it was.
+        if (IsZero(x)) {
+            frame->local = keptLocal;
+            frame->world = keptWorld;
+            frame->parentWorld = keptParentWorld;
+            return;
+        }
+        u = Normalize(Cross(d, x));
+
+        // The axes as rows of the world matrix.
+        D3DXMATRIX& w = frame->world;
+        D3DXMatrixTranslation(&w, origin.x, origin.y, origin.z);
+        w._11 = x.x, w._12 = x.y, w._13 = x.z;
+        w._21 = u.x, w._22 = u.y, w._23 = u.z;
+        w._31 = d.x, w._32 = d.y, w._33 = d.z;
+        NormalizeMatrix(&w);
+        NormalizeMatrix(&frame->parentWorld);
+        frame->local = Normalized(w * Inverse(frame->parentWorld));
+        SetFrameScale(frame, scale);
+        SetFramePosition(frame, g_SceneRoot, start);
+    }
+    if (frame != g_CameraFrame)
+        SetFrameOrientation(frame, frame, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+}

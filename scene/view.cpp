@@ -1,0 +1,13 @@
+// Kept apart from the frame operations: it is the one scene operation that reaches the
+// render code.
+#include "platform/math/matrix.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
+#include "scene/render_interface.h"
+
+void UpdateViewFromCamera()
+{
+    D3DXMatrixInverse(&g_ViewMatrix, nullptr, &g_CameraFrame->world);
+    SetCachedTransform(TRANSFORM_VIEW, &g_ViewMatrix);
+    SetClipPlanes(g_NearPlane, g_FarPlane);
+}

@@ -1,0 +1,261 @@
+#include "sound_fixtures.h"
+
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+#include "app/memory.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+void PutLe(Bytes& out, u32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<u8>(value >> (8 * i)));
+}
+
+void PutTag(Bytes& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<u8>(tag[i]));
+}
+
+}  // namespace
+
+WaveWriter& WaveWriter::Chunk(const char* tag, const Bytes& body)
+{
+    return ChunkClaiming(tag, static_cast<u32>(body.size()), body);
+}
+
+WaveWriter& WaveWriter::ChunkClaiming(const char* tag, u32 claimed, const Bytes& body)
+{
+    PutTag(chunks_, tag);
+    PutLe(chunks_, claimed, 4);
+    chunks_.insert(chunks_.end(), body.begin(), body.end());
+    if (body.size() % 2 == 1 && claimed == body.size())
+        chunks_.push_back(0);
+    return *this;
+}
+
+Bytes WaveWriter::Image() const
+{
+    Bytes out;
+    PutTag(out, "RIFF");
+    PutLe(out, static_cast<u32>(chunks_.size() + 4), 4);
+    PutTag(out, "WAVE");
+    out.insert(out.end(), chunks_.begin(), chunks_.end());
+    return out;
+}
+
+Bytes FormatBody(u16 channels, u32 rate, u16 bits, u16 tag)
+{
+    Bytes body;
+    u16 block = static_cast<u16>(channels * bits / 8);
+    PutLe(body, tag, 2);
+    PutLe(body, channels, 2);
+    PutLe(body, rate, 4);
+    PutLe(body, rate * block, 4);
+    PutLe(body, block, 2);
+    PutLe(body, bits, 2);
+    return body;
+}
+
+Bytes CanonicalWave(u16 channels, u32 rate, u16 bits, const Bytes& pcm)
+{
+    return WaveWriter().Chunk("fmt ", FormatBody(channels, rate, bits)).Chunk("data", pcm).Image();
+}
+
+Bytes Pcm16(const std::vector<i16>& samples)
+{
+    Bytes out;
+    for (i16 s : samples)
+        PutLe(out, static_cast<u16>(s), 2);
+    return out;
+}
+
+Bytes SinePcm16(u16 channels, u32 rate, u32 frames, float amplitude)
+{
+    std::vector<i16> samples;
+    for (u32 i = 0; i < frames; ++i) {
+        double v = std::sin(2.0 * std::numbers::pi * 440.0 * i / rate) * amplitude * 32767.0;
+        for (u16 c = 0; c < channels; ++c)
+            samples.push_back(static_cast<i16>(v));
+    }
+    return Pcm16(samples);
+}
+
+Bytes EncodeOgg(u16 channels, u32 rate, u32 frames, float amplitude)
+{
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, static_cast<long>(rate), 0.1f) != 0)
+        std::abort();
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1234);
+
+    Bytes out;
+    ogg_page page;
+    auto takePage = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    ogg_packet header, commentHeader, codeHeader;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &commentHeader);
+    ogg_stream_packetin(&stream, &codeHeader);
+    while (ogg_stream_flush(&stream, &page))
+        takePage();
+
+    constexpr u32 CHUNK = 1024;
+    u32 done = 0;
+    ogg_packet packet;
+    bool ended = false;
+    while (!ended) {
+        u32 n = std::min(CHUNK, frames - done);
+        if (n > 0) {
+            float** planes = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+            for (u32 i = 0; i < n; ++i) {
+                double t = static_cast<double>(done + i) / rate;
+                float v = static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t) * amplitude);
+                for (u16 c = 0; c < channels; ++c)
+                    planes[c][i] = v;
+            }
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
+        done += n;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page)) {
+                    takePage();
+                    ended = ended || ogg_page_eos(&page);
+                }
+            }
+        }
+        if (n == 0)
+            ended = true;
+    }
+    while (ogg_stream_flush(&stream, &page))
+        takePage();
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+namespace {
+
+struct Source {
+    const Bytes* bytes;
+    size_t position;
+};
+
+size_t ReadSource(void* dest, size_t size, size_t count, void* source)
+{
+    auto* s = static_cast<Source*>(source);
+    size_t n = std::min(size * count, s->bytes->size() - s->position);
+    std::memcpy(dest, s->bytes->data() + s->position, n);
+    s->position += n;
+    return n;
+}
+
+}  // namespace
+
+Bytes ReferenceDecode(const Bytes& ogg, int* channels, long* rate)
+{
+    Source source{&ogg, 0};
+    OggVorbis_File file;
+    ov_callbacks callbacks = {ReadSource, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&source, &file, nullptr, 0, callbacks) < 0)
+        return {};
+    vorbis_info* info = ov_info(&file, -1);
+    if (channels)
+        *channels = info->channels;
+    if (rate)
+        *rate = info->rate;
+    Bytes pcm;
+    char chunk[4096];
+    int stream = -1;
+    long n;
+    while ((n = ov_read(&file, chunk, sizeof chunk, 0, 2, 1, &stream)) != 0)
+        if (n > 0)
+            pcm.insert(pcm.end(), chunk, chunk + n);
+    ov_clear(&file);
+    return pcm;
+}
+
+plat::SoundBuffer* MakeBuffer(plat::SoundDevice* device, u32 bytes, const plat::WaveFormatEx& format)
+{
+    plat::SoundBufferDesc desc = {plat::DSBCAPS_CTRLVOLUME, bytes, &format};
+    plat::SoundBuffer* buffer = nullptr;
+    return SUCCEEDED(device->CreateSoundBuffer(&desc, &buffer)) ? buffer : nullptr;
+}
+
+u32 PlayCursor(plat::SoundBuffer* buffer)
+{
+    u32 play = 0;
+    buffer->GetCurrentPosition(&play, nullptr);
+    return play;
+}
+
+u32 BufferStatus(plat::SoundBuffer* buffer)
+{
+    u32 status = 0;
+    buffer->GetStatus(&status);
+    return status;
+}
+
+Bytes BufferBytes(plat::SoundBuffer* buffer)
+{
+    plat::SoundBufferCaps caps = {};
+    buffer->GetCaps(&caps);
+    void* p1;
+    void* p2;
+    u32 n1, n2;
+    if (FAILED(buffer->Lock(0, caps.bufferBytes, &p1, &n1, &p2, &n2, 0)))
+        return {};
+    Bytes out(static_cast<u8*>(p1), static_cast<u8*>(p1) + n1);
+    buffer->Unlock(p1, n1, p2, n2);
+    return out;
+}
+
+SoundObject* SoundFromImage(Bytes image)
+{
+    plat::SoundBuffer* buffer = CreateSoundBufferFromMemory(image.data(), static_cast<u32>(image.size()));
+    if (!buffer)
+        return nullptr;
+    auto* sound = MemAllocRecord<SoundObject>();
+    InitObjectHeader(sound, OBJ_SOUND);
+    sound->buffer = buffer;
+    return sound;
+}
+
+std::string WriteTempFile(const std::string& name, const Bytes& bytes)
+{
+    auto dir = std::filesystem::temp_directory_path() / ("aldervale_sound_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
