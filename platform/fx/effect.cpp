@@ -244,16 +244,18 @@ const EffectParameter* Effect::FindParameter(const char* name) const
 {
     if (!name)
         return nullptr;
+    const EffectParameter*& recent = recent_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(recent_)];
+    if (recent && recent->name == name)
+        return recent;
     for (const EffectParameter& p : parameters_)
         if (p.name == name)
-            return &p;
+            return recent = &p;
     return nullptr;
 }
 
 // Writes elements whose floats lie sourceFloats apart; each takes the parameter's width.
-HRESULT Effect::Write(D3DXHANDLE parameter, const f32* values, u32 elements, u32 sourceFloats, bool matrix)
+HRESULT Effect::Write(const EffectParameter* p, const f32* values, u32 elements, u32 sourceFloats, bool matrix)
 {
-    const EffectParameter* p = FindParameter(parameter);
     if (!p || !values || p->type == ParameterType::Texture || (p->type == ParameterType::Matrix) != matrix ||
         elements > p->count || sourceFloats < p->floats)
         return D3DERR_INVALIDCALL;
@@ -277,7 +279,7 @@ HRESULT Effect::SetFloat(D3DXHANDLE parameter, f32 value)
     const EffectParameter* p = FindParameter(parameter);
     if (!p || p->floats != 1)
         return D3DERR_INVALIDCALL;
-    return Write(parameter, &value, 1, 1, false);
+    return Write(p, &value, 1, 1, false);
 }
 
 HRESULT Effect::SetInt(D3DXHANDLE parameter, i32 value)
@@ -291,7 +293,7 @@ HRESULT Effect::SetInt(D3DXHANDLE parameter, i32 value)
         return S_OK;
     }
     const f32 f = static_cast<f32>(value);
-    return Write(parameter, &f, 1, 1, false);
+    return Write(p, &f, 1, 1, false);
 }
 
 HRESULT Effect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* value)
@@ -302,16 +304,16 @@ HRESULT Effect::SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* value)
 HRESULT Effect::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* values, u32 count)
 {
     const EffectParameter* p = FindParameter(parameter);
-    if (!p || p->floats < 2)
+    if (!p || p->floats < 2 || !values)
         return D3DERR_INVALIDCALL;
-    return Write(parameter, &values->x, count, 4, false);
+    return Write(p, &values->x, count, 4, false);
 }
 
 HRESULT Effect::SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* value) { return SetMatrixArray(parameter, value, 1); }
 
 HRESULT Effect::SetMatrixArray(D3DXHANDLE parameter, const D3DXMATRIX* values, u32 count)
 {
-    return Write(parameter, values ? &values->_11 : nullptr, count, 16, true);
+    return Write(FindParameter(parameter), values ? &values->_11 : nullptr, count, 16, true);
 }
 
 HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const f32* values, u32 count)
@@ -319,7 +321,7 @@ HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const f32* values, u32 count
     const EffectParameter* p = FindParameter(parameter);
     if (!p || p->type == ParameterType::Texture || count % p->floats != 0)
         return D3DERR_INVALIDCALL;
-    return Write(parameter, values, count / p->floats, p->floats, p->type == ParameterType::Matrix);
+    return Write(p, values, count / p->floats, p->floats, p->type == ParameterType::Matrix);
 }
 
 HRESULT Effect::SetValue(D3DXHANDLE parameter, const void* data, u32 bytes)

@@ -62,11 +62,14 @@ public:
 
 private:
     ~Effect() override;
-    HRESULT Write(D3DXHANDLE parameter, const f32* values, u32 elements, u32 sourceFloats, bool matrix);
+    HRESULT Write(const EffectParameter* p, const f32* values, u32 elements, u32 sourceFloats, bool matrix);
     void ApplyTextures();
 
     Device* device_;
     std::vector<EffectParameter> parameters_;
+    // Names come as string literals, one address per name: the last parameter found for
+    // each address is tried first (and its name checked).
+    mutable const EffectParameter* recent_[64] = {};
     std::vector<Technique> techniques_;
     ConstantBuffer* constants_;
     std::vector<Texture*> textures_;  // by texture parameter, one reference each
