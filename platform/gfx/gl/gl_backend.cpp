@@ -172,7 +172,6 @@ GlContextState& GlBackend::Enter(DeviceState* state)
         for (GlContextState& c : states_)
             c.dirty |= state->dirty;
         state->dirty = 0;
-        state->dirtySamplers = 0;
     }
     if (deadPending_.load(std::memory_order_acquire))
         Purge(cx, slot);
