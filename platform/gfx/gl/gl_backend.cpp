@@ -195,6 +195,7 @@ void GlBackend::InitContext(GlContextState& cx)
     glVertexAttrib4f(COLOUR, 1.0f, 1.0f, 1.0f, 1.0f);  // a vertex without colour is white
     if (clipControl_)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    std::lock_guard<std::mutex> lock(deadMutex_);  // from now on it hears of dead objects
     cx.ready = true;
 }
 
@@ -206,11 +207,13 @@ void GlBackend::Bury(std::initializer_list<std::pair<GLenum, GLuint>> names, u64
             continue;
         dead_.push_back(n);
         for (GlContextState& cx : states_)
-            cx.purge.push_back(n);
+            if (cx.ready)
+                cx.purge.push_back(n);
     }
-    if (imageId)
-        for (auto& ids : deadImages_)
-            ids.push_back(imageId);
+    // A context not yet set up has nothing of them in its cache.
+    for (int i = 0; i < 2; ++i)
+        if (imageId && states_[i].ready)
+            deadImages_[i].push_back(imageId);
     deadPending_ = true;
 }
 
@@ -374,6 +377,19 @@ void GlBackend::BindArrayBuffer(GlContextState& cx, GLuint buffer)
 
 // ---- Objects ----
 
+// One level of RGBA8; formats without alpha read it as 1.
+GLuint GlBackend::NewTexture(GlContextState& cx, const Image& image)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    BindTexture(cx, SCRATCH_UNIT, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (!HasAlpha(image.format))
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return texture;
+}
+
 HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
 {
     auto* g = Gl(image) ? Gl(image) : new GlImage;
@@ -391,12 +407,7 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
         else
             glRenderbufferStorage(GL_RENDERBUFFER, format, image.width, image.height);
     } else {
-        glGenTextures(1, &g->texture);
-        BindTexture(cx, SCRATCH_UNIT, g->texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (!HasAlpha(image.format))
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        g->texture = NewTexture(cx, image);
     }
     // Too large an image is a failed creation, not a later GL error.
     if (glGetError() != GL_NO_ERROR) {
@@ -411,7 +422,7 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
         const GLuint fbo = Framebuffer(cx, &image, nullptr);
         if (!fbo)
             return D3DERR_OUTOFVIDEOMEMORY;  // released with the image
-        FillRect(cx, fbo, image.bounds(), 0xF, 0);
+        FillRect(cx, fbo, image.bounds(), 0xF, HasAlpha(image.format) ? 0u : 0xFF000000u);
     }
     return S_OK;
 }
@@ -544,12 +555,8 @@ GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
     if (!fbo || !image.multiSample)
         return fbo;
     GlImage* g = Gl(image);
-    if (!g->resolved) {
-        glGenTextures(1, &g->resolved);
-        BindTexture(cx, SCRATCH_UNIT, g->resolved);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    }
+    if (!g->resolved)
+        g->resolved = NewTexture(cx, image);
     const GLuint single = Framebuffer(cx, &image, nullptr, true);
     if (!single)
         return 0;
