@@ -173,7 +173,7 @@ GlContextState& GlBackend::Enter(DeviceState* state)
             c.dirty |= state->dirty;
         state->dirty = 0;
     }
-    if (deadPending_.load(std::memory_order_acquire))
+    if (deadPending_[slot].load(std::memory_order_acquire))
         Purge(cx, slot);
     return cx;
 }
@@ -206,29 +206,52 @@ void GlBackend::Bury(std::initializer_list<std::pair<GLenum, GLuint>> names, u64
         if (!n.second)
             continue;
         dead_.push_back(n);
-        for (GlContextState& cx : states_)
-            if (cx.ready)
-                cx.purge.push_back(n);
     }
-    // A context not yet set up has nothing of them in its cache.
-    for (int i = 0; i < 2; ++i)
-        if (imageId && states_[i].ready)
-            deadImages_[i].push_back(imageId);
-    deadPending_ = true;
+    // A context not yet set up has nothing of them in its cache; one long unused (the
+    // loading screen's, after loading) forgets its whole cache rather than pile names up.
+    for (int i = 0; i < 2; ++i) {
+        GlContextState& cx = states_[i];
+        if (!cx.ready)
+            continue;
+        for (const auto& n : names)
+            if (n.second)
+                cx.purge.push_back(n);
+        if (imageId)
+            cx.deadImages.push_back(imageId);
+        if (cx.purge.size() > 4096) {
+            cx.purge.clear();
+            cx.deadImages.clear();
+            cx.forgetAll = true;
+        }
+        deadPending_[i] = true;
+    }
+}
+
+// Everything the cache says about objects, as if the context were new.
+void GlBackend::ForgetCache(GlContextState& cx)
+{
+    for (GLuint& t : cx.textures)
+        t = ~0u;
+    cx.arrayBuffer = cx.elementBuffer = cx.attribBuffer = ~0u;
+    cx.program = ~0u;
+    cx.blockSource = 0;
 }
 
 void GlBackend::Purge(GlContextState& cx, int slot)
 {
     std::vector<std::pair<GLenum, GLuint>> dead, purge;
     std::vector<u64> images;
+    bool forgetAll = false;
     {
         std::lock_guard<std::mutex> lock(deadMutex_);
         dead.swap(dead_);
         purge.swap(cx.purge);
-        images.swap(deadImages_[slot]);
-        const GlContextState& other = states_[1 - slot];
-        deadPending_ = !other.purge.empty() || !deadImages_[1 - slot].empty();
+        images.swap(cx.deadImages);
+        std::swap(forgetAll, cx.forgetAll);
+        deadPending_[slot] = false;
     }
+    if (forgetAll)
+        ForgetCache(cx);
     // Forget the names in this context's cache before the GL may hand them out again.
     for (const auto& [kind, name] : purge) {
         if (kind == GL_TEXTURE)
@@ -248,7 +271,7 @@ void GlBackend::Purge(GlContextState& cx, int slot)
     }
     for (auto it = cx.framebuffers.begin(); it != cx.framebuffers.end();) {
         const u64 colour = (it->first >> 32) / 2, depth = it->first & 0xFFFFFFFFu;
-        if (std::find(images.begin(), images.end(), colour) != images.end() ||
+        if (forgetAll || std::find(images.begin(), images.end(), colour) != images.end() ||
             (depth && std::find(images.begin(), images.end(), depth) != images.end())) {
             if (cx.drawFbo == it->second)
                 cx.drawFbo = ~0u;

@@ -54,6 +54,8 @@ struct GlContextState {
     GlRing ring;
     std::unordered_map<u64, GLuint> framebuffers;  // by colour and depth image ids
     std::vector<std::pair<GLenum, GLuint>> purge;  // dead names still in this cache
+    std::vector<u64> deadImages;                   // their framebuffers still here
+    bool forgetAll = false;                        // too many piled up: drop the whole cache
 
     // What the GL holds now.
     GlRaster raster;
@@ -111,6 +113,7 @@ private:
     void Leave(GlContextState& cx);
     void InitContext(GlContextState& cx);
     void Purge(GlContextState& cx, int slot);
+    void ForgetCache(GlContextState& cx);
     void Bury(std::initializer_list<std::pair<GLenum, GLuint>> names, u64 imageId);
 
     // GL state through the cache.
@@ -157,8 +160,7 @@ private:
     // Objects released on any thread, deleted by the next call that holds a context.
     std::mutex deadMutex_;
     std::vector<std::pair<GLenum, GLuint>> dead_;
-    std::vector<u64> deadImages_[2];
-    std::atomic<bool> deadPending_{false};
+    std::atomic<bool> deadPending_[2] = {false, false};  // by context
 };
 
 }  // namespace plat
