@@ -601,7 +601,7 @@ GLuint GlBackend::BufferName(GlContextState& cx, BufferStore& buffer, GLenum tar
         buffer.gpu = g;
         buffer.dirty = true;
     }
-    const bool upload = buffer.dirty.exchange(false);
+    const bool upload = buffer.dirty.load(std::memory_order_relaxed) && buffer.dirty.exchange(false);
     if (target == GL_ARRAY_BUFFER) {
         if (upload)
             BindArrayBuffer(cx, g->name);
