@@ -3,28 +3,13 @@
 #include "app/files.h"
 #include "app/graphics.h"
 #include "app/memory.h"
+#include "platform/fx/effect.h"
 
 plat::Effect* g_ToonEffect = nullptr;
 plat::Effect* g_ToonHighlightEffect = nullptr;
 plat::Effect* g_ShadowEffect = nullptr;
 plat::Effect* g_PostEffect = nullptr;
 plat::Effect* g_FilterEffect = nullptr;
-
-namespace {
-
-// The effect layer's compiler and release.
-HRESULT CreateEffect(const u8* data, u32 size, plat::Effect** effect)
-{
-    *effect = nullptr;
-    return E_FAIL;
-}
-
-void ReleaseEffect(plat::Effect*& effect)
-{
-    effect = nullptr;
-}
-
-}  // namespace
 
 int LoadEffect(const char* path, plat::Effect** out)
 {
@@ -33,7 +18,8 @@ int LoadEffect(const char* path, plat::Effect** out)
     if (LoadFile(path, &data, &size) < 1)
         return 0;
     DescrambleData(data, size);
-    const HRESULT hr = CreateEffect(data, size, out);
+    // The compiler's error text is not wanted.
+    const HRESULT hr = plat::CreateEffect(g_Device, data, size, out, nullptr);
     MemFree(data);
     if (hr == S_OK)
         return 1;
@@ -45,6 +31,8 @@ int LoadEffects()
 {
     if (g_ToonEffect)
         return 1;
+    // Any of the others left from a load without a release in between would leak.
+    ReleaseEffects();
     LoadEffect("Ef\\EF01.ef", &g_ToonEffect);
     LoadEffect("Ef\\EF02.ef", &g_ToonHighlightEffect);
     LoadEffect("Ef\\EF03.ef", &g_ShadowEffect);
@@ -58,7 +46,6 @@ int LoadEffects()
 int ReleaseEffects()
 {
     for (plat::Effect** effect : {&g_ToonEffect, &g_ToonHighlightEffect, &g_ShadowEffect, &g_FilterEffect, &g_PostEffect})
-        if (*effect)
-            ReleaseEffect(*effect);
+        plat::SafeRelease(*effect);
     return 1;
 }

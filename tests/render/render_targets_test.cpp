@@ -1,11 +1,27 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "app/graphics.h"
 #include "app/settings.h"
 #include "app/temp_folder.h"
+#include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/render_fixture.h"
 #include "render/render_targets.h"
+#include "tools/pack/pack_writer.h"
+#include "tools/pack/scramble.h"
 
 namespace {
+
+// The text of the effect file Ef\\EF0n.ef as the data builder ships it.
+std::string EffectText(int n)
+{
+    std::ifstream in(std::string(ALDERVALE_SOURCE_DIR) + "/data/Ef/EF0" + std::to_string(n) + ".ef", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<plat::Unknown*> AllTargets()
 {
@@ -42,8 +58,6 @@ protected:
     void TearDown() override
     {
         ReleaseRenderTargets();
-        // The stand-in effects are no layer objects: forget them before anything releases them.
-        g_ShadowEffect = g_PostEffect = nullptr;
         ReleaseEffects();
         g_SystemBlock = savedSettings_;
         RenderTest::TearDown();
@@ -56,16 +70,29 @@ protected:
         g_SystemBlock.softFilterOn = softFilter;
         g_SystemBlock.depthOfFieldOn = depthOfField;
     }
-    // Marks the shadow and post effects as loaded, or not.
+    // Loads the effects again from a folder holding the toon effects and, as asked, the
+    // shadow and post effects.
     void SetEffects(bool shadow, bool post)
     {
-        g_ShadowEffect = shadow ? reinterpret_cast<plat::Effect*>(&standIn_) : nullptr;
-        g_PostEffect = post ? reinterpret_cast<plat::Effect*>(&standIn_) : nullptr;
+        ReleaseEffects();
+        std::filesystem::remove_all(folder.Linux("Ef"));
+        for (int n : {1, 2, 5})
+            PutEffect(n);
+        if (shadow)
+            PutEffect(3);
+        if (post)
+            PutEffect(4);
+        LoadEffects();
+        ASSERT_EQ(g_ShadowEffect != nullptr, shadow);
+        ASSERT_EQ(g_PostEffect != nullptr, post);
     }
+
+    void PutEffect(int n) { folder.Put("Ef/EF0" + std::to_string(n) + ".ef", EffectText(n)); }
+
+    TempFolder folder;
 
 private:
     SystemBlock savedSettings_{};
-    int standIn_ = 0;
 };
 
 TEST_F(RenderTargetsTest, WithoutEffectsOnlyTheDefaultsAndTheAlwaysTargetsExist)
@@ -278,37 +305,65 @@ TEST_F(RenderTargetsTest, TheSetIsReleasedAndMadeAgainAroundAReset)
     EXPECT_NE(g_WhiteTexture, nullptr);
 }
 
-using EffectFilesTest = RenderTest;
+using EffectFilesTest = RenderTargetsTest;
 
-TEST_F(EffectFilesTest, MissingOrBrokenEffectFilesLeaveTheirEffectNull)
+TEST_F(EffectFilesTest, TheFiveEffectsCompileFromTheirFiles)
 {
-    TempFolder folder;
-    folder.Put("Ef/EF02.ef", std::string("technique Technique0 { pass 0 { this is not a program"));
-    plat::Effect* kept = reinterpret_cast<plat::Effect*>(&folder);
-    plat::Effect* effect = kept;
-    EXPECT_EQ(LoadEffect("Ef\\EF01.ef", &effect), 0);
-    EXPECT_EQ(effect, kept);  // a file that cannot be read leaves it as it was
-    EXPECT_EQ(LoadEffect("Ef\\EF02.ef", &effect), 0);
-    EXPECT_EQ(effect, nullptr);
-
+    for (int n = 1; n <= 5; ++n)
+        PutEffect(n);
     recorder->ClearLog();
     EXPECT_EQ(LoadEffects(), 1);
     for (plat::Effect* e : {g_ToonEffect, g_ToonHighlightEffect, g_ShadowEffect, g_PostEffect, g_FilterEffect})
-        EXPECT_EQ(e, nullptr);
-    EXPECT_EQ(recorder->CountCalls("SetVertexShader"), 2u);  // shaders unbound afterwards
+        EXPECT_NE(e, nullptr);
+    EXPECT_NE(g_ToonEffect->GetTechniqueByName("Technique0"), nullptr);
+    EXPECT_EQ(CallNames().back(), "SetVertexShader");  // shaders unbound afterwards
+
+    // Loaded already: nothing is read or compiled again.
+    plat::Effect* toon = g_ToonEffect;
+    recorder->ClearLog();
+    EXPECT_EQ(LoadEffects(), 1);
+    EXPECT_EQ(g_ToonEffect, toon);
+    EXPECT_TRUE(recorder->calls().empty());
+
     EXPECT_EQ(ReleaseEffects(), 1);
+    for (plat::Effect* e : {g_ToonEffect, g_ToonHighlightEffect, g_ShadowEffect, g_PostEffect, g_FilterEffect})
+        EXPECT_EQ(e, nullptr);
     EXPECT_EQ(ReleaseEffects(), 1);
 }
 
-TEST_F(EffectFilesTest, LoadingAgainWhileTheToonEffectIsLoadedDoesNothing)
+TEST_F(EffectFilesTest, ABrokenEffectSwitchesOffOnlyWhatNeedsIt)
 {
-    int standIn = 0;
-    g_ToonEffect = reinterpret_cast<plat::Effect*>(&standIn);
-    recorder->ClearLog();
-    EXPECT_EQ(LoadEffects(), 1);
-    EXPECT_TRUE(recorder->calls().empty());
+    for (int n = 1; n <= 5; ++n)
+        PutEffect(n);
+    folder.Put("Ef/EF03.ef", "parameter float4 EyePos\nthis is not a statement\n");
+    LoadEffects();
     EXPECT_EQ(g_ShadowEffect, nullptr);
-    g_ToonEffect = nullptr;
+    for (plat::Effect* e : {g_ToonEffect, g_ToonHighlightEffect, g_PostEffect, g_FilterEffect})
+        EXPECT_NE(e, nullptr);
+    CreateRenderTargets();
+    EXPECT_EQ(g_ShadowMapTexture, nullptr);
+    EXPECT_EQ(g_ShadowDepthSurface, nullptr);
+    EXPECT_NE(g_ScreenWorkTexture1, nullptr);
+
+    // A file that cannot be read leaves the effect as it was; one that does not compile, null.
+    plat::Effect* kept = g_ToonEffect;
+    plat::Effect* effect = kept;
+    EXPECT_EQ(LoadEffect("Ef\\missing.ef", &effect), 0);
+    EXPECT_EQ(effect, kept);
+    EXPECT_EQ(LoadEffect("Ef\\EF03.ef", &effect), 0);
+    EXPECT_EQ(effect, nullptr);
+}
+
+TEST_F(EffectFilesTest, EffectsLoadFromScrambledArchiveEntries)
+{
+    const std::string text = EffectText(4);
+    std::vector<u8> bytes(text.begin(), text.end());
+    ASSERT_TRUE(ScrambleData(bytes.data(), bytes.size()));
+    ASSERT_TRUE(WritePackArchive(folder.Linux("Ef.dat"), {{"EF04.ef", bytes}}));
+    plat::Effect* effect = nullptr;
+    ASSERT_EQ(LoadEffect("Ef\\EF04.ef", &effect), 1);
+    EXPECT_NE(effect->GetTechniqueByName("Technique3"), nullptr);
+    effect->Release();
 }
 
 }  // namespace
