@@ -116,6 +116,7 @@ public:
     virtual HRESULT UpdateImage(Image& source, const RECT& sourceRect, Image& dest, POINT destPoint) = 0;
     virtual HRESULT ColorFill(Image& dest, const RECT& rect, D3DCOLOR color) = 0;
     virtual HRESULT Present(DeviceState& state, Image& backBuffer) = 0;
+    virtual void BeginScene() {}
     virtual void EndScene() {}
 };
 

@@ -196,6 +196,7 @@ HRESULT Device::BeginScene()
     if (c.state.inScene)
         return D3DERR_INVALIDCALL;
     c.state.inScene = true;
+    c.shared->backend->BeginScene();
     return S_OK;
 }
 
