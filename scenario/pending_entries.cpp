@@ -75,7 +75,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 i32 g_ScreenMode = 1;
 
 // ---- Scene ----
-void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 int LoadModelFile(const char* path, ModelObject** out)
 {
     *out = nullptr;
@@ -101,6 +100,9 @@ FrameObject* FindModelFrame(ModelObject* model, const char* name)
 void DetachModelVoice(ModelObject* model) { PendingCall(0, "DetachModelVoice"); }
 
 // ---- Device ----
+// The projection's field of view (render/transforms); the cameras set it.
+f32 g_DefaultFieldOfView = 0.25f;
+void SetFieldOfView(f32 fov) {}
 void EnableAlphaBlending() {}
 void GrabRenderTarget(SpriteObject** out)
 {
