@@ -182,8 +182,9 @@ void DrawMeshToon(MeshObject* mesh, int mode, u32 colour)
     effect->SetVector("MaterialSpecular", &specular);
     D3DXMATRIX palette[SHADING_PALETTE];
     const u32 paletteCount = BuildShadingPalette(mesh, palette);
-    // Set for every mesh, so a mesh without bones never inherits the last skinned mesh's.
-    effect->SetInt("BornIndex", static_cast<i32>(paletteCount) - 1);
+    // The last bone sent; set for every mesh (0 without bones), so that a mesh without
+    // bones never inherits the last skinned mesh's.
+    effect->SetInt("BornIndex", paletteCount > 1 ? static_cast<i32>(paletteCount) - 2 : 0);
     effect->SetMatrixArray("WMx", palette, paletteCount);
     D3DXMATRIX view, projection, viewProjection;
     GetCachedTransform(D3DTS_VIEW, &view);
