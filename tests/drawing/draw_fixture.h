@@ -2,6 +2,7 @@
 // meshes with a material on frames.
 #pragma once
 #include "draw_stand_in.h"
+#include "mesh_hanging.h"
 #include "platform/fx/effect.h"
 #include "app/memory.h"
 #include "render/effects.h"
@@ -35,27 +36,14 @@ struct DrawTest : SceneDeviceTest {
         SceneDeviceTest::TearDown();
     }
 
-    // A quad mesh with a fresh material of the given diffuse alpha on frame (one mesh list
-    // per frame, made on first use). The frame's list holds the mesh's only reference.
+    // A quad mesh with a fresh white material of the given alpha on frame.
     MeshObject* AddMesh(FrameObject* frame, u32 flags, f32 alpha = 1.0f, f32 sortValue = 0.0f)
     {
         MeshObject* mesh = MakeQuadMesh();
-        MaterialObject* material = nullptr;
-        CreateMaterial(&material);
-        material->d3dMaterial.Diffuse.a = alpha;
-        SetMeshMaterial(mesh, material);
-        ReleaseObject(material);
+        GiveMaterial(mesh, {1, 1, 1, alpha});
         mesh->flags = flags;
         mesh->sortValue = sortValue;
-        mesh->ownerFrame = frame;
-        if (!frame->meshList) {
-            MeshListObject* list = nullptr;
-            CreateMeshList(&list);
-            SetFrameVisual(frame, list);
-            ReleaseObject(list);
-        }
-        AddToMeshList(frame->meshList, mesh);
-        ReleaseObject(mesh);
+        HangMesh(frame, mesh);
         return mesh;
     }
 

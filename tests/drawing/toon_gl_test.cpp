@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw_stand_in.h"
+#include "mesh_hanging.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -96,13 +97,8 @@ protected:
         EXPECT_EQ(CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                              static_cast<u32>(s.indices.size())),
                   S_OK);
-        MaterialObject* material = nullptr;
-        CreateMaterial(&material);
-        material->d3dMaterial.Diffuse = diffuse;
-        SetMeshMaterial(mesh, material);
-        ReleaseObject(material);
+        GiveMaterial(mesh, diffuse);
         mesh->flags = flags;
-        mesh->ownerFrame = model;
         if (upperOnBone) {
             const u32 id = 1;
             D3DXMATRIX offset;
@@ -110,14 +106,7 @@ protected:
             SetMeshBones(mesh, 1, &id, &offset);
             mesh->boneFrames[0] = bone;
         }
-        if (!model->meshList) {
-            MeshListObject* list = nullptr;
-            CreateMeshList(&list);
-            SetFrameVisual(model, list);
-            ReleaseObject(list);
-        }
-        AddToMeshList(model->meshList, mesh);
-        ReleaseObject(mesh);
+        HangMesh(model, mesh);
         return mesh;
     }
 

@@ -13,6 +13,7 @@
 
 #include "app/object.h"
 #include "drawing/draw_stand_in.h"
+#include "drawing/mesh_hanging.h"
 #include "drawing/sphere_mesh.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/device.h"
@@ -134,14 +135,9 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
     MeshObject* mesh = nullptr;
     CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                static_cast<u32>(s.indices.size()));
-    MaterialObject* material = nullptr;
-    CreateMaterial(&material);
-    material->d3dMaterial.Diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
-    SetMeshMaterial(mesh, material);
-    ReleaseObject(material);
+    GiveMaterial(mesh, {0.9f, 0.8f, 0.7f, 1.0f});
     mesh->flags = MESH_FLAG_OUTLINE_BIAS;
     mesh->lineWidth = 1.0f;
-    mesh->ownerFrame = model;
     std::vector<u32> ids(BONES);
     std::vector<D3DXMATRIX> offsets(BONES);
     for (int b = 0; b < BONES; ++b) {
@@ -154,12 +150,7 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
     SetMeshBones(mesh, BONES, ids.data(), offsets.data());
     for (int b = 0; b < BONES; ++b)
         mesh->boneFrames[b] = bones[b];
-    MeshListObject* list = nullptr;
-    CreateMeshList(&list);
-    AddToMeshList(list, mesh);
-    SetFrameVisual(model, list);
-    ReleaseObject(list);
-    ReleaseObject(mesh);
+    HangMesh(model, mesh);
     return mesh;
 }
 
