@@ -18,6 +18,8 @@
 #include "scene/material.h"
 #include "scene/mesh_list.h"
 #include "scene/render_interface.h"
+#include "render/sprite.h"
+#include "scene/render_stand_in.h"
 #include "shading/shading_params.h"
 #include "sphere_mesh.h"
 #include "tests/gfx/gl_fixture.h"
@@ -210,6 +212,26 @@ TEST_F(ToonGlTest, TransparentMeshBlendsOverWhatIsBehindIt)
     const u32 overBlack = At(pixels, {1.5f, 0, -3});
     EXPECT_EQ(Red(overBlack), 0u);
     EXPECT_NEAR(static_cast<int>(Blue(overBlack)), 191, 3);
+}
+
+TEST_F(ToonGlTest, SecondTextureModulatesTheBodyAndTheOverlayAddsItsColour)
+{
+    MeshObject* ball = AddSphere({0, 0, 0}, 1.5f, {1, 1, 1, 1}, MESH_FLAG_UNLIT);
+    auto slotTexture = [&](u32 slot, u32 argb) {
+        SpriteObject* sprite = MakeModelTexture(slot == 1 ? "second.png" : "overlay.png", 0);
+        sprite->texture = MakeTexture(4, 4, D3DFMT_A8R8G8B8, std::vector<u32>(16, argb));
+        SetMeshTexture(ball, slot, sprite);
+        ReleaseObject(sprite);
+    };
+    slotTexture(1, 0xFF808080);
+    g_SecondTextureOn = 1;
+    EXPECT_NEAR(static_cast<int>(Red(At(DrawFrame("second_texture"), {0, 0, -1.5f}))), 128, 2);
+
+    slotTexture(2, 0xFFFFFFFF);
+    ball->overlayColour[2] = 0.5f;
+    const u32 c = At(DrawFrame("overlay"), {0, 0, -1.5f});
+    EXPECT_NEAR(static_cast<int>(Red(c)), 128, 2);
+    EXPECT_GE(Blue(c), 254u) << "0.5 + 0.5";
 }
 
 }  // namespace
