@@ -4,27 +4,14 @@
 #include <utility>
 
 #include "platform/math/vector.h"
-#include "scenario/game_state.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
-#include "scene/render_interface.h"
 
 CameraList g_CameraList;
 
 namespace {
-
-// The script's camera position in the saved game record (f32[3]).
-constexpr size_t GAME_STATE_CAMERA_POS = 1596;
-static_assert(GAME_STATE_CAMERA_POS + sizeof(D3DXVECTOR3) <= sizeof(GameState));
-
-D3DXVECTOR3 ScriptCameraPosition()
-{
-    D3DXVECTOR3 p;
-    std::memcpy(&p, reinterpret_cast<const u8*>(&g_GameState) + GAME_STATE_CAMERA_POS, sizeof p);
-    return p;
-}
 
 // The sort key starts at the first "_" of the name, or at its start without one.
 const char* SortKey(const FrameObject* camera)
@@ -84,6 +71,16 @@ void TakeFollowOffsets()
     }
 }
 
+// Aim and follow entries always go with the cameras: a stale follow frame would be read
+// by the next build.
+void ClearCameraEntries()
+{
+    CameraList& c = g_CameraList;
+    std::memset(c.cameras, 0, sizeof c.cameras);
+    std::memset(c.aimFrames, 0, sizeof c.aimFrames);
+    std::memset(c.followFrames, 0, sizeof c.followFrames);
+}
+
 void PoseModelAt(AnimSetObject* motion, f32 t)
 {
     if (motion) {
@@ -98,9 +95,7 @@ void PoseModelAt(AnimSetObject* motion, f32 t)
 void ClearCameraList()
 {
     CameraList& c = g_CameraList;
-    std::memset(c.cameras, 0, sizeof c.cameras);
-    std::memset(c.aimFrames, 0, sizeof c.aimFrames);
-    std::memset(c.followFrames, 0, sizeof c.followFrames);
+    ClearCameraEntries();
     c.current = 0;
     c.previous = 0;
     c.manualOffset = {0.0f, 0.0f, 0.0f};
@@ -122,10 +117,7 @@ void CollectCameraFrames(FrameObject* searchRoot, FrameObject* frame)
 void BuildCameraList(ModelObject* model)
 {
     CameraList& c = g_CameraList;
-    // Aim and follow entries go with the cameras: a stale follow frame would be read below.
-    std::memset(c.cameras, 0, sizeof c.cameras);
-    std::memset(c.aimFrames, 0, sizeof c.aimFrames);
-    std::memset(c.followFrames, 0, sizeof c.followFrames);
+    ClearCameraEntries();
     c.current = 1;
     if (!model) {
         c.current = 0;
@@ -140,30 +132,4 @@ void BuildCameraList(ModelObject* model)
     PoseModelAt(motion, t);
     SortCameras();
     c.current = 0;
-}
-
-void ApplySceneCamera(ScenarioState*, FrameObject* reference)
-{
-    CameraList& c = g_CameraList;
-    if (!reference)
-        reference = g_SceneRoot;
-    SetFramePosition(g_CameraFrame, reference, ScriptCameraPosition());
-    SetFrameOrientation(g_CameraFrame, reference, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f});
-    c.current = 1;
-
-    FrameObject* camera = c.cameras[1];
-    if (!camera)
-        return;
-    UpdateFrameWorld(g_CameraFrame);
-    SetFrameWorldMatrix(g_CameraFrame, &camera->world);
-    SetFieldOfView(camera->fieldOfView > 0.0f ? camera->fieldOfView : g_DefaultFieldOfView);
-    if (FrameObject* follow = c.followFrames[1]) {
-        UpdateFrameWorld(g_CameraFrame);
-        SetFramePosition(g_CameraFrame, g_SceneRoot, GetFramePosition(follow, g_SceneRoot) + c.followOffsets[1]);
-    }
-    if (FrameObject* aim = c.aimFrames[1]) {
-        UpdateFrameWorld(g_CameraFrame);
-        AimFrameAt(g_CameraFrame, aim);
-        UpdateFrameWorld(g_CameraFrame);
-    }
 }

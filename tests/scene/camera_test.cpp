@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device_fixture.h"
@@ -48,7 +49,9 @@ struct Cameras : SceneDeviceTest {
 
     static void SetScriptCamera(D3DXVECTOR3 p)
     {
-        std::memcpy(reinterpret_cast<u8*>(&g_GameState) + 1596, &p, sizeof p);
+        g_GameState.cameraPos[0] = p.x;
+        g_GameState.cameraPos[1] = p.y;
+        g_GameState.cameraPos[2] = p.z;
     }
 
     // A track on frame with position keys at times 0 and 10.
