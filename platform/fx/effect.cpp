@@ -324,30 +324,36 @@ HRESULT Effect::SetFloatArray(D3DXHANDLE parameter, const f32* values, u32 count
     return Write(p, values, count / p->floats, p->floats, p->type == ParameterType::Matrix);
 }
 
-HRESULT Effect::SetValue(D3DXHANDLE parameter, const void* data, u32 bytes)
+// The parameter whose whole elements, packed, make up bytes; null for anything else.
+const EffectParameter* Effect::Packed(D3DXHANDLE parameter, const void* data, u32 bytes) const
 {
     const EffectParameter* p = FindParameter(parameter);
     if (!p || !data || p->type == ParameterType::Texture || bytes % (p->floats * 4) != 0 ||
         bytes / (p->floats * 4) > p->count)
+        return nullptr;
+    return p;
+}
+
+HRESULT Effect::SetValue(D3DXHANDLE parameter, const void* data, u32 bytes)
+{
+    const EffectParameter* p = Packed(parameter, data, bytes);
+    if (!p)
         return D3DERR_INVALIDCALL;
-    const u32 elementBytes = p->floats * 4;
-    for (u32 e = 0; e < bytes / elementBytes; ++e)
-        std::memcpy(constants_->data() + p->offset + e * p->stride, static_cast<const u8*>(data) + e * elementBytes,
-                    elementBytes);
+    const u32 size = p->floats * 4;
+    for (u32 e = 0; e < bytes / size; ++e)
+        std::memcpy(constants_->data() + p->offset + e * p->stride, static_cast<const u8*>(data) + e * size, size);
     constants_->Touch();
     return S_OK;
 }
 
 HRESULT Effect::GetValue(D3DXHANDLE parameter, void* data, u32 bytes)
 {
-    const EffectParameter* p = FindParameter(parameter);
-    if (!p || !data || p->type == ParameterType::Texture || bytes % (p->floats * 4) != 0 ||
-        bytes / (p->floats * 4) > p->count)
+    const EffectParameter* p = Packed(parameter, data, bytes);
+    if (!p)
         return D3DERR_INVALIDCALL;
-    const u32 elementBytes = p->floats * 4;
-    for (u32 e = 0; e < bytes / elementBytes; ++e)
-        std::memcpy(static_cast<u8*>(data) + e * elementBytes, constants_->data() + p->offset + e * p->stride,
-                    elementBytes);
+    const u32 size = p->floats * 4;
+    for (u32 e = 0; e < bytes / size; ++e)
+        std::memcpy(static_cast<u8*>(data) + e * size, constants_->data() + p->offset + e * p->stride, size);
     return S_OK;
 }
 

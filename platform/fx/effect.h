@@ -63,6 +63,7 @@ public:
 private:
     ~Effect() override;
     HRESULT Write(const EffectParameter* p, const f32* values, u32 elements, u32 sourceFloats, bool matrix);
+    const EffectParameter* Packed(D3DXHANDLE parameter, const void* data, u32 bytes) const;
     void ApplyTextures();
 
     Device* device_;

@@ -134,7 +134,6 @@ struct AdapterDesc {
 
 struct DeviceCore {
     std::shared_ptr<DeviceShared> shared;
-    D3DPRESENT_PARAMETERS params{};
     DeviceState state{};
     Surface* backBuffer = nullptr;  // one reference each, held by the device
     Surface* autoDepth = nullptr;

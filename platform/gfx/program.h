@@ -60,7 +60,8 @@ public:
     u8* data() { return data_.data(); }
     const u8* data() const { return data_.data(); }
     u32 size() const { return static_cast<u32>(data_.size()); }
-    void Touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
+    // One writer at a time (the effect that owns the block), so no read-modify-write.
+    void Touch() { generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     u64 generation() const { return generation_.load(std::memory_order_relaxed); }
 
 private:

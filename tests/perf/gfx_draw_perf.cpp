@@ -6,6 +6,7 @@
 // set (target: none). GL calls are counted by hooking libepoxy's dispatch pointers.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -346,7 +347,7 @@ void Finish(plat::Device* d, plat::Surface* backBuffer, plat::Surface* sysmem)
 }
 
 struct Result {
-    double fps, layerMicros, totalMicros, glCallsPerDraw, stateCallsPerDraw;
+    double fps, layerMicros, layerMedian, totalMicros, glCallsPerDraw, stateCallsPerDraw;
     long redundant;
 };
 
@@ -364,37 +365,45 @@ double Run(int frames, Frame frame, plat::Device* d, plat::Surface* bb, plat::Su
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// One run with the GL hooked and the draws left out, for the calls, the device's time and
-// the time inside the hooks (the device's own time is the difference); one as it is, for
-// the frame rate and the time with the driver.
+// Runs with the GL hooked and the draws left out, for the calls, the device's time and
+// the time inside the hooks (the device's own time is the difference; the best and the
+// median of five, as other programs share the processor); then a run as it is, for the
+// frame rate and the time with the driver.
 template <class Frame>
 Result Measure(int frames, int drawsPerFrame, Frame frame, plat::Device* d, plat::Surface* bb, plat::Surface* sys)
 {
     frame();  // warm up: programs, uploads
     Finish(d, bb, sys);
-    g_gl = GlStats{};
-    g_last.clear();
-    double hooked = 0, plain = 0;
+    const double draws = static_cast<double>(frames) * drawsPerFrame;
+    std::vector<double> own;
+    GlStats counted;
     InstallHooks();
     g_skipDraws = true;
-    Run(frames, frame, d, bb, sys, &hooked);
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        g_gl = GlStats{};
+        g_last.clear();
+        double hooked = 0;
+        Run(frames, frame, d, bb, sys, &hooked);
+        own.push_back((hooked - g_gl.seconds) / draws * 1e6);
+        if (repeat == 0)
+            counted = g_gl;
+    }
     g_skipDraws = false;
     RemoveHooks();
+    g_gl = counted;
+    std::sort(own.begin(), own.end());
+    double plain = 0;
     const double wall = Run(frames, frame, d, bb, sys, &plain);
-    const double draws = static_cast<double>(frames) * drawsPerFrame;
-    return {frames / wall,
-            (hooked - g_gl.seconds) / draws * 1e6,
-            plain / draws * 1e6,
-            g_gl.calls / draws,
-            g_gl.stateCalls / draws,
-            g_gl.redundant};
+    return {frames / wall,   own.front(), own[own.size() / 2], plain / draws * 1e6,
+            g_gl.calls / draws, g_gl.stateCalls / draws, g_gl.redundant};
 }
 
 void Print(const char* what, const Result& r)
 {
     std::printf("%s\n", what);
     std::printf("  frames per second          %8.2f\n", r.fps);
-    std::printf("  device CPU per draw (us)   %8.3f   (target < 2; the GL driver's time excluded)\n", r.layerMicros);
+    std::printf("  device CPU per draw (us)   %8.3f   (best of five, median %.3f; target < 2; the GL driver's time excluded)\n",
+                r.layerMicros, r.layerMedian);
     std::printf("  with the GL driver (us)    %8.3f\n", r.totalMicros);
     std::printf("  GL calls per draw          %8.2f   (state calls %.2f)\n", r.glCallsPerDraw, r.stateCallsPerDraw);
     std::printf("  redundant GL state calls   %8ld   (target 0)\n", r.redundant);

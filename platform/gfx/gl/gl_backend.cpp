@@ -172,9 +172,8 @@ GlContextState& GlBackend::Enter(DeviceState* state)
         for (GlContextState& c : states_)
             c.dirty |= state->dirty;
         state->dirty = 0;
-        state->dirtySamplers = 0;
     }
-    if (deadPending_.load(std::memory_order_acquire))
+    if (deadPending_[slot].load(std::memory_order_acquire))
         Purge(cx, slot);
     return cx;
 }
@@ -196,6 +195,7 @@ void GlBackend::InitContext(GlContextState& cx)
     glVertexAttrib4f(COLOUR, 1.0f, 1.0f, 1.0f, 1.0f);  // a vertex without colour is white
     if (clipControl_)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    std::lock_guard<std::mutex> lock(deadMutex_);  // from now on it hears of dead objects
     cx.ready = true;
 }
 
@@ -206,27 +206,52 @@ void GlBackend::Bury(std::initializer_list<std::pair<GLenum, GLuint>> names, u64
         if (!n.second)
             continue;
         dead_.push_back(n);
-        for (GlContextState& cx : states_)
-            cx.purge.push_back(n);
     }
-    if (imageId)
-        for (auto& ids : deadImages_)
-            ids.push_back(imageId);
-    deadPending_ = true;
+    // A context not yet set up has nothing of them in its cache; one long unused (the
+    // loading screen's, after loading) forgets its whole cache rather than pile names up.
+    for (int i = 0; i < 2; ++i) {
+        GlContextState& cx = states_[i];
+        if (!cx.ready)
+            continue;
+        for (const auto& n : names)
+            if (n.second)
+                cx.purge.push_back(n);
+        if (imageId)
+            cx.deadImages.push_back(imageId);
+        if (cx.purge.size() > 4096) {
+            cx.purge.clear();
+            cx.deadImages.clear();
+            cx.forgetAll = true;
+        }
+        deadPending_[i] = true;
+    }
+}
+
+// Everything the cache says about objects, as if the context were new.
+void GlBackend::ForgetCache(GlContextState& cx)
+{
+    for (GLuint& t : cx.textures)
+        t = ~0u;
+    cx.arrayBuffer = cx.elementBuffer = cx.attribBuffer = ~0u;
+    cx.program = ~0u;
+    cx.blockSource = 0;
 }
 
 void GlBackend::Purge(GlContextState& cx, int slot)
 {
     std::vector<std::pair<GLenum, GLuint>> dead, purge;
     std::vector<u64> images;
+    bool forgetAll = false;
     {
         std::lock_guard<std::mutex> lock(deadMutex_);
         dead.swap(dead_);
         purge.swap(cx.purge);
-        images.swap(deadImages_[slot]);
-        const GlContextState& other = states_[1 - slot];
-        deadPending_ = !other.purge.empty() || !deadImages_[1 - slot].empty();
+        images.swap(cx.deadImages);
+        std::swap(forgetAll, cx.forgetAll);
+        deadPending_[slot] = false;
     }
+    if (forgetAll)
+        ForgetCache(cx);
     // Forget the names in this context's cache before the GL may hand them out again.
     for (const auto& [kind, name] : purge) {
         if (kind == GL_TEXTURE)
@@ -246,7 +271,7 @@ void GlBackend::Purge(GlContextState& cx, int slot)
     }
     for (auto it = cx.framebuffers.begin(); it != cx.framebuffers.end();) {
         const u64 colour = (it->first >> 32) / 2, depth = it->first & 0xFFFFFFFFu;
-        if (std::find(images.begin(), images.end(), colour) != images.end() ||
+        if (forgetAll || std::find(images.begin(), images.end(), colour) != images.end() ||
             (depth && std::find(images.begin(), images.end(), depth) != images.end())) {
             if (cx.drawFbo == it->second)
                 cx.drawFbo = ~0u;
@@ -375,6 +400,19 @@ void GlBackend::BindArrayBuffer(GlContextState& cx, GLuint buffer)
 
 // ---- Objects ----
 
+// One level of RGBA8; formats without alpha read it as 1.
+GLuint GlBackend::NewTexture(GlContextState& cx, const Image& image)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    BindTexture(cx, SCRATCH_UNIT, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (!HasAlpha(image.format))
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return texture;
+}
+
 HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
 {
     auto* g = Gl(image) ? Gl(image) : new GlImage;
@@ -392,12 +430,7 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
         else
             glRenderbufferStorage(GL_RENDERBUFFER, format, image.width, image.height);
     } else {
-        glGenTextures(1, &g->texture);
-        BindTexture(cx, SCRATCH_UNIT, g->texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        if (!HasAlpha(image.format))
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        g->texture = NewTexture(cx, image);
     }
     // Too large an image is a failed creation, not a later GL error.
     if (glGetError() != GL_NO_ERROR) {
@@ -412,7 +445,7 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
         const GLuint fbo = Framebuffer(cx, &image, nullptr);
         if (!fbo)
             return D3DERR_OUTOFVIDEOMEMORY;  // released with the image
-        FillRect(cx, fbo, image.bounds(), 0xF, 0);
+        FillRect(cx, fbo, image.bounds(), 0xF, HasAlpha(image.format) ? 0u : 0xFF000000u);
     }
     return S_OK;
 }
@@ -545,12 +578,8 @@ GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
     if (!fbo || !image.multiSample)
         return fbo;
     GlImage* g = Gl(image);
-    if (!g->resolved) {
-        glGenTextures(1, &g->resolved);
-        BindTexture(cx, SCRATCH_UNIT, g->resolved);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    }
+    if (!g->resolved)
+        g->resolved = NewTexture(cx, image);
     const GLuint single = Framebuffer(cx, &image, nullptr, true);
     if (!single)
         return 0;
@@ -572,7 +601,7 @@ GLuint GlBackend::BufferName(GlContextState& cx, BufferStore& buffer, GLenum tar
         buffer.gpu = g;
         buffer.dirty = true;
     }
-    const bool upload = buffer.dirty.exchange(false);
+    const bool upload = buffer.dirty.load(std::memory_order_relaxed) && buffer.dirty.exchange(false);
     if (target == GL_ARRAY_BUFFER) {
         if (upload)
             BindArrayBuffer(cx, g->name);

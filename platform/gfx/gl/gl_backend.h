@@ -47,13 +47,15 @@ struct GlRaster {
 
 // One GL context: the GL state it holds, and the objects that cannot be shared.
 struct GlContextState {
-    bool ready = false;
+    bool ready = false;  // changed and read under the backend's dead-object lock
     u32 dirty = DIRTY_ALL;  // device state changed since this context applied it
     bool disturbed = true;  // a clear or copy changed GL state behind the draw state
     GLuint vao = 0;
     GlRing ring;
     std::unordered_map<u64, GLuint> framebuffers;  // by colour and depth image ids
     std::vector<std::pair<GLenum, GLuint>> purge;  // dead names still in this cache
+    std::vector<u64> deadImages;                   // their framebuffers still here
+    bool forgetAll = false;                        // too many piled up: drop the whole cache
 
     // What the GL holds now.
     GlRaster raster;
@@ -111,6 +113,7 @@ private:
     void Leave(GlContextState& cx);
     void InitContext(GlContextState& cx);
     void Purge(GlContextState& cx, int slot);
+    void ForgetCache(GlContextState& cx);
     void Bury(std::initializer_list<std::pair<GLenum, GLuint>> names, u64 imageId);
 
     // GL state through the cache.
@@ -124,6 +127,7 @@ private:
     void BindArrayBuffer(GlContextState& cx, GLuint buffer);
 
     // Objects.
+    GLuint NewTexture(GlContextState& cx, const Image& image);
     HRESULT MakeStorage(GlContextState& cx, Image& image);
     GLuint TextureForSampling(GlContextState& cx, Image& image);
     GLuint Framebuffer(GlContextState& cx, Image* colour, Image* depth, bool resolved = false);
@@ -156,8 +160,7 @@ private:
     // Objects released on any thread, deleted by the next call that holds a context.
     std::mutex deadMutex_;
     std::vector<std::pair<GLenum, GLuint>> dead_;
-    std::vector<u64> deadImages_[2];
-    std::atomic<bool> deadPending_{false};
+    std::atomic<bool> deadPending_[2] = {false, false};  // by context
 };
 
 }  // namespace plat

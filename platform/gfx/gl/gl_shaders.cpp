@@ -60,6 +60,15 @@ void main()
 }
 )";
 
+std::string InfoLog(GLuint object, bool program)
+{
+    GLint length = 0;
+    (program ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> text(length + 1, 0);
+    (program ? glGetProgramInfoLog : glGetShaderInfoLog)(object, length, nullptr, text.data());
+    return text.data();
+}
+
 GLuint Compile(GLenum type, const std::string& source, std::string* log)
 {
     GLuint shader = glCreateShader(type);
@@ -69,12 +78,8 @@ GLuint Compile(GLenum type, const std::string& source, std::string* log)
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(length + 1, 0);
-        glGetShaderInfoLog(shader, length, nullptr, text.data());
         if (log)
-            *log += (type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + std::string(text.data());
+            *log += (type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + InfoLog(shader, false);
         glDeleteShader(shader);
         return 0;
     }
@@ -98,12 +103,8 @@ bool Link(const std::string& vs, const std::string& fs, GlProgram* out, std::str
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> text(length + 1, 0);
-        glGetProgramInfoLog(program, length, nullptr, text.data());
         if (log)
-            *log += "link: " + std::string(text.data());
+            *log += "link: " + InfoLog(program, true);
         glDeleteProgram(program);
         return false;
     }
