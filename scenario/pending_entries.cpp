@@ -100,9 +100,6 @@ FrameObject* FindModelFrame(ModelObject* model, const char* name)
 void DetachModelVoice(ModelObject* model) { PendingCall(0, "DetachModelVoice"); }
 
 // ---- Device ----
-// The projection's field of view (render/transforms); the cameras set it.
-f32 g_DefaultFieldOfView = 0.25f;
-void SetFieldOfView(f32 fov) {}
 void EnableAlphaBlending() {}
 void GrabRenderTarget(SpriteObject** out)
 {
