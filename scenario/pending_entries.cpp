@@ -155,14 +155,6 @@ f32 LayoutToScreenY(f32 y) { return y; }
 i32 ScaleY600(i32 y) { return y; }
 u32 BackBufferHeight() { return 600; }
 
-// ---- Shading parameters ----
-f32 g_LightLevel = 0.0f;
-f32 g_HdrPower = 0.0f;
-f32 g_ShadowLightFov = 0.0f;
-f32 g_ShadowLightNear = 0.0f;
-f32 g_ShadowLightFar = 0.0f;
-f32 g_ShadowBias = 0.0f;
-
 // ---- Benchmark and game screens ----
 int RunBenchmarkDemo(ScenarioState* state) { return PendingCall(0, "RunBenchmarkDemo"); }
 int ShowControlsGuide(ScenarioState* state) { return PendingCall(0, "ShowControlsGuide"); }
