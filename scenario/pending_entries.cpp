@@ -74,7 +74,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 
 
 // ---- Scene ----
-void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 int LoadModelFile(const char* path, ModelObject** out)
 {
     *out = nullptr;
