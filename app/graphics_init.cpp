@@ -27,6 +27,7 @@
 #include "render/transforms.h"
 #include "scenario/font.h"
 #include "scene/frame.h"
+#include "scene/light.h"
 #include "sound/sound_device.h"
 
 using namespace plat;
@@ -247,6 +248,20 @@ void SetDefaultRenderStates()
         d->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
         d->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
     }
+}
+
+// The directional global light on the light frame, which holds the only reference.
+void AttachGlobalLight()
+{
+    LightObject* light = nullptr;
+    if (CreateLight(&light) != 1 || !light)
+        return;
+    D3DLIGHT9 data{};
+    data.Type = D3DLIGHT_DIRECTIONAL;
+    data.Direction = {0.0f, 0.0f, 1.0f};
+    SetLightData(light, &data);
+    SetFrameLight(g_LightFrame, light);
+    ReleaseObject(light);
 }
 
 void BuildFixedScene()

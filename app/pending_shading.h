@@ -1,4 +1,4 @@
-// Switches, lights and draw lists of the scene drawing and shading that start-up sets;
+// Switches and draw lists of the scene drawing and shading that start-up sets;
 // app/pending_shading_entries.cpp stands in for them until those land.
 #pragma once
 #include "platform/types.h"
@@ -8,9 +8,5 @@ extern i32 g_SelfShadowOn;
 extern i32 g_SecondTextureOn;
 extern i32 g_HdrOn;
 
-// The light table with its slot and exclude masks emptied.
-void ClearLightTable();
-// The directional global light on the light frame (the frame holds the only reference).
-void AttachGlobalLight();
 // Frees the item arrays of the two draw lists.
 void FreeDrawLists();
