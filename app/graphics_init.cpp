@@ -89,7 +89,6 @@ void BuildSupportedSizes()
 
 void RebuildLists(i32 initialSize, i32 initialAntiAlias)
 {
-    ShowWindow(g_MainWindow, SW_HIDE);
     BuildSupportedSizes();
 
     const LRESULT sizeBefore = ComboSel(IDC_SCREEN_SIZE);

@@ -62,12 +62,15 @@ Geometry WindowGeometry(const std::string& id)
     return g;
 }
 
+// The program's mapped top-level windows of a real size (the toolkits' helper windows are tiny).
+// By class: a name search misses the SDL window's Japanese title.
 std::set<std::string> VisibleProgramWindows()
 {
     std::set<std::string> ids;
-    std::istringstream in(Run("xdotool search --onlyvisible --name 'AldervaleFennrun' 2>/dev/null"));
+    std::istringstream in(Run("xdotool search --onlyvisible --classname '^aldervale$' 2>/dev/null"));
     for (std::string id; in >> id;)
-        ids.insert(id);
+        if (WindowGeometry(id).width >= 300)
+            ids.insert(id);
     return ids;
 }
 
