@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "win/display_helpers.h"
+
 // Last: its macros clash with the test framework's names.
 #include <X11/Xlib.h>
 
@@ -23,17 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
+using wintest::RunOutput;
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -42,7 +34,7 @@ struct Geometry {
 Geometry WindowGeometry(const std::string& id)
 {
     Geometry g;
-    std::istringstream in(Run("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+    std::istringstream in(RunOutput("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
     std::string line;
     while (std::getline(in, line)) {
         const auto eq = line.find('=');
@@ -67,7 +59,7 @@ Geometry WindowGeometry(const std::string& id)
 std::set<std::string> VisibleProgramWindows()
 {
     std::set<std::string> ids;
-    std::istringstream in(Run("xdotool search --onlyvisible --classname '^aldervale$' 2>/dev/null"));
+    std::istringstream in(RunOutput("xdotool search --onlyvisible --classname '^aldervale$' 2>/dev/null"));
     for (std::string id; in >> id;)
         if (WindowGeometry(id).width >= 300)
             ids.insert(id);
