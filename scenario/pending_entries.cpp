@@ -72,7 +72,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 
 }  // namespace
 
-i32 g_ScreenMode = 1;
 
 // ---- Scene ----
 int LoadModelFile(const char* path, ModelObject** out)

@@ -3,6 +3,7 @@
 // going); the owning subsystem replaces it and deletes it there. Tests may watch these
 // calls: the sink receives one line per call and answers what the call gives back.
 #pragma once
+#include "app/screen_mode.h"  // g_ScreenMode and its requests
 #include "platform/types.h"
 
 struct ScenarioState;
@@ -15,10 +16,6 @@ extern PendingCallSink g_PendingCallSink;
 
 // Reports a call to the sink (when set) and returns its answer, else the fallback.
 i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// ---- Screen mode request word (application frame) ----
-extern i32 g_ScreenMode;
-constexpr i32 SCREEN_REQUEST_RESTART = -2;
 
 // ---- Scene: models and motions (scene/) ----
 int LoadModelFile(const char* path, ModelObject** out);
