@@ -83,5 +83,5 @@ TEST(SongCaptions, OnlyTheFirst20480BytesCount)
     got = Parse(file);
     ASSERT_EQ(got.size(), 1024u);
     EXPECT_EQ(got.back().time, 1023);
-    EXPECT_EQ(got.back().text, "te");
+    EXPECT_EQ(got.back().text, "text  ");  // six of its twelve bytes lie within the limit
 }
