@@ -3,7 +3,6 @@
 // its entry here when it defines its own release.
 #include "app/memory.h"
 #include "app/object_release.h"
-#include "scene/frame_links.h"
 
 namespace {
 u32 ReleasePlainRecord(void* object)
@@ -16,19 +15,9 @@ u32 ReleasePlainRecord(void* object)
 }
 }  // namespace
 
-u32 ReleaseMesh(MeshObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterial(MaterialObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMeshList(MeshListObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseLight(LightObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMorphSet(MorphSetObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMorphController(MorphControllerObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterialTrack(MaterialTrackObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterialAnimSet(MaterialAnimSetObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseModel(ModelObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
 
-// Owner links of the frame attachments (scene/frame_links.h), until the mesh-list and
-// light code record them.
-void SetMeshListOwnerFrame(MeshListObject*, FrameObject*) {}
-void SetLightOwnerFrame(LightObject*, FrameObject*) {}

@@ -72,7 +72,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 i32 g_ScreenMode = 1;
 
 // ---- Scene ----
-void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 int LoadModelFile(const char* path, ModelObject** out)
 {
     *out = nullptr;

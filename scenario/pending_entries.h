@@ -20,8 +20,7 @@ i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(pri
 extern i32 g_ScreenMode;
 constexpr i32 SCREEN_REQUEST_RESTART = -2;
 
-// ---- Scene: cameras, models and motions (scene/) ----
-void ClearCameraList();
+// ---- Scene: models and motions (scene/) ----
 int LoadModelFile(const char* path, ModelObject** out);
 int LoadMotionFile(const char* path, ModelObject* model);
 void SetModelMotion(ModelObject* model, int index);
