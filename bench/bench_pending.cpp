@@ -19,8 +19,6 @@ bool BenchmarkHasFocus() { return PendingCall(0, "BenchmarkHasFocus") != 0; }
 
 void DrawAdventureWindow(ScenarioState& state, i32 systemMenu) { PendingCall(0, "DrawAdventureWindow %d", systemMenu); }
 
-i32 g_LightSetIndex = 0;
-
 void ReplaceModelCaptions(ModelObject* model, CaptionEntry* entries, i32 count)
 {
     PendingCall(0, "ReplaceModelCaptions %d", count);
@@ -45,6 +43,7 @@ void ClearRectBlack(i32 left, i32 top, i32 right, i32 bottom)
 {
     PendingCall(0, "ClearRectBlack %d %d %d %d", left, top, right, bottom);
 }
+void SetCameraFieldOfView(f32 cameraFov) { PendingCall(0, "SetCameraFieldOfView %g", cameraFov); }
 void ReplaceStagePicture(const char* picturePath) { PendingCall(0, "ReplaceStagePicture %s", picturePath); }
 
 char g_UserStagePath[260];
@@ -71,10 +70,6 @@ void AttachStageToDancer(ModelObject* stage, ModelObject* dancer) { PendingCall(
 void DetachStage(ModelObject* stage) { PendingCall(0, "DetachStage"); }
 void AttachModelVoice(ModelObject* model, SoundObject* sound) { PendingCall(0, "AttachModelVoice %d", sound != nullptr); }
 
-void BuildCameraList(ModelObject* model) { PendingCall(0, "BuildCameraList"); }
-void PlaceDemoCamera(i32 camera, const f32 offset[3]) { PendingCall(0, "PlaceDemoCamera %d", camera); }
-u32 DemoCameraFlags(i32 camera) { return static_cast<u32>(PendingCall(0, "DemoCameraFlags %d", camera)); }
-void ResetCameraList() { PendingCall(0, "ResetCameraList"); }
 
 void UpdateDemoScene(ModelObject* dancer) { PendingCall(0, "UpdateDemoScene"); }
 void DrawDemoScene() { PendingCall(0, "DrawDemoScene"); }

@@ -32,9 +32,6 @@ bool BenchmarkHasFocus();
 // scenario 6.108 (not built yet): the system-button bar, or the system menu.
 void DrawAdventureWindow(ScenarioState& state, i32 systemMenu);
 
-// scene (lights): the light set the shading uses, 0..5.
-extern i32 g_LightSetIndex;
-
 // models: the model's captions replaced by a MemAlloc list it then owns.
 void ReplaceModelCaptions(ModelObject* model, CaptionEntry* entries, i32 count);
 FrameObject* ModelRootFrame(ModelObject* model);
@@ -55,6 +52,9 @@ bool CaptureCrossFade();
 void DrawCrossFade(f32 alpha);
 // Clears a back-buffer rectangle to colour 0 and depth 0.
 void ClearRectBlack(i32 left, i32 top, i32 right, i32 bottom);
+// render (projection): the camera's own field of view, or the default one when it has
+// none (0 or less).
+void SetCameraFieldOfView(f32 cameraFov);
 // render: a model texture in place of the stage's "bg04.bmp" (the user's own picture).
 void ReplaceStagePicture(const char* picturePath);
 
@@ -78,14 +78,6 @@ void AttachStageToDancer(ModelObject* stage, ModelObject* dancer);
 void DetachStage(ModelObject* stage);
 // morphs: the lip-sync source of every morph set of the model.
 void AttachModelVoice(ModelObject* model, SoundObject* sound);
-
-// scene (cameras 3.106): the camera list from the dancer; camera n (1..11) on g_CameraFrame
-// with its follow and aim frames, moved by the manual offset; its flag word; the list's
-// frames and offsets cleared.
-void BuildCameraList(ModelObject* model);
-void PlaceDemoCamera(i32 camera, const f32 offset[3]);
-u32 DemoCameraFlags(i32 camera);
-void ResetCameraList();
 
 // scene and drawing: world matrices, inverse kinematics and bone dynamics of the dancer's
 // current motion; the scene drawn with its bright pass from the camera; the post effects

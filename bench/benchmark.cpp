@@ -10,6 +10,7 @@
 #include "bench/bench_draw.h"
 #include "bench/bench_pending.h"
 #include "bench/bench_timeline.h"
+#include "bench/demo_camera.h"
 #include "bench/fps_counter.h"
 #include "bench/song_captions.h"
 #include "platform/audio/audio.h"
@@ -25,6 +26,9 @@
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/model.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
@@ -156,7 +160,8 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
         StopLoadingScreen();
         return false;
     }
-    BuildCameraList(run.dancer);
+    if (run.dancer->rootFrame)
+        BuildCameraList(run.dancer);
     LoadSongCaptions(run.dancer, "Song.txt");
     g_HdrPower = HdrPowerForLightSet(g_LightSetIndex);
     if (run.stage)
@@ -338,9 +343,7 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
             return false;
     }
 
-    ClampManualOffset(run.cameras.offset);
-    run.cameras.current = std::clamp(run.cameras.current, 1, 11);
-    PlaceDemoCamera(run.cameras.current, run.cameras.offset);
+    PlaceDemoCamera(run.cameras);
 
     if (time >= MUSIC_START_TIME && prevTime <= MUSIC_START_TIME) {
         if (run.music.sound)

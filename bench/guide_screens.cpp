@@ -17,6 +17,7 @@
 #include "render/sprite.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
+#include "scene/light.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
