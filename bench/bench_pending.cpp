@@ -25,12 +25,6 @@ void ReplaceModelCaptions(ModelObject* model, CaptionEntry* entries, i32 count)
     if (entries)
         MemFree(entries);
 }
-FrameObject* ModelRootFrame(ModelObject* model)
-{
-    PendingCall(0, "ModelRootFrame");
-    return nullptr;
-}
-
 bool BindParticleMesh(FrameObject* particleFrame) { return PendingCall(0, "BindParticleMesh") != 0; }
 void DrawParticleMesh(FrameObject* particleFrame, u32 color) { PendingCall(0, "DrawParticleMesh %06X", color); }
 void UnbindParticleMesh() { PendingCall(0, "UnbindParticleMesh"); }

@@ -34,7 +34,6 @@ void DrawAdventureWindow(ScenarioState& state, i32 systemMenu);
 
 // models: the model's captions replaced by a MemAlloc list it then owns.
 void ReplaceModelCaptions(ModelObject* model, CaptionEntry* entries, i32 count);
-FrameObject* ModelRootFrame(ModelObject* model);
 
 // scene (meshes), render (transform cache) and drawing (toon draw): the weather's particle
 // mesh, the first mesh of the frame's mesh list, bound to the device once (false without

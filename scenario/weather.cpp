@@ -10,6 +10,7 @@
 #include "scenario/scenario_state.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
+#include "scene/model.h"
 
 WeatherParticle g_WeatherParticles[WEATHER_PARTICLES];
 i32 g_WeatherParticlesMade = 0;
@@ -99,7 +100,7 @@ void DrawRain(SpriteObject* drop, i32 count, f32 dt)
 
 void DrawFlakes(ModelObject* model, i32 count, bool confetti, f32 dt)
 {
-    FrameObject* root = ModelRootFrame(model);
+    FrameObject* root = model->rootFrame;
     FrameObject* particleFrame = root ? GetChildFrame(GetChildFrame(root, 0), 0) : nullptr;
     if (!particleFrame)
         return;
