@@ -12,6 +12,7 @@
 #include "bench/bench_timeline.h"
 #include "bench/demo_camera.h"
 #include "bench/fps_counter.h"
+#include "bench/guide_screens.h"
 #include "bench/song_captions.h"
 #include "platform/audio/audio.h"
 #include "platform/gfx/d3d_constants.h"
@@ -23,7 +24,6 @@
 #include "render/sprite.h"
 #include "scenario/message_layout.h"
 #include "scenario/pending_entries.h"
-#include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
@@ -301,12 +301,7 @@ bool ServeCloseRequests(ScenarioState& state, BenchmarkRun& run)
         return false;
     PauseSound(run.music);
     PauseSound(run.sync);
-    ConfirmPrompt(state, state.titlePromptRequest ? PROMPT_TITLE : PROMPT_QUIT);
-    state.titlePromptRequest = 0;
-    state.quitPromptRequest = 0;
-    state.choiceClockStamp = plat::TimeGetTime();
-    TickFrameClock();
-    TickFrameClock();
+    AnswerClosePrompt(state);
     ResumeSound(run.music);
     ResumeSound(run.sync);
     // The seconds spent answering are not frames.

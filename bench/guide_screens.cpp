@@ -154,25 +154,38 @@ void DrawCursor(ScenarioState& state)
 
 }  // namespace
 
-// The end of a frame of the benchmark's screens: a pending back-to-title or quit request
-// runs the prompt (0: that frame is not presented), else the cursor and the present (1, or
-// -1 when the present failed).
-static int FinishScreenFrame(ScenarioState& state)
+void AnswerClosePrompt(ScenarioState& state)
+{
+    ConfirmPrompt(state, state.titlePromptRequest ? PROMPT_TITLE : PROMPT_QUIT);
+    state.titlePromptRequest = 0;
+    state.quitPromptRequest = 0;
+    state.choiceClockStamp = plat::TimeGetTime();
+    TickFrameClock();
+    TickFrameClock();
+}
+
+namespace {
+
+// The end of a frame of the two screens: a pending back-to-title or quit request runs the
+// prompt and that frame is not presented; else the cursor and the present. True when the
+// loop ends: a failed present (result -1) or a presented frame of the last phase.
+bool EndScreenFrame(ScenarioState& state, bool lastPhase, int& result)
 {
     if (state.titlePromptRequest || state.quitPromptRequest) {
-        ConfirmPrompt(state, state.titlePromptRequest ? PROMPT_TITLE : PROMPT_QUIT);
-        state.titlePromptRequest = 0;
-        state.quitPromptRequest = 0;
-        state.choiceClockStamp = plat::TimeGetTime();
-        TickFrameClock();
-        TickFrameClock();
-        return 0;
+        AnswerClosePrompt(state);
+        return false;
     }
     BeginSceneOnce();
     DrawCursor(state);
     EndSceneOnce();
-    return PresentFrame() < 0 ? -1 : 1;
+    if (PresentFrame() < 0) {
+        result = -1;
+        return true;
+    }
+    return lastPhase;
 }
+
+}  // namespace
 
 int ShowControlsGuide(ScenarioState* statePtr)
 {
@@ -194,13 +207,7 @@ int ShowControlsGuide(ScenarioState* statePtr)
         DrawOverLayout(picture, 0.0f, 0.0f, 800.0f, 600.0f);
         DrawOverlay(overlay, BLACK, g.overlayAlpha, 1280.0f, 960.0f);
         EndSceneOnce();
-        const bool done = g.phase == GUIDE_DONE;
-        const int presented = FinishScreenFrame(state);
-        if (presented < 0) {
-            result = -1;
-            break;
-        }
-        if (done && presented == 1)
+        if (EndScreenFrame(state, g.phase == GUIDE_DONE, result))
             break;
     }
     ReleaseSlot(picture);
@@ -248,13 +255,7 @@ int ShowScoreScreen(ScenarioState* statePtr, int score)
             DrawFpsLabel(digits, score, n.labelT);
         DrawOverlay(overlay, s.phase <= SCORE_COUNTING ? WHITE : BLACK, s.overlayAlpha, 1280.0f, 960.0f);
         EndSceneOnce();
-        const bool done = s.phase == SCORE_DONE;
-        const int presented = FinishScreenFrame(state);
-        if (presented < 0) {
-            result = -1;
-            break;
-        }
-        if (done && presented == 1)
+        if (EndScreenFrame(state, s.phase == SCORE_DONE, result))
             break;
     }
     StopBgmFade(&state.fadeThread);

@@ -10,6 +10,10 @@ int ShowControlsGuide(ScenarioState* state);
 // 0, or -1 when a present fails.
 int ShowScoreScreen(ScenarioState* state, int score);
 
+// The back-to-title or quit prompt for a pending request of either kind: both requests
+// cleared and the frame clock moved past the time spent answering.
+void AnswerClosePrompt(ScenarioState& state);
+
 // The digits of value centred on layout x 210, enlarged by zoom.
 void DrawBigNumber(SpriteObject* sheet, i32 value, f32 zoom, f32 alpha);
 // The "FPS" label right of where DrawBigNumber puts the value's digits; t 0..1 brings its
