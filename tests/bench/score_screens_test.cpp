@@ -75,8 +75,9 @@ TEST(ScoreScreen, NumbersShownDuringAndAfterTheCount)
     for (const Case& c : cases) {
         const ScoreNumbers n = ScoreNumbersFor(c.s, c.score);
         EXPECT_EQ(n.previous, c.want.previous) << c.name;
-        if (n.previous >= 0)
+        if (n.previous >= 0) {
             EXPECT_FLOAT_EQ(n.previousAlpha, c.want.previousAlpha) << c.name;
+        }
         EXPECT_EQ(n.current, c.want.current) << c.name;
         if (n.current >= 0) {
             EXPECT_FLOAT_EQ(n.currentZoom, c.want.currentZoom) << c.name;

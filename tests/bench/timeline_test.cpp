@@ -95,8 +95,9 @@ TEST(BenchTimeline, CreditPanelsSlideBetweenKeys)
     for (const Case& c : cases) {
         f32 x = 0.0f;
         EXPECT_EQ(CreditPanelOffsetX(c.panel, c.progress, &x), c.drawn) << c.panel << " " << c.progress;
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_NEAR(x, c.x, 1e-3f) << c.panel << " " << c.progress;
+        }
     }
     EXPECT_EQ(CreditPanelOffsetY(4), 80.0f);
 }
