@@ -57,7 +57,7 @@ void RunGame()
         while (result >= 0) {
             LoadScenario(state, g_GameState.scenarioFile);
             if (g_SystemBlock.loopMode == 1) {
-                RunLoopMode(state);
+                RunLoopMode(&state);
                 result = -1;
             } else {
                 result = RunFrameLoop(state);

@@ -10,8 +10,6 @@
 #include "app/object.h"
 #include "app/object_release.h"
 #include "platform/gfx/d3d_constants.h"
-#include "bench/benchmark.h"
-#include "bench/guide_screens.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -24,7 +22,6 @@
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
 #include "scenario/media_statements.h"
-#include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scenario/transitions.h"
@@ -154,10 +151,7 @@ f32 LayoutToScreenY(f32 y) { return y; }
 i32 ScaleY600(i32 y) { return y; }
 u32 BackBufferHeight() { return 600; }
 
-// ---- Benchmark and game screens ----
-int RunBenchmarkDemo(ScenarioState* state) { return PendingCall(0, "RunBenchmarkDemo"); }
-int ShowControlsGuide(ScenarioState* state) { return PendingCall(0, "ShowControlsGuide"); }
-int ShowScoreScreen(ScenarioState* state, int score) { return PendingCall(0, "ShowScoreScreen %d", score); }
+// ---- Game screens ----
 int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode)
 {
     return PendingCall(0, "RunSaveLoadScreen %d", mode);
@@ -182,7 +176,6 @@ void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
 {
     PendingCall(0, "RunFade3 %g %08X %d", rate, color, liveScene);
 }
-int ConfirmPrompt(ScenarioState& state, int kind) { return PendingCall(PROMPT_NO, "ConfirmPrompt %d", kind); }
 void DrawAdventureFrame(ScenarioState& state) { PendingCall(0, "DrawAdventureFrame"); }
 void UpdateCueTracks(ScenarioState& state) { PendingCall(0, "UpdateCueTracks"); }
 void SetObjectFace(ScenarioState& state, int object, int face) { PendingCall(0, "SetObjectFace %d %d", object, face); }

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "platform/audio/audio.h"
 #include "platform/fs/fs.h"
+#include "platform/time/clock.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
@@ -30,6 +31,13 @@ i32 RecordCall(const char* call, i32 fallback)
     ScriptTest* test = g_Current;
     std::string line(call);
     test->calls.push_back(line);
+    for (auto& [prefix, values] : test->answersInTurn) {
+        if (!values.empty() && line.compare(0, prefix.size(), prefix) == 0) {
+            i32 value = values.front();
+            values.pop_front();
+            return value;
+        }
+    }
     i32 answer = fallback;
     size_t best = 0;
     for (const auto& [prefix, value] : test->answers) {
@@ -101,6 +109,7 @@ void ScriptTest::TearDown()
     ReleaseScenarioState(state);
     ShutdownSound();
     plat::SetSoundDeviceFactory(nullptr);
+    plat::SetMillisecondSource(nullptr);
     plat::SetCurrentDirectory(layerFolder.c_str());
     g_PendingCallSink = nullptr;
     g_Current = nullptr;
@@ -171,6 +180,22 @@ i32 ScriptTest::PositionOf(const std::string& utf8) const
 {
     const char* found = std::strstr(state.scriptText, Sjis(utf8, true).c_str());
     return found ? static_cast<i32>(found - state.scriptText) : -1;
+}
+
+namespace {
+
+u32 g_SteppingNow = 0;
+u32 SteppingClock() { return g_SteppingNow += 50; }
+
+}  // namespace
+
+void ScriptTest::AnswerNextPromptYes()
+{
+    plat::SetMillisecondSource(SteppingClock);
+    state.mouseX = 300;  // over the yes button on an 800 x 600 layout
+    state.mouseY = 300;
+    AnswerInTurn("PollMouse", {0, 1});
+    AnswerInTurn("PresentFrame", std::deque<i32>(40, 0));
 }
 
 std::vector<std::string> ScriptTest::Calls(const std::string& prefix) const

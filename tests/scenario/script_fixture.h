@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,10 +39,16 @@ struct ScriptTest : ::testing::Test {
     void ClearCalls() { calls.clear(); }
     // Calls beginning with prefix answer value.
     void Answer(const std::string& prefix, i32 value) { answers[prefix] = value; }
+    // Calls beginning with prefix answer these values one by one before the fixed answers.
+    void AnswerInTurn(const std::string& prefix, std::deque<i32> values) { answersInTurn[prefix] = std::move(values); }
+    // The next yes/no prompt is answered yes with a click on its yes button, on a clock that
+    // steps 50 ms a reading; at most 40 presents later every loop ends.
+    void AnswerNextPromptYes();
 
     ScenarioState state;
     std::vector<std::string> calls;
     std::map<std::string, i32> answers;
+    std::map<std::string, std::deque<i32>> answersInTurn;
     std::string folder;
     std::string oldFolder;
     std::string layerFolder;
