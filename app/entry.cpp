@@ -1,6 +1,39 @@
 #include "app/entry.h"
 
+#include "app/main_loop.h"
+#include "app/main_window.h"
+#include "platform/win/instance_lock.h"
+#include "platform/win/window.h"
+
+using namespace plat;
+
 int RunProgram(int, char**)
 {
-    return 0;
+    // A second copy ends at once and leaves the first alone.
+    if (!AcquireSingleInstanceLock("aldervale"))
+        return -1;
+    g_MainWindow = CreateMainWindow(kProgramTitle, MainWndProc, 0);
+    if (!g_MainWindow)
+        return -1;
+
+    int idle = 0;
+    for (;;) {
+        MSG msg;
+        if (PeekMessage(&msg, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return static_cast<int>(msg.wParam);
+            DispatchMessage(&msg);
+            continue;
+        }
+        if (idle == 0) {
+            RunGame();
+            idle = -1;
+        } else if (idle == -1) {
+            DestroyWindow(g_MainWindow);
+            idle = -2;
+        } else {
+            // Nothing left to do but wait for the quit message.
+            WaitMessage();
+        }
+    }
 }

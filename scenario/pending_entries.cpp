@@ -10,8 +10,6 @@
 #include "app/object.h"
 #include "app/object_release.h"
 #include "platform/gfx/d3d_constants.h"
-#include "bench/benchmark.h"
-#include "bench/guide_screens.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
@@ -21,7 +19,6 @@
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
 #include "scenario/media_statements.h"
-#include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scenario/transitions.h"
@@ -68,6 +65,7 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 
 }  // namespace
 
+
 // ---- Scene ----
 int LoadModelFile(const char* path, ModelObject** out)
 {
@@ -102,18 +100,7 @@ void GrabRenderTarget(SpriteObject** out)
         *out = MakeBareSprite(800, 600);
 }
 
-// ---- Shading parameters ----
-f32 g_LightLevel = 0.0f;
-f32 g_HdrPower = 0.0f;
-f32 g_ShadowLightFov = 0.0f;
-f32 g_ShadowLightNear = 0.0f;
-f32 g_ShadowLightFar = 0.0f;
-f32 g_ShadowBias = 0.0f;
-
-// ---- Benchmark and game screens ----
-int RunBenchmarkDemo(ScenarioState* state) { return PendingCall(0, "RunBenchmarkDemo"); }
-int ShowControlsGuide(ScenarioState* state) { return PendingCall(0, "ShowControlsGuide"); }
-int ShowScoreScreen(ScenarioState* state, int score) { return PendingCall(0, "ShowScoreScreen %d", score); }
+// ---- Game screens ----
 int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode)
 {
     return PendingCall(0, "RunSaveLoadScreen %d", mode);
@@ -138,7 +125,6 @@ void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
 {
     PendingCall(0, "RunFade3 %g %08X %d", rate, color, liveScene);
 }
-int ConfirmPrompt(ScenarioState& state, int kind) { return PendingCall(PROMPT_NO, "ConfirmPrompt %d", kind); }
 void DrawAdventureFrame(ScenarioState& state) { PendingCall(0, "DrawAdventureFrame"); }
 void UpdateCueTracks(ScenarioState& state) { PendingCall(0, "UpdateCueTracks"); }
 void SetObjectFace(ScenarioState& state, int object, int face) { PendingCall(0, "SetObjectFace %d %d", object, face); }

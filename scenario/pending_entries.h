@@ -3,7 +3,7 @@
 // going); the owning subsystem replaces it and deletes it there. Tests may watch these
 // calls: the sink receives one line per call and answers what the call gives back.
 #pragma once
-#include "app/screen_mode.h"
+#include "app/screen_mode.h"  // g_ScreenMode and its requests
 #include "platform/types.h"
 
 struct ScenarioState;

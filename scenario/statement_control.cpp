@@ -338,7 +338,8 @@ i32 RunDemo(Statement& st)
     ReleaseAdventureObjects(state);
     if (ShowControlsGuide(&state) >= 0) {
         i32 score = RunBenchmarkDemo(&state);
-        if (score >= 0)
+        // 0 is a dancer that did not load: there is no score to show.
+        if (score > 0)
             ShowScoreScreen(&state, score);
     }
     StopBgmFade(&state.fadeThread);

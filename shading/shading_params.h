@@ -1,11 +1,17 @@
-// Shading parameters written by the model files, the script and the benchmark and read by
-// the shading.
+// Shading parameters and switches written by the model files, the script, the settings
+// and the benchmark, and read by the mesh shading.
 #pragma once
 #include "platform/types.h"
 
-extern f32 g_LightLevel;
+extern f32 g_LightLevel;  // multiplies the ambient and light colours of every mesh draw
 extern f32 g_HdrPower;
 extern f32 g_ShadowLightFov;
 extern f32 g_ShadowLightNear;
 extern f32 g_ShadowLightFar;
 extern f32 g_ShadowBias;
+
+// Run-time switches copied from the settings by start-up and the setup dialog.
+extern i32 g_OutlineOn;
+extern i32 g_SelfShadowOn;
+extern i32 g_SecondTextureOn;
+extern i32 g_HdrOn;

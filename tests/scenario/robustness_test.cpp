@@ -96,7 +96,8 @@ TEST_F(Robustness, RandomMutations)
             if (mutated.empty())
                 mutated = "x";
         }
-        Answer("ConfirmPrompt", static_cast<i32>(round % 2));
+        if (round % 2)
+            AnswerNextPromptYes();
         Feed(mutated);
     }
 }

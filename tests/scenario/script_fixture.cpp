@@ -11,11 +11,14 @@
 
 #include "app/frame_clock.h"
 #include "app/graphics.h"
+#include "app/main_window.h"
 #include "app/settings.h"
 #include "gfx/recording_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/fs/fs.h"
 #include "platform/image_writers.h"
+#include "platform/win/window.h"
+#include "platform/time/clock.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
@@ -33,6 +36,13 @@ i32 RecordCall(const char* call, i32 fallback)
     ScriptTest* test = g_Current;
     std::string line(call);
     test->calls.push_back(line);
+    for (auto& [prefix, values] : test->answersInTurn) {
+        if (!values.empty() && line.compare(0, prefix.size(), prefix) == 0) {
+            i32 value = values.front();
+            values.pop_front();
+            return value;
+        }
+    }
     i32 answer = fallback;
     size_t best = 0;
     for (const auto& [prefix, value] : test->answers) {
@@ -94,12 +104,22 @@ void ScriptTest::SetUp()
     g_ScreenMode = 1;
     g_FrameDelta = 0.0;
     g_FastForward = 0;
-    g_D3D = plat::CreateRecordingDirect3D();
+    // The device without the adapter object: a reset is refused at once, so a present that
+    // fails twice ends the frame loop that made it.
+    d3d = plat::CreateRecordingDirect3D();
     g_PresentParams = plat::TestPresentParameters(800, 600);
-    ASSERT_EQ(g_D3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                  &g_Device),
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
+                                &g_Device),
               S_OK);
     recorder = plat::GetRecorder(g_Device);
+    PresentFramesUntilFailure(0);
+    auto system = std::make_unique<ClickingWindowSystem>();
+    windows = system.get();
+    plat::win::InstallBackends(std::move(system), std::make_unique<plat::fake::FakeToolkit>());
+    g_MainWindow = plat::CreateMainWindow("test", plat::DefWindowProc, 0);
+    ASSERT_NE(g_MainWindow, nullptr);
+    plat::MoveWindow(g_MainWindow, 0, 0, 800, 600);
+    plat::SetFocus(g_MainWindow);
     InitScenarioState(state);
     ClearCalls();
 }
@@ -108,9 +128,12 @@ void ScriptTest::TearDown()
 {
     ReleaseScenarioState(state);
     plat::SafeRelease(g_Device);
-    plat::SafeRelease(g_D3D);
+    plat::SafeRelease(d3d);
+    g_MainWindow = nullptr;
+    plat::win::ResetWindowLayer();
     ShutdownSound();
     plat::SetSoundDeviceFactory(nullptr);
+    plat::SetMillisecondSource(nullptr);
     plat::SetCurrentDirectory(layerFolder.c_str());
     g_PendingCallSink = nullptr;
     g_Current = nullptr;
@@ -190,6 +213,29 @@ i32 ScriptTest::PositionOf(const std::string& utf8) const
 {
     const char* found = std::strstr(state.scriptText, Sjis(utf8, true).c_str());
     return found ? static_cast<i32>(found - state.scriptText) : -1;
+}
+
+namespace {
+
+u32 g_SteppingNow = 0;
+u32 SteppingClock() { return g_SteppingNow += 50; }
+
+}  // namespace
+
+void ScriptTest::AnswerNextPromptYes()
+{
+    plat::SetMillisecondSource(SteppingClock);
+    plat::POINT yes{300, 300};  // over the yes button on an 800 x 600 layout
+    plat::ClientToScreen(g_MainWindow, &yes);
+    windows->cursor = yes;
+    windows->cursorReads = 0;
+    PresentFramesUntilFailure(40);
+}
+
+void ScriptTest::PresentFramesUntilFailure(u32 frames)
+{
+    recorder->ClearFailures();
+    recorder->FailCall("Present", D3DERR_DEVICELOST, ~0u, frames);
 }
 
 std::vector<std::string> ScriptTest::Calls(const std::string& prefix) const

@@ -5,11 +5,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/recording/recording_device.h"
+#include "platform/win/fake/fake_backends.h"
 #include "platform/types.h"
 #include "scenario/scenario_state.h"
 
@@ -17,6 +19,20 @@ struct SoundObject;
 
 // UTF-8 to Shift-JIS (CP932); "\n" becomes CR LF unless keepNewlines.
 std::string Sjis(const std::string& utf8, bool keepNewlines = false);
+
+// The fake window system, whose left button goes down at the second look at the cursor
+// once a test asks for a click.
+class ClickingWindowSystem : public plat::fake::FakeWindowSystem {
+public:
+    int cursorReads = -1;  // -1: no click wanted
+    plat::POINT CursorPos() override
+    {
+        if (cursorReads >= 0)
+            ++cursorReads;
+        return FakeWindowSystem::CursorPos();
+    }
+    u32 MouseButtons() override { return cursorReads >= 2 ? 1u : FakeWindowSystem::MouseButtons(); }
+};
 
 struct ScriptTest : ::testing::Test {
     void SetUp() override;
@@ -47,14 +63,25 @@ struct ScriptTest : ::testing::Test {
     }
     // Calls beginning with prefix answer value.
     void Answer(const std::string& prefix, i32 value) { answers[prefix] = value; }
+    // Calls beginning with prefix answer these values one by one before the fixed answers.
+    void AnswerInTurn(const std::string& prefix, std::deque<i32> values) { answersInTurn[prefix] = std::move(values); }
+    // The next yes/no prompt is answered yes with a click on its yes button, on a clock that
+    // steps 50 ms a reading; at most 40 presents later every loop ends.
+    void AnswerNextPromptYes();
 
+    // Every frame loop's present succeeds for that many frames, then fails (and the device
+    // cannot be reset), which ends the loop; 0 at the start of each test.
+    void PresentFramesUntilFailure(u32 frames);
     // The sprite draws the recording device has seen since the last ClearCalls.
     const std::vector<plat::RecordedDraw>& Draws() const { return recorder->draws(); }
 
     ScenarioState state;
+    plat::Direct3D* d3d = nullptr;
+    ClickingWindowSystem* windows = nullptr;  // the main window is 800 x 600 at the desktop's corner, focused
     plat::Recorder* recorder = nullptr;
     std::vector<std::string> calls;
     std::map<std::string, i32> answers;
+    std::map<std::string, std::deque<i32>> answersInTurn;
     std::string folder;
     std::string oldFolder;
     std::string layerFolder;

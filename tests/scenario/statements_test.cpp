@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_clock.h"
 #include "app/settings.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
@@ -204,7 +205,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[GSTART]");
     EXPECT_TRUE(Called("DrawAdventureFrame"));
     Run("[DEMOEND]");
-    EXPECT_TRUE(Called("ShowControlsGuide"));
+    EXPECT_TRUE(Called("LoadModelFile MDT\\Demo\\Demo.MDT"));  // the benchmark run
     Run("[MENUOFFSET]");
     EXPECT_EQ(state.menuOff, 1);
     Run("[BMPSTOPPER]");
@@ -213,7 +214,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     for (const char* label : {"[SELECTION]", "[SEA]", "[OBJ]", "[EXITS]", "[NEXT]", "[WAITING]", "[SE3]"}) {
         EXPECT_EQ(Run(label), SCRIPT_NORMAL) << label;
         EXPECT_TRUE(ReachedMessage()) << label;
-        EXPECT_TRUE(Calls("ConfirmPrompt").empty()) << label;
+        EXPECT_TRUE(Calls("GetRenderState 161").empty()) << label;  // no prompt
     }
 }
 
@@ -329,7 +330,6 @@ TEST_F(Statements, ChoicesStopTheRun)
 TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
 {
     Answer("LoadModelFile", 1);
-    Answer("RunBenchmarkDemo", 4321);
     WriteWave("m.wav");
     LoadScript("[DEMO]\n済\n");
     LoadModelFile("x", &state.objects[4]);
@@ -339,26 +339,28 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
     Step();
     EXPECT_EQ(state.objects[4], nullptr);
     EXPECT_EQ(state.music, nullptr);
-    std::vector<std::string> order;
-    for (const std::string& c : calls)
-        if (c == "ShowControlsGuide" || c == "RunBenchmarkDemo" || c.rfind("ShowScoreScreen", 0) == 0)
-            order.push_back(c);
-    EXPECT_EQ(order, (std::vector<std::string>{"ShowControlsGuide", "RunBenchmarkDemo", "ShowScoreScreen 4321"}));
+    // The guide (its picture is missing, so it is skipped), then the run, whose first
+    // present fails (twice, and the device cannot be reset): no score screen presents.
+    EXPECT_TRUE(Called("LoadModelFile MDT\\Demo\\Demo.MDT"));
+    EXPECT_EQ(recorder->CountCalls("Present"), 2u);
+    EXPECT_TRUE(ReachedMessage());
 
-    // A failed present in the guide skips the run and the score.
-    Answer("ShowControlsGuide", -1);
+    // A dancer that does not load ends the run with 0, and no score screen follows.
+    Answer("LoadModelFile", 0);
     Run("[DEMO]");
-    EXPECT_TRUE(Calls("RunBenchmarkDemo").empty());
+    EXPECT_EQ(g_FastForwardAllowed, 1u);  // the loading screen is over
+    EXPECT_EQ(recorder->CountCalls("Present"), 0u);
     EXPECT_TRUE(ReachedMessage());
 }
 
 TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
 {
-    EXPECT_EQ(Run("[EXIT]"), SCRIPT_NORMAL);  // answered no
-    EXPECT_TRUE(Called("ConfirmPrompt 1"));
+    EXPECT_EQ(Run("[EXIT]"), SCRIPT_NORMAL);  // the prompt's present failed: no
+    EXPECT_TRUE(Called("GetRenderState 161"));
+    EXPECT_EQ(g_ScreenMode, 1);
     EXPECT_TRUE(ReachedMessage());
 
-    Answer("ConfirmPrompt", 0);
+    AnswerNextPromptYes();
     WriteWave("m.wav");
     LoadScript("[EXIT]\n済\n");
     CreateSound(&state.music, "m.wav");
@@ -368,6 +370,8 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     EXPECT_EQ(state.music, nullptr);  // handed to the fade, which is ended and released
     EXPECT_EQ(state.fadeThread, nullptr);
     EXPECT_FALSE(ReachedMessage());
+    EXPECT_EQ(g_ScreenMode, -1);  // the yes to quitting
+    g_ScreenMode = 1;
 
     EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_RUN_AGAIN);
     EXPECT_TRUE(Called("RunSaveLoadScreen 2"));

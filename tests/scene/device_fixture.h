@@ -4,23 +4,12 @@
 #include <cstring>
 
 #include "gfx/recording_fixture.h"
-#include "app/memory.h"
-#include "render/sprite.h"
+#include "model_texture.h"
 #include "scenario/game_state.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/render_interface.h"
 #include "scene_fixture.h"
-
-// A registered model-texture sprite without a texture, one reference.
-inline SpriteObject* MakeModelTexture(const char* name, u32 hasAlpha)
-{
-    auto* sprite = MemAllocRecord<SpriteObject>();
-    InitObjectHeader(sprite, OBJ_SPRITE);
-    sprite->hasAlpha = hasAlpha;
-    SetObjectName(sprite, name);
-    return sprite;
-}
 
 struct SceneDeviceTest : SceneTest {
     void SetUp() override

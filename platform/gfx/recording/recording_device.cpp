@@ -216,6 +216,12 @@ void Recorder::FailCall(std::string_view name, HRESULT result, u32 times, u32 sk
     failures_.push_back({std::string(name), result, times, skip});
 }
 
+void Recorder::ClearFailures()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.clear();
+}
+
 std::vector<RecordedCall> Recorder::calls() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

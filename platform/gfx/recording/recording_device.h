@@ -54,6 +54,8 @@ public:
 
     // The next `times` calls of that name, after `skip` more, fail with `result`.
     void FailCall(std::string_view name, HRESULT result, u32 times = 1, u32 skip = 0);
+    // Forgets every failure still to come.
+    void ClearFailures();
     std::vector<RecordedCall> calls() const;
     size_t CountCalls(std::string_view name) const;
     const std::vector<RecordedDraw>& draws() const { return draws_; }

@@ -1,0 +1,306 @@
+// The scene drawing under load at 800 x 600 on an offscreen GL context: 30 toon-shaded
+// meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
+// DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
+// outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
+// pointers, leaves the draws out (so llvmpipe's threads do not compete for the
+// processor) and takes the time spent inside GL calls away from the frame's.
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/object.h"
+#include "drawing/mesh_hanging.h"
+#include "drawing/sphere_mesh.h"
+#include "platform/fx/effect.h"
+#include "platform/gfx/device.h"
+#include "platform/math/matrix.h"
+#include "drawing/source_effect.h"
+#include "render/effects.h"
+#include "render/frame_ops.h"
+#include "render/render_targets.h"
+#include "render/transforms.h"
+#include "scene/draw_lists.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
+#include "scene/light.h"
+#include "scene/material.h"
+#include "scene/mesh_list.h"
+#include "scene/render_interface.h"
+#include "shading/shading_params.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr u32 WIDTH = 800, HEIGHT = 600;
+constexpr int MESHES = 30;
+constexpr int BONES = 60;
+constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
+
+double g_glSeconds = 0;
+bool g_skipDraws = false;
+std::vector<void (*)()> g_unhook;
+
+template <auto* Slot, class F>
+struct Hook;
+
+template <auto* Slot, class R, class... A>
+struct Hook<Slot, R (*)(A...)> {
+    static inline R (*real)(A...) = nullptr;
+    static R Call(A... a)
+    {
+        const auto start = Clock::now();
+        const void* slot = Slot;
+        const bool isDraw = slot == &epoxy_glDrawElementsBaseVertex || slot == &epoxy_glDrawArrays;
+        if constexpr (std::is_void_v<R>) {
+            if (!(isDraw && g_skipDraws))
+                real(a...);
+            g_glSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        } else {
+            R r = real(a...);
+            g_glSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+            return r;
+        }
+    }
+    static void Install()
+    {
+        real = *Slot;
+        *Slot = &Call;
+        g_unhook.push_back([] { *Slot = real; });
+    }
+};
+
+#define HOOK(fn) Hook<&epoxy_##fn, decltype(epoxy_##fn)>::Install()
+
+// The GL calls of a drawn frame. Only functions the warm-up frame has called: libepoxy
+// resolves a pointer at its first call, which a hook installed before would get in the way of.
+void InstallHooks()
+{
+    HOOK(glBindFramebuffer);
+    HOOK(glViewport);
+    HOOK(glDepthRange);
+    HOOK(glScissor);
+    HOOK(glEnable);
+    HOOK(glDisable);
+    HOOK(glBlendFuncSeparate);
+    HOOK(glBlendEquationSeparate);
+    HOOK(glColorMask);
+    HOOK(glDepthFunc);
+    HOOK(glDepthMask);
+    HOOK(glCullFace);
+    HOOK(glPolygonMode);
+    HOOK(glUseProgram);
+    HOOK(glBindTexture);
+    HOOK(glBindSampler);
+    HOOK(glBindBuffer);
+    HOOK(glBindBufferRange);
+    HOOK(glVertexAttribPointer);
+    HOOK(glEnableVertexAttribArray);
+    HOOK(glDisableVertexAttribArray);
+    HOOK(glUniform4f);
+    HOOK(glUniformMatrix4fv);
+    HOOK(glBufferData);
+    HOOK(glTexSubImage2D);
+    HOOK(glDrawArrays);
+    HOOK(glDrawElementsBaseVertex);
+    HOOK(glClear);
+    HOOK(glFlush);
+    HOOK(glActiveTexture);
+}
+
+void RemoveHooks()
+{
+    for (auto undo : g_unhook)
+        undo();
+    g_unhook.clear();
+}
+
+struct Scene {
+    std::vector<std::vector<FrameObject*>> bones;
+};
+
+MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones)
+{
+    SphereData s = MakeSphere({0, 0, 0}, 3.0f, RINGS, SEGMENTS, [](int) { return 0u; });
+    // Each ring shared between two neighbouring bones of 60 stacked bottom to top.
+    for (size_t i = 0; i < s.vertices.size(); ++i) {
+        const f32 t = static_cast<f32>(i / (SEGMENTS + 1)) / RINGS * (BONES - 1);
+        const u32 first = static_cast<u32>(t);
+        const f32 w = 1.0f - (t - static_cast<f32>(first));
+        s.vertices[i].blend[0] = static_cast<f32>(first + 1) + 0.999f * w;
+        s.vertices[i].blend[1] = static_cast<f32>(first + 2 > BONES ? BONES : first + 2) + 0.999f * (1 - w);
+    }
+    MeshObject* mesh = nullptr;
+    CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
+               static_cast<u32>(s.indices.size()));
+    GiveMaterial(mesh, {0.9f, 0.8f, 0.7f, 1.0f});
+    mesh->flags = MESH_FLAG_OUTLINE_BIAS;
+    mesh->lineWidth = 1.0f;
+    std::vector<u32> ids(BONES);
+    std::vector<D3DXMATRIX> offsets(BONES);
+    for (int b = 0; b < BONES; ++b) {
+        FrameObject* bone = nullptr;
+        CreateFrame(model, &bone);
+        bones.push_back(bone);
+        ids[b] = static_cast<u32>(b + 1);
+        D3DXMatrixIdentity(&offsets[b]);
+    }
+    SetMeshBones(mesh, BONES, ids.data(), offsets.data());
+    for (int b = 0; b < BONES; ++b)
+        mesh->boneFrames[b] = bones[b];
+    HangMesh(model, mesh);
+    return mesh;
+}
+
+void PoseBones(Scene& scene, int frame)
+{
+    for (size_t m = 0; m < scene.bones.size(); ++m)
+        for (size_t b = 0; b < scene.bones[m].size(); ++b) {
+            D3DXMATRIX turn;
+            D3DXMatrixRotationY(&turn, 0.01f * static_cast<f32>(frame + b + m));
+            SetFrameLocalMatrix(scene.bones[m][b], &turn);
+        }
+    UpdateFrameWorld(g_SceneRoot);
+}
+
+// One frame as the story frame draws its 3D part; returns the seconds spent in DrawScene
+// and ResetDrawLists (with the GL calls they make; the clear is outside).
+double DrawFrame(plat::Device* d)
+{
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    BeginSceneOnce();
+    d->SetRenderState(D3DRS_ZENABLE, 1);
+    const auto start = Clock::now();
+    DrawScene(g_SceneRoot, 1);
+    ResetDrawLists(g_SceneRoot);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EndSceneOnce();
+    return seconds;
+}
+
+}  // namespace
+
+int main()
+{
+    plat::Direct3D* d3d = plat::CreateGlDirect3D();
+    if (!d3d) {
+        std::fprintf(stderr, "no GL context\n");
+        return 1;
+    }
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = WIDTH;
+    p.BackBufferHeight = HEIGHT;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.Windowed = 1;
+    p.EnableAutoDepthStencil = 1;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    plat::Device* d = nullptr;
+    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
+        std::fprintf(stderr, "no device\n");
+        return 1;
+    }
+    g_Device = d;
+    CreateObjectRegistry();
+    CreateFixedFrames();
+    ClearLightTable();
+    g_ToonEffect = LoadSourceEffect(d, "EF01.ef");
+    if (!g_ToonEffect) {
+        std::fprintf(stderr, "EF01.ef does not compile\n");
+        return 1;
+    }
+    d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_WhiteTexture);
+    g_OutlineOn = 1;
+    g_FieldOfView = 0.5f;
+
+    SetFramePosition(g_CameraFrame, g_SceneRoot, 0, 0, -60);
+    const D3DXVECTOR3 eye(0, 0, -60), at(0, 0, 0), up(0, 1, 0);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.5f, static_cast<f32>(WIDTH) / HEIGHT, 1.0f, 200.0f);
+    SetCachedTransform(D3DTS_VIEW, &view);
+    SetCachedTransform(D3DTS_PROJECTION, &projection);
+
+    std::vector<LightObject*> lights;
+    for (D3DXVECTOR3 direction : {D3DXVECTOR3(1, -1, 1), D3DXVECTOR3(-1, 0, 1)}) {
+        LightObject* light = nullptr;
+        CreateLight(&light);
+        D3DLIGHT9 data{};
+        data.Type = D3DLIGHT_DIRECTIONAL;
+        data.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+        data.Direction = direction;
+        SetLightData(light, &data);
+        lights.push_back(light);
+    }
+
+    Scene scene;
+    for (int m = 0; m < MESHES; ++m) {
+        FrameObject* model = nullptr;
+        CreateFrame(nullptr, &model);
+        SetFramePosition(model, g_SceneRoot, static_cast<f32>(m % 6) * 8.0f - 20.0f,
+                         static_cast<f32>(m / 6) * 8.0f - 16.0f, 0.0f);
+        scene.bones.emplace_back();
+        MakeSkinnedMesh(model, scene.bones.back());
+    }
+
+    plat::Surface* backBuffer = nullptr;
+    plat::Surface* sysmem = nullptr;
+    d->GetRenderTarget(0, &backBuffer);
+    d->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem);
+    auto finish = [&] { d->GetRenderTargetData(backBuffer, sysmem); };
+
+    PoseBones(scene, 0);
+    DrawFrame(d);  // warm up: programs, uploads
+    finish();
+
+    constexpr int FRAMES = 60;
+    // Frame rate as drawn.
+    const auto start = Clock::now();
+    for (int f = 0; f < FRAMES; ++f) {
+        PoseBones(scene, f);
+        DrawFrame(d);
+        finish();
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // Engine time: the GL hooked, the draws left out; the time inside GL calls made during
+    // DrawScene is taken away from DrawScene's.
+    InstallHooks();
+    double drawing = 0, glInside = 0;
+    for (int f = 0; f < FRAMES; ++f) {
+        PoseBones(scene, f);
+        g_skipDraws = true;
+        const double before = g_glSeconds;
+        drawing += DrawFrame(d);
+        glInside += g_glSeconds - before;
+        g_skipDraws = false;
+        finish();
+    }
+    RemoveHooks();
+
+    std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u\n", MESHES, BONES,
+                RINGS * SEGMENTS * 2, WIDTH, HEIGHT);
+    std::printf("  frames per second                 %8.2f\n", FRAMES / wall);
+    std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
+                (drawing / FRAMES - glInside / FRAMES) * 1e3);
+    std::printf("  GL driver time in the draw (ms)   %8.3f\n", glInside / FRAMES * 1e3);
+
+    plat::SafeRelease(sysmem);
+    plat::SafeRelease(backBuffer);
+    ResetDrawLists(nullptr);
+    FreeDrawLists();
+    for (LightObject* light : lights)
+        ReleaseObject(light);
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+    plat::SafeRelease(g_ToonEffect);
+    plat::SafeRelease(g_WhiteTexture);
+    g_Device = nullptr;
+    plat::SafeRelease(d);
+    plat::SafeRelease(d3d);
+    return 0;
+}

@@ -1,0 +1,13 @@
+// A registered model-texture sprite without a texture, for tests of what reads one.
+#pragma once
+#include "app/memory.h"
+#include "render/sprite.h"
+
+inline SpriteObject* MakeModelTexture(const char* name, u32 hasAlpha)
+{
+    auto* sprite = MemAllocRecord<SpriteObject>();
+    InitObjectHeader(sprite, OBJ_SPRITE);
+    sprite->hasAlpha = hasAlpha;
+    SetObjectName(sprite, name);
+    return sprite;
+}
