@@ -344,6 +344,12 @@ i32 RunDemo(Statement& st)
     }
     StopBgmFade(&state.fadeThread);
     ReleaseSlot(state.grabbedScreen);
+    // A quit or restart asked for in the screens ends the run, as after LOADMODE: the
+    // script must not go on without frames (an EXIT prompt then answers no at once).
+    if (g_ScreenMode < 0) {
+        *st.stop = 1;
+        *st.result = SCRIPT_QUIT;
+    }
     return st.End();
 }
 

@@ -110,6 +110,17 @@ void PressCloseBox(const std::string& id)
     XCloseDisplay(display);
 }
 
+// Presses and releases the left button over the quit prompt's yes button (layout 250..340 x
+// 280..332 of the 800 x 600 layout scaled into the window, shifted on wide windows).
+void ClickPromptYes(const Geometry& g)
+{
+    const double scale = g.height / 600.0;
+    const double shift = static_cast<double>(g.height) / g.width < 0.65 ? g.width * 66.5 / 800.0 : 0.0;
+    const int x = g.x + static_cast<int>(295 * scale + shift), y = g.y + static_cast<int>(306 * scale);
+    std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                 " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1").c_str());
+}
+
 class ProgramTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -183,13 +194,16 @@ TEST_F(ProgramTest, SetupOkRunAndCloseWritesTheSettings)
     std::this_thread::sleep_for(2s);
     EXPECT_GT(ColoursIn(WindowGeometry(main), "main_window"), 0u);
 
+    // The close box asks whether to quit; yes ends the program.
     PressCloseBox(main);
     bool ended = false;
     for (auto until = std::chrono::steady_clock::now() + 60s; !ended && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(1s);
         ended = Ended(&code);
-        std::this_thread::sleep_for(200ms);
+        if (!ended)
+            ClickPromptYes(WindowGeometry(main));
     }
-    ASSERT_TRUE(ended) << "the close box did not end the program";
+    ASSERT_TRUE(ended) << "the close box and a yes did not end the program";
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::exists(settings));
     EXPECT_EQ(fs::file_size(settings, ignored), 4420u);

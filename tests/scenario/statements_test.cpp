@@ -351,6 +351,12 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
     EXPECT_EQ(g_FastForwardAllowed, 1u);  // the loading screen is over
     EXPECT_EQ(recorder->CountCalls("Present"), 0u);
     EXPECT_TRUE(ReachedMessage());
+
+    // A quit asked for in its screens ends the run there.
+    g_ScreenMode = -1;
+    EXPECT_EQ(Run("[DEMO]"), SCRIPT_QUIT);
+    EXPECT_FALSE(ReachedMessage());
+    g_ScreenMode = 1;
 }
 
 TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
