@@ -12,11 +12,14 @@ function(aldervale_suite name label)
   target_link_libraries(${name} PRIVATE engine GTest::gtest GTest::gtest_main ${S_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set(_timeout 300)
+  set(_lock)
   if(label STREQUAL "e2e")
     set(_timeout 900)
+    # Keyboard, mouse and focus belong to the whole display: one e2e test at a time.
+    set(_lock RESOURCE_LOCK x_display)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${label} TIMEOUT ${_timeout}
+    PROPERTIES LABELS ${label} TIMEOUT ${_timeout} ${_lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,337 @@
+// The window system on SDL2: one SDL window is the main window; its decoration and full-screen
+// state are the engine's frame dialogs. Waiting runs through GLib's main loop with SDL's X
+// connection added, so that GTK dialogs and the SDL window wake the same wait.
+#include "platform/text/cp932.h"
+#include "platform/win/main_loop_wait.h"
+#include "platform/win/window_core.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <glib-unix.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+namespace plat::win {
+namespace {
+
+std::string Utf8(const std::string& sjis)
+{
+    std::string out;
+    Cp932ToUtf8(sjis, &out);  // a damaged title still shows, with marks in place of bad bytes
+    return out;
+}
+
+SDL_Scancode ScancodeOfKey(SDL_Keycode key)
+{
+    return SDL_GetScancodeFromKey(key);
+}
+
+// The scancodes that make up one virtual key; letters and digits follow the keyboard layout.
+bool AnyHeld(const Uint8* state, std::initializer_list<SDL_Scancode> codes)
+{
+    for (SDL_Scancode c : codes) {
+        if (c != SDL_SCANCODE_UNKNOWN && state[c])
+            return true;
+    }
+    return false;
+}
+
+bool VirtualKeyHeld(const Uint8* state, int vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return AnyHeld(state, {ScancodeOfKey(static_cast<SDL_Keycode>(std::tolower(vk)))});
+    if (vk >= '0' && vk <= '9')
+        return AnyHeld(state, {ScancodeOfKey(static_cast<SDL_Keycode>(vk))});
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
+        static const SDL_Scancode pad[10] = {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_2, SDL_SCANCODE_KP_3,
+                                             SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5, SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_7,
+                                             SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_9};
+        return AnyHeld(state, {pad[vk - VK_NUMPAD0]});
+    }
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return AnyHeld(state, {static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1))});
+    switch (vk) {
+    case VK_TAB: return AnyHeld(state, {SDL_SCANCODE_TAB});
+    case VK_RETURN: return AnyHeld(state, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
+    case VK_SHIFT: return AnyHeld(state, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT});
+    case VK_CONTROL: return AnyHeld(state, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
+    case VK_MENU: return AnyHeld(state, {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT});
+    case VK_ESCAPE: return AnyHeld(state, {SDL_SCANCODE_ESCAPE});
+    case VK_PRIOR: return AnyHeld(state, {SDL_SCANCODE_PAGEUP});
+    case VK_NEXT: return AnyHeld(state, {SDL_SCANCODE_PAGEDOWN});
+    case VK_END: return AnyHeld(state, {SDL_SCANCODE_END});
+    case VK_HOME: return AnyHeld(state, {SDL_SCANCODE_HOME});
+    case VK_LEFT: return AnyHeld(state, {SDL_SCANCODE_LEFT});
+    case VK_UP: return AnyHeld(state, {SDL_SCANCODE_UP});
+    case VK_RIGHT: return AnyHeld(state, {SDL_SCANCODE_RIGHT});
+    case VK_DOWN: return AnyHeld(state, {SDL_SCANCODE_DOWN});
+    case VK_DELETE: return AnyHeld(state, {SDL_SCANCODE_DELETE});
+    case VK_LWIN: return AnyHeld(state, {SDL_SCANCODE_LGUI});
+    case VK_RWIN: return AnyHeld(state, {SDL_SCANCODE_RGUI});
+    case VK_ADD: return AnyHeld(state, {SDL_SCANCODE_KP_PLUS});
+    case VK_SUBTRACT: return AnyHeld(state, {SDL_SCANCODE_KP_MINUS});
+    case VK_LSHIFT: return AnyHeld(state, {SDL_SCANCODE_LSHIFT});
+    case VK_RSHIFT: return AnyHeld(state, {SDL_SCANCODE_RSHIFT});
+    case VK_LCONTROL: return AnyHeld(state, {SDL_SCANCODE_LCTRL});
+    case VK_RCONTROL: return AnyHeld(state, {SDL_SCANCODE_RCTRL});
+    case VK_LMENU: return AnyHeld(state, {SDL_SCANCODE_LALT});
+    case VK_RMENU: return AnyHeld(state, {SDL_SCANCODE_RALT});
+    default: return false;
+    }
+}
+
+gboolean NoteWake(gint, GIOCondition, gpointer)
+{
+    return G_SOURCE_CONTINUE;
+}
+
+class SdlWindowSystem : public WindowSystem {
+public:
+    ~SdlWindowSystem() override
+    {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        RemoveWatch();
+    }
+
+    bool CreateNative(WindowRecord& main) override
+    {
+        if (window_)
+            return false;
+        std::string title = Utf8(main.text);
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        // The device draws with GL on this window; a system without GL still gets a window.
+        window_ = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, flags | SDL_WINDOW_OPENGL);
+        if (!window_)
+            window_ = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, flags);
+        if (!window_)
+            return false;
+        windowId_ = SDL_GetWindowID(window_);
+        main.native = window_;
+        AddWatch();
+        return true;
+    }
+
+    void DestroyNative(WindowRecord& main) override
+    {
+        if (!window_ || main.native != window_)
+            return;
+        RemoveWatch();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        windowId_ = 0;
+        main.native = nullptr;
+    }
+
+    void SetTitle(WindowRecord&, const std::string& sjis) override
+    {
+        if (window_)
+            SDL_SetWindowTitle(window_, Utf8(sjis).c_str());
+    }
+
+    void ApplyFrame(WindowRecord&, FrameMode mode, const RECT& r) override
+    {
+        if (!window_)
+            return;
+        if (mode == FRAME_FULLSCREEN) {
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowResizable(window_, SDL_FALSE);
+        SDL_SetWindowSize(window_, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+        SDL_SetWindowPosition(window_, r.left, r.top);
+    }
+
+    void Resize(WindowRecord&, int width, int height) override
+    {
+        if (window_)
+            SDL_SetWindowSize(window_, width, height);
+    }
+
+    void Show(WindowRecord&, int command) override
+    {
+        if (!window_)
+            return;
+        switch (command) {
+        case SW_HIDE:
+            SDL_HideWindow(window_);
+            break;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+            SDL_ShowWindow(window_);
+            SDL_MinimizeWindow(window_);
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            SDL_ShowWindow(window_);
+            SDL_RestoreWindow(window_);
+            break;
+        default:
+            SDL_ShowWindow(window_);
+            break;
+        }
+    }
+
+    void Raise(WindowRecord&) override
+    {
+        if (!window_)
+            return;
+        SDL_RaiseWindow(window_);
+        // Without a window manager raising does not move the keyboard; asking for it does.
+        SDL_SetWindowInputFocus(window_);
+    }
+
+    bool HasFocus(const WindowRecord&) override
+    {
+        return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+
+    RECT NativeClientArea(const WindowRecord&) override
+    {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (window_) {
+            SDL_GetWindowPosition(window_, &x, &y);
+            SDL_GetWindowSize(window_, &w, &h);
+        }
+        return RECT{x, y, x + w, y + h};
+    }
+
+    RECT NativeOuterRect(const WindowRecord& main) override
+    {
+        RECT r = NativeClientArea(main);
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (window_ && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
+            r = RECT{r.left - left, r.top - top, r.right + right, r.bottom + bottom};
+        return r;
+    }
+
+    void* NativeHandle(const WindowRecord&) override { return window_; }
+
+    void Pump() override
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != windowId_)
+                    break;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                    ReportCloseBox();
+                else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                    ReportFocusLost();
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.windowID == windowId_)
+                    ReportMouseOverMain();
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.y != 0)
+                    ReportWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void Wait(u32 timeoutMs) override
+    {
+        // A window whose connection cannot be watched is looked at often instead.
+        if (window_ && xWatch_ == 0)
+            timeoutMs = std::min<u32>(timeoutMs, 10);
+        WaitOnMainContext(timeoutMs);
+    }
+
+    bool IsKeyDown(int vk) override
+    {
+        return VirtualKeyHeld(SDL_GetKeyboardState(nullptr), vk);
+    }
+
+    u32 MouseButtons() override
+    {
+        Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+        u32 buttons = 0;
+        if (state & SDL_BUTTON_LMASK)
+            buttons |= 1;
+        if (state & SDL_BUTTON_RMASK)
+            buttons |= 2;
+        if (state & SDL_BUTTON_MMASK)
+            buttons |= 4;
+        return buttons;
+    }
+
+    POINT CursorPos() override
+    {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return POINT{x, y};
+    }
+
+    void WarpCursor(POINT p) override { SDL_WarpMouseGlobal(p.x, p.y); }
+
+    void DesktopSize(int* width, int* height) override
+    {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            mode.w = mode.h = 0;
+        *width = mode.w;
+        *height = mode.h;
+    }
+
+    std::vector<DisplayMode> DisplayModes() override
+    {
+        std::vector<DisplayMode> modes;
+        int count = SDL_GetNumDisplayModes(0);
+        for (int i = 0; i < count; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(0, i, &mode) == 0)
+                modes.push_back(DisplayMode{mode.w, mode.h, mode.refresh_rate});
+        }
+        return modes;
+    }
+
+private:
+    void AddWatch()
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
+            return;
+        xWatch_ = g_unix_fd_add(ConnectionNumber(info.info.x11.display), G_IO_IN, NoteWake, nullptr);
+    }
+
+    void RemoveWatch()
+    {
+        if (xWatch_)
+            g_source_remove(xWatch_);
+        xWatch_ = 0;
+    }
+
+    SDL_Window* window_ = nullptr;
+    Uint32 windowId_ = 0;
+    guint xWatch_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowSystem> MakeSdlWindowSystem()
+{
+    // The engine reacts to focus loss itself (it leaves full screen and minimises).
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // Closing is the engine's decision: the close box is only a request.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Initialised once for the life of the process: shutting SDL's video down and starting it
+    // again can find the X display unavailable for a moment.
+    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!started)
+        return nullptr;
+    return std::make_unique<SdlWindowSystem>();
+}
+
+}  // namespace plat::win
