@@ -4,6 +4,8 @@
 #include "app/memory.h"
 #include "app/object_release.h"
 #include "scene/frame_links.h"
+#include "scene/morph.h"
+#include "scene/pending_links.h"
 
 namespace {
 u32 ReleasePlainRecord(void* object)
@@ -20,11 +22,8 @@ u32 ReleaseMesh(MeshObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMaterial(MaterialObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMeshList(MeshListObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseLight(LightObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMorphSet(MorphSetObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMorphController(MorphControllerObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMaterialTrack(MaterialTrackObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseMaterialAnimSet(MaterialAnimSetObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseModel(ModelObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
 
@@ -32,3 +31,10 @@ u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o);
 // light code record them.
 void SetMeshListOwnerFrame(MeshListObject*, FrameObject*) {}
 void SetLightOwnerFrame(LightObject*, FrameObject*) {}
+
+// Morph playback, spring bones, material animation and the projection's field of view,
+// until their code lands.
+void UpdateMorphController(MorphControllerObject*, ModelObject*, f32) {}
+void ResetBoneDynamics(FrameObject*) {}
+void EvaluateMaterialAnimSet(ModelObject*, f32) {}
+f32 g_FieldOfView = 0.25f;

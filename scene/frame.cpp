@@ -290,6 +290,13 @@ i32 FindFrameBySubstring(FrameObject* start, const char* text, i32 n, FrameObjec
     return StoreFound(found, out);
 }
 
+FrameObject* FindFrameById(FrameObject* start, u32 id)
+{
+    if (!start || id == 0)
+        return nullptr;
+    return SearchTree(start, [id](const FrameObject* f) { return f->id == id; });
+}
+
 void CreateFixedFrames()
 {
     CreateRootFrame(&g_SceneRoot);

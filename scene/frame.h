@@ -111,3 +111,6 @@ void UpdateFrameWorld(FrameObject* frame);
 // registry twin ("_#" numbered); FindFrameBySubstring the first n characters of text.
 i32 FindFrameByName(FrameObject* start, const char* name, FrameObject** out);
 i32 FindFrameBySubstring(FrameObject* start, const char* text, i32 n, FrameObject** out);
+// The first frame of the subtree with the model-file number id, or null; id 0 names no
+// frame.
+FrameObject* FindFrameById(FrameObject* start, u32 id);

@@ -251,7 +251,7 @@ bool MdtReadContext::vertices(std::vector<MdtVertex>* out, u32 count)
     if (!p)
         return false;
     out->resize(count);
-    if (size == sizeof(MdtVertex))
+    if (size == sizeof(MdtVertex) && count > 0)
         std::memcpy(out->data(), p, count * size);
     else
         for (u32 i = 0; i < count; ++i)
