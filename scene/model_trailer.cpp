@@ -8,7 +8,7 @@
 #include "scene/model_build.h"
 #include "scene/morph.h"
 #include "scene/pending_links.h"
-#include "shading/shading_values.h"
+#include "shading/shading_params.h"
 
 namespace {
 

@@ -39,8 +39,8 @@ TEST(Settings, Defaults)
     EXPECT_EQ(s.weather, 5u);
     for (u32 v : {s.skipStopAtChoice, s.skipUnread, s.selfShadow, s.texture16Bit, s.loopMode, s.timeOfDay, s.costume})
         EXPECT_EQ(v, 0u);
-    EXPECT_EQ(std::vector<u8>(g_GameState.bytes, g_GameState.bytes + GAME_STATE_SIZE),
-              std::vector<u8>(GAME_STATE_SIZE, 0));
+    const u8* game = reinterpret_cast<const u8*>(&g_GameState);
+    EXPECT_EQ(std::vector<u8>(game, game + GAME_STATE_SIZE), std::vector<u8>(GAME_STATE_SIZE, 0));
 
     // Fields without a default keep what they hold.
     g_SystemBlock.readBits[100] = 0x42;

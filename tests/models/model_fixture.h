@@ -14,7 +14,7 @@
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/pending_links.h"
-#include "shading/shading_values.h"
+#include "shading/shading_params.h"
 
 struct ModelTest : ::testing::Test {
     void SetUp() override

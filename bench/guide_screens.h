@@ -1,0 +1,7 @@
+// The controls guide before the benchmark run and the score screen after it.
+#pragma once
+
+struct ScenarioState;
+
+int ShowControlsGuide(ScenarioState* state);
+int ShowScoreScreen(ScenarioState* state, int score);

@@ -1,0 +1,12 @@
+// Picture menus. The interpreter parses the menu statements
+// (scenario/bmp_menu_statements.cpp) and calls these; image slots are 0 to 9, items 0 to 31.
+#pragma once
+
+struct ScenarioState;
+struct BmpMenuItem;
+
+void LoadBmpImage(ScenarioState& state, int slot, const char* name);                  // "BMP" n "="
+void SetBmpItem(ScenarioState& state, int item, const BmpMenuItem& value, bool hover);  // "BMPRECT", "BMPSELRECT"
+void SetBmpJump(ScenarioState& state, int item, const char* label, bool noSound);      // "BMPSELJUMP", "BMPSELJUMPNOSE"
+void SetBmpRightClickJump(ScenarioState& state, const char* label);                   // "BMPRCLICKJUMP="
+void StopAtBmpMenu(ScenarioState& state);                                             // "BMPSTOP"

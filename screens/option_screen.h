@@ -1,0 +1,7 @@
+// The option screen.
+#pragma once
+
+struct ScenarioState;
+struct SpriteObject;
+
+void RunOptionScreen(ScenarioState& state, SpriteObject* capturedPicture);

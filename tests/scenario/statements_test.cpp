@@ -1,0 +1,413 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "render/sprite.h"
+#include "scenario/game_state.h"
+#include "scenario/pending_entries.h"
+#include "scenario/script_runner.h"
+#include "scene/model_load.h"
+#include "script_fixture.h"
+#include "shading/shading_params.h"
+#include "sound/sound_device.h"
+
+namespace {
+
+struct Statements : ScriptTest {
+    // Loads a script of one statement line followed by a message, and runs one step.
+    i32 Run(const std::string& statement)
+    {
+        LoadScript(statement + "\n済\n");
+        return Step();
+    }
+    bool ReachedMessage() const { return Sjis("済", true) == g_GameState.messageExcerpt; }
+};
+
+// Statements whose work belongs to another subsystem: the call each one makes, or none.
+TEST_F(Statements, DispatchWithTheValuesRead)
+{
+    struct Case {
+        const char* statement;
+        const char* prefix;
+        const char* call;  // "" when nothing may be called
+    } cases[] = {
+        {"[CAMERASPEED=2.5]", "SetCameraSpeed", "SetCameraSpeed 2.5"},
+        {"[CAMERAPOS=1, 2, -3]", "MoveCamera", "MoveCamera 1 2 -3"},
+        {"[CAMERAROT=10,-20]", "TurnCamera", "TurnCamera 10 -20"},
+        {"[SCENECAMERA=2]", "SelectSceneCamera", "SelectSceneCamera 2"},
+        {"[OBJMPOS2=1.5,0,0,10]", "KeyObjectMove", "KeyObjectMove 2 1.5 0 0 10"},
+        {"[OBJMROT1=2,90]", "KeyObjectTurn", "KeyObjectTurn 1 2 90"},
+        {"[OBJPOS3=1,2,3]", "PlaceObject", "PlaceObject 3 1 2 3"},
+        {"[objrot3=45]", "TurnObject", "TurnObject 3 45"},
+        {"[OBJFACE4=2]", "ChangeObjectFace", "ChangeObjectFace 4 2"},
+        {"[OBJWFACE4=15,2]", "KeyObjectFace", "KeyObjectFace 4 1.5 2"},
+        {"[OBJKEY5=7]", "ChangeObjectMotion", "ChangeObjectMotion 5 7"},
+        {"[OBJWKEY2=15,3]", "KeyObjectMotion", "KeyObjectMotion 2 1.5 3"},
+        {"[OBJEYEMODE1=off]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 1"},
+        {"[OBJEYEMODE1=ON]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 0"},
+        {"[OBJEYEMODE1=blink]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 0"},
+        {"[OBJWEYEMODE1=20,OFF]", "KeyObjectEyeMode", "KeyObjectEyeMode 1 2 1"},
+        {"[OBJWEYEMODE1=20, OFF]", "KeyObjectEyeMode", "KeyObjectEyeMode 1 2 0"},
+        {"[OBJPOS12=1,2,3]", "PlaceObject", ""},
+        {"[BLRNGE3=1,0.5,2]", "SetLayerRange", "SetLayerRange 3 1 0.5 2"},
+        {"[BLSPEED3=1,2]", "SetLayerSpeed", "SetLayerSpeed 3 1 2"},
+        {"[BLPOW3=1,0.5]", "SetLayerWeight", "SetLayerWeight 3 1 0.5"},
+        {"[BLPOW3=10,1]", "SetLayerWeight", ""},
+        {"[BLPOW3=-1,1]", "SetLayerWeight", ""},
+        {"[BLLOOP3=1,true]", "SetLayerLoop", "SetLayerLoop 3 1 1"},
+        {"[BLLOOP3=1,FALSE]", "SetLayerLoop", "SetLayerLoop 3 1 0"},
+        {"[BLLOOP3=1,maybe]", "SetLayerLoop", ""},
+        {"[BLTIME3=1,4.5]", "SetLayerTime", "SetLayerTime 3 1 4.5"},
+        {"[OBJ1=MDT\\a]", "LoadObjectModel", "LoadObjectModel 1 MDT\\a"},
+        {"[AOBJ1=MOTION\\walk]", "LoadObjectMotion", "LoadObjectMotion 1 MOTION\\walk"},
+        {"[SCENE=MDT\\bg\\BG_02.mdt]", "LoadStage", "LoadStage MDT\\bg\\BG_02.mdt"},
+        {"[SCENE=]", "LoadStage", "LoadStage "},
+        {"[BGM=BGM\\track.mp3]", "LoadBgm", "LoadBgm BGM\\track.mp3"},
+        {"[BGMVOL=0.5]", "SetBgmVolume", "SetBgmVolume 0.5"},
+        {"[BGMFEAD=50]", "FadeOutBgm", "FadeOutBgm 10"},
+        {"[BGMFEAD]", "FadeOutBgm", "FadeOutBgm 0.5"},
+        {"[BGMFEAD=500]", "FadeOutBgm", "FadeOutBgm 20"},
+        {"[SE3=se\\door]", "LoadSoundEffect", "LoadSoundEffect 3 se\\door"},
+        {"[PLAY=se\\bell]", "PlaySoundFile", "PlaySoundFile se\\bell"},
+        {"[SEPLAY=4]", "PlaySoundEffect", "PlaySoundEffect 4 0"},
+        {"[SELOOPPLAY=4]", "PlaySoundEffect", "PlaySoundEffect 4 1"},
+        {"[SEPLAY=12]", "PlaySoundEffect", ""},
+        {"[SEPLAY=-1]", "PlaySoundEffect", ""},
+        {"[SEWPLAY=2.5,4]", "ScheduleSoundEffect", "ScheduleSoundEffect 2.5 4"},
+        {"[SEWPLAY=2.5,10]", "ScheduleSoundEffect", ""},
+        {"[SESTOP=4]", "StopSoundEffect", "StopSoundEffect 4"},
+        {"[TGA=CG\\a.tga]", "ShowPicture", "ShowPicture CG\\a.tga"},
+        {"[CHIPPOS2=400,300]", "PlaceChip", "PlaceChip 2 400 300"},
+        {"[CHIP2=CHP\\x]", "LoadChip", "LoadChip 2 CHP\\x"},
+        {"[BMP2=CG\\menu]", "LoadBmpImage", "LoadBmpImage 2 CG\\menu"},
+        {"[BMPRECT12=0,100,200,300,50,0,0,300,50]", "SetBmpItem", "SetBmpItem 12 0 0 100 200 300 50 0 0 300 50"},
+        {"[BMPRECT1=2,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 1 0 2 1 2 3 4 5 6 7 8"},
+        {"[BMPRECT40=2,1,2,3,4,5,6,7,8]", "SetBmpItem", ""},
+        {"[BMPSELRECT3=1,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 3 1 1 1 2 3 4 5 6 7 8"},
+        {"[BMPSELJUMPNOSE3=Start]", "SetBmpJump", "SetBmpJump 3 1 Start"},
+        {"[BMPSELJUMP31=Start]", "SetBmpJump", "SetBmpJump 31 0 Start"},
+        {"[BMPSELJUMP32=Start]", "SetBmpJump", ""},
+        {"[BMPRCLICKJUMP=Back]", "SetBmpRightClickJump", "SetBmpRightClickJump Back"},
+    };
+    for (const Case& c : cases) {
+        Run(c.statement);
+        std::vector<std::string> made = Calls(c.prefix);
+        if (c.call[0] == '\0') {
+            EXPECT_TRUE(made.empty()) << c.statement;
+        } else {
+            ASSERT_EQ(made.size(), 1u) << c.statement;
+            EXPECT_EQ(made[0], c.call) << c.statement;
+        }
+        EXPECT_TRUE(ReachedMessage()) << c.statement;
+    }
+}
+
+TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
+{
+    struct Case {
+        const char* statement;
+        const char* call;
+    } cases[] = {
+        {"[BO=2]", "RunFade 2 1 00000000 1"},   {"[BI=2]", "RunFade 2 0 00000000 1"},
+        {"[WO=2]", "RunFade 2 1 FFFFFFFF 1"},   {"[WI=2]", "RunFade 2 0 FFFFFFFF 1"},
+        {"[BOW=0.5]", "RunFade 0.5 1 00000000 0"}, {"[BIW=2]", "RunFade 2 0 00000000 0"},
+        {"[WOW=2]", "RunFade 2 1 FFFFFFFF 0"},  {"[WIW=2]", "RunFade 2 0 FFFFFFFF 0"},
+        {"[BB=3]", "RunCrossFade 3"},           {"[BS=3]", "RunSoftWipe 3"},
+        {"[WIPE12]", "RunWipe 1 12 1"},         {"[WIPE12=5]", "RunWipe 5 12 1"},
+        {"[WIPEW3=2]", "RunWipe 2 3 0"},        {"[3BO=2]", "RunFade3 2 00000000 0"},
+        {"[3WO=2]", "RunFade3 2 FFFFFFFF 0"},   {"[3BB=2]", "RunFade3 2 00000000 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.statement), SCRIPT_TRANSITION) << c.statement;
+        EXPECT_TRUE(Called(c.call)) << c.statement << " made " << (calls.empty() ? "" : calls.front());
+        EXPECT_TRUE(ReachedMessage());
+    }
+    // A mask that does not exist runs nothing.
+    EXPECT_EQ(Run("[WIPE40=2]"), SCRIPT_NORMAL);
+    EXPECT_TRUE(Calls("RunWipe").empty());
+}
+
+TEST_F(Statements, GameFlagArithmeticKeepsTheLowByte)
+{
+    struct Case {
+        int flag;
+        i8 before;
+        const char* statement;
+        i8 after;
+    } cases[] = {
+        {12, 0, "[flg12+=3]", 3},          {12, 9, "[FLG12=flg3]", 0},     {12, 9, "[FLG12=FLG3]", 5},
+        {7, 127, "[FLG7+=1]", -128},       {7, -128, "[FLG7-=1]", 127},    {7, 10, "[FLG7/=256]", 10},
+        {7, -56, "[FLG7/=2]", -28},        {7, 100, "[FLG7*=3]", 44},      {7, 0, "[FLG7=300]", 44},
+        {7, 10, "[FLG7/=0]", 10},          {5, 9, "[FLG5]", 0},            {5, 9, "[FLG5=]", 0},
+        {1023, 0, "[FLG2000=1]", 1},       {0, 0, "[FLG-5=1]", 1},         {7, 0, "[FLG7=CFLG2]", -56},
+        {7, 0, "[FLG7 = 4]", 0},
+    };
+    for (const Case& c : cases) {
+        std::memset(g_GameState.flags, 0, sizeof g_GameState.flags);
+        g_GameState.flags[3] = 5;
+        g_SystemBlock.systemFlags[2] = 200;
+        g_GameState.flags[c.flag] = c.before;
+        Run(c.statement);
+        EXPECT_EQ(g_GameState.flags[c.flag], c.after) << c.statement;
+        EXPECT_TRUE(ReachedMessage()) << c.statement;
+    }
+}
+
+TEST_F(Statements, SystemFlagsAreUnsignedAndStayInsideTheirBytes)
+{
+    Run("[CFLG5=200][CFLG5/=2]");
+    EXPECT_EQ(g_SystemBlock.systemFlags[5], 100);
+    Run("[CFLG6=-1]");
+    EXPECT_EQ(g_SystemBlock.systemFlags[6], 255);
+    // Indexes 124 to 1023 neither write into the read bits nor read them.
+    LoadScript("[CFLG130=1][CFLG900+=3][CFLG5=CFLG200][IF(CFLG134==7)L]\n[FLG100=1]\n[L]\n");
+    std::memset(g_SystemBlock.readBits, 0x5A, sizeof g_SystemBlock.readBits);
+    g_SystemBlock.readBits[10] = 7;
+    Step();
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(g_SystemBlock.readBits[i], i == 10 ? 7 : 0x5A) << i;
+    EXPECT_EQ(g_SystemBlock.systemFlags[5], 0);
+    EXPECT_EQ(g_GameState.flags[100], 1);
+}
+
+TEST_F(Statements, ConditionsCompareSignedBytes)
+{
+    struct Case {
+        i8 flag3;
+        u8 system3;
+        const char* statement;
+        bool jumps;
+    } cases[] = {
+        {5, 0, "[IF(FLG3<=5)L]", true},   {5, 0, "[IF(FLG3<5)L]", false},   {5, 0, "[IF(FLG3>=5)L]", true},
+        {5, 0, "[IF(FLG3>5)L]", false},   {5, 0, "[IF(FLG3==5)L]", true},   {5, 0, "[if(flg3!=5)L]", false},
+        {-1, 0, "[IF(FLG3>200)L]", false}, {5, 0, "[IF(FLG3)L]", false},    {-5, 0, "[IF(FLG3)L]", true},
+        {0, 0, "[IF(FLG2000<1)L]", false}, {0, 200, "[IF(CFLG3<0)L]", true}, {5, 0, "[IF(FLG3==5)]", false},
+        {5, 0, "[IF(FLG3==5)M]", false},
+    };
+    for (const Case& c : cases) {
+        std::memset(g_GameState.flags, 0, sizeof g_GameState.flags);
+        g_GameState.flags[3] = c.flag3;
+        g_SystemBlock.systemFlags[3] = c.system3;
+        Run(std::string(c.statement) + "\n[FLG100=1]\n[L]");
+        EXPECT_EQ(g_GameState.flags[100] == 0, c.jumps) << c.statement;
+        EXPECT_TRUE(ReachedMessage()) << c.statement;
+    }
+}
+
+TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
+{
+    g_GameState.flags[0] = 5;
+    Run("[FLGON]");
+    EXPECT_EQ(g_GameState.flags[0], 0);
+    Run("[GSTART]");
+    EXPECT_TRUE(Called("DrawAdventureFrame"));
+    Run("[DEMOEND]");
+    EXPECT_TRUE(Called("ShowControlsGuide"));
+    Run("[MENUOFFSET]");
+    EXPECT_EQ(state.menuOff, 1);
+    Run("[BMPSTOPPER]");
+    EXPECT_TRUE(Called("StopAtBmpMenu"));
+    // Labels that only resemble keywords stay labels.
+    for (const char* label : {"[SELECTION]", "[SEA]", "[OBJ]", "[EXITS]", "[NEXT]", "[WAITING]", "[SE3]"}) {
+        EXPECT_EQ(Run(label), SCRIPT_NORMAL) << label;
+        EXPECT_TRUE(ReachedMessage()) << label;
+        EXPECT_TRUE(Calls("ConfirmPrompt").empty()) << label;
+    }
+}
+
+TEST_F(Statements, ScreenSettings)
+{
+    Run("[FEADWAIT=10,255,0,0,255][FEADWAIT=5,51,102,153,204]");
+    const FadeKey& blue = g_GameState.fadeSchedule[0];
+    EXPECT_FLOAT_EQ(blue.time, 1.0f);
+    EXPECT_FLOAT_EQ(blue.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(blue.blue, 1.0f);
+    EXPECT_FLOAT_EQ(blue.red, 0.0f);
+    EXPECT_FLOAT_EQ(g_GameState.fadeSchedule[1].green, 0.6f);
+    EXPECT_FLOAT_EQ(g_GameState.fadeSchedule[1].red, 0.4f);
+
+    Run("[BWALL]");
+    EXPECT_EQ(g_GameState.wallColor, 0xFF000000u);
+    EXPECT_EQ(state.wallOn, 1);
+    Run("[WWALL][NOWALL]");
+    EXPECT_EQ(g_GameState.wallOn, 0);
+    EXPECT_EQ(state.wallColor, 0xFFFFFFFFu);
+
+    Run("[MENUOFF]");
+    EXPECT_EQ(state.menuOff, 1);
+    Run("[MENUON]");
+    EXPECT_EQ(state.menuOff, 0);
+
+    Run("[BLUR=1,0,150][CHROMA=1][OPPOSITE=1][OPPOSITE=0]");
+    EXPECT_EQ(g_GameState.blurPercentX, 1);
+    EXPECT_EQ(g_GameState.blurPercentY, 99);
+    EXPECT_EQ(g_GameState.screenFilterMask, 4u | 1u);
+    Run("[BRIGHT=1,30,70][GAMMA=0,120]");
+    EXPECT_EQ(g_GameState.brightOverlayLevel, 30);
+    EXPECT_EQ(g_GameState.brightFilterLevel, 70);
+    EXPECT_EQ(g_GameState.gammaFilterLevel, 120);
+    EXPECT_EQ(g_GameState.screenFilterMask, 4u | 1u | 8u);
+    Run("[COLOR=1,#0000FF,2]");
+    EXPECT_EQ(g_GameState.colorFilterColor, 0xFFu);
+    EXPECT_EQ(g_GameState.colorFilterMode, 2);
+    EXPECT_TRUE(g_GameState.screenFilterMask & 32u);
+    Run("[COLOR=0]");
+    EXPECT_EQ(g_GameState.colorFilterColor, 0u);
+    EXPECT_FALSE(g_GameState.screenFilterMask & 32u);
+
+    g_GameState.rangeLightTo = 0.8f;
+    g_GameState.rangeLightPhase = 0.3f;
+    Run("[RANGE=0,50,100,2]");
+    EXPECT_FLOAT_EQ(g_LightLevel, 0.8f);
+    EXPECT_FLOAT_EQ(g_GameState.rangeLightFrom, 0.5f);
+    EXPECT_FLOAT_EQ(g_GameState.rangeLightTo, 1.0f);
+    EXPECT_FLOAT_EQ(g_GameState.rangeLightSpeed, 2.0f);
+    EXPECT_EQ(g_GameState.rangeLightPhase, 0.0f);
+    Run("[RANGE=1,20]\n[FLG1=9]");
+    EXPECT_TRUE(g_GameState.screenFilterMask & 64u);
+    EXPECT_FLOAT_EQ(g_GameState.rangeLightTo, 0.0f);  // missing: 0, not the next statement's 9
+    EXPECT_EQ(g_GameState.flags[1], 9);
+}
+
+TEST_F(Statements, WaitsWeatherQuakeLightAndShadow)
+{
+    EXPECT_EQ(Run("[WAIT=15]"), SCRIPT_NORMAL);
+    EXPECT_FLOAT_EQ(g_GameState.waitTimer, 1.5f);
+    EXPECT_FALSE(ReachedMessage());  // the wait stops the run
+    g_GameState.waitTimer = 0.0f;
+
+    Run("[EF=3][QUEAK]");
+    EXPECT_EQ(g_GameState.weatherKind, 3);
+    EXPECT_EQ(g_GameState.quakeTimer, 1.0f);
+    Run("[QUEAK=25]");
+    EXPECT_FLOAT_EQ(g_GameState.quakeTimer, 2.5f);
+
+    Run("[HDRPOWER=1.5][DEFSHADOW]");
+    EXPECT_EQ(g_HdrPower, 1.5f);
+    EXPECT_EQ(g_GameState.hdrPower, 1.5f);
+    EXPECT_FLOAT_EQ(g_ShadowLightFov, 0.35f);
+    EXPECT_EQ(g_ShadowLightFar, 400.0f);
+    EXPECT_EQ(g_GameState.shadowParams[0], 0.0f);
+    Run("[SHADOW=0.5,2,300,0.01][LIGHTPOS=1,2,3][LIGHTROT=30,-10]");
+    EXPECT_FLOAT_EQ(g_ShadowBias, 0.01f);
+    EXPECT_FLOAT_EQ(g_GameState.shadowParams[2], 300.0f);
+    EXPECT_EQ(g_GameState.lightPos[2], 3.0f);
+    EXPECT_EQ(g_GameState.lightRot[1], -10.0f);
+}
+
+TEST_F(Statements, TitleKeepsSixtyBytesOfWholeCharacters)
+{
+    Run("[TITLE=" + std::string(31, 'a') + std::string("漢字漢字漢字漢字漢字漢字漢字漢字漢字漢字]"));
+    EXPECT_EQ(std::strlen(g_GameState.title), 59u);  // the 30th character would pass 60
+    Run("[TITLE=短い]");
+    EXPECT_EQ(std::string(g_GameState.title), Sjis("短い"));
+    EXPECT_EQ(g_GameState.title[63], '\0');
+    Run("[KEYCHECK=anything]");
+    EXPECT_TRUE(ReachedMessage());
+}
+
+TEST_F(Statements, ChoicesStopTheRun)
+{
+    EXPECT_EQ(Run("[SELECT3=はい,いいえ,時間切れ]"), SCRIPT_NORMAL);
+    i32 fields = PositionOf("はい");
+    EXPECT_TRUE(Called("LayoutChoices " + std::to_string(fields)));
+    EXPECT_EQ(state.choiceTimeLeft, 3000);
+    EXPECT_EQ(g_GameState.choiceTimeLeft, 3000);
+    EXPECT_EQ(g_GameState.timedChoice, 1);
+    EXPECT_FALSE(ReachedMessage());
+    EXPECT_EQ(state.scriptPos, PositionOf("]\r\n"));
+
+    Run("[SELECT=はい,いいえ]");
+    EXPECT_EQ(state.choiceTimeLeft, -1);
+    EXPECT_EQ(g_GameState.timedChoice, 0);
+    EXPECT_EQ(state.choiceClockStamp, 0u);
+    EXPECT_FALSE(ReachedMessage());
+}
+
+TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
+{
+    Answer("RunBenchmarkDemo", 4321);
+    WriteWave("m.wav");
+    LoadScript("[DEMO]\n済\n");
+    WriteModel("x");
+    LoadModelFile("x", &state.objects[4]);
+    ASSERT_NE(state.objects[4], nullptr);
+    CreateSound(&state.music, "m.wav");
+    ASSERT_NE(state.music, nullptr);
+    ClearCalls();
+    Step();
+    EXPECT_EQ(state.objects[4], nullptr);
+    EXPECT_EQ(state.music, nullptr);
+    std::vector<std::string> order;
+    for (const std::string& c : calls)
+        if (c == "ShowControlsGuide" || c == "RunBenchmarkDemo" || c.rfind("ShowScoreScreen", 0) == 0)
+            order.push_back(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"ShowControlsGuide", "RunBenchmarkDemo", "ShowScoreScreen 4321"}));
+
+    // A failed present in the guide skips the run and the score.
+    Answer("ShowControlsGuide", -1);
+    Run("[DEMO]");
+    EXPECT_TRUE(Calls("RunBenchmarkDemo").empty());
+    EXPECT_TRUE(ReachedMessage());
+}
+
+TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
+{
+    EXPECT_EQ(Run("[EXIT]"), SCRIPT_NORMAL);  // answered no
+    EXPECT_TRUE(Called("ConfirmPrompt 1"));
+    EXPECT_TRUE(ReachedMessage());
+
+    Answer("ConfirmPrompt", 0);
+    WriteWave("m.wav");
+    LoadScript("[EXIT]\n済\n");
+    CreateSound(&state.music, "m.wav");
+    ASSERT_NE(state.music, nullptr);
+    EXPECT_EQ(Step(), SCRIPT_QUIT);
+    EXPECT_TRUE(Called("RunFade 0.2 1 00000000 0"));
+    EXPECT_EQ(state.music, nullptr);  // handed to the fade, which is ended and released
+    EXPECT_EQ(state.fadeThread, nullptr);
+    EXPECT_FALSE(ReachedMessage());
+
+    EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_RUN_AGAIN);
+    EXPECT_TRUE(Called("RunSaveLoadScreen 2"));
+    EXPECT_EQ(state.advanceRequest, 1);
+    EXPECT_EQ(Run("[OPTIONMODE]"), SCRIPT_NORMAL);
+    EXPECT_TRUE(ReachedMessage());
+    g_ScreenMode = -1;
+    EXPECT_EQ(Run("[OPTIONMODE]"), SCRIPT_QUIT);
+    EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_QUIT);
+
+    g_ScreenMode = 1;
+    EXPECT_EQ(Run("[BMPSTOP]"), SCRIPT_NORMAL);
+    EXPECT_FALSE(ReachedMessage());
+}
+
+TEST_F(Statements, GrabScreenReplacesTheGrabbedPicture)
+{
+    Answer("GrabRenderTarget", 1);
+    Run("[GS]");
+    EXPECT_TRUE(Called("ClearTargets 3"));
+    SpriteObject* first = state.grabbedScreen;
+    ASSERT_NE(first, nullptr);
+    Run("[GS]");
+    EXPECT_NE(state.grabbedScreen, nullptr);
+    EXPECT_TRUE(ReachedMessage());
+}
+
+TEST_F(Statements, NamesThatDoNotFitAreRefused)
+{
+    std::string longName(1100, 'n');
+    Run("[BGM=" + longName + "]");
+    EXPECT_TRUE(Calls("LoadBgm").empty());
+    EXPECT_TRUE(ReachedMessage());
+    Run("[NEXT=" + std::string(300, 'n') + "]");
+    EXPECT_TRUE(Calls("ResetFrameClock").empty());
+    EXPECT_TRUE(ReachedMessage());
+    Run("[JUMP=" + longName + "][FLG4=1]");
+    EXPECT_EQ(g_GameState.flags[4], 1);
+}
+
+}  // namespace
