@@ -6,6 +6,7 @@
 struct ModelObject;
 struct FrameObject;
 struct AnimSetObject;
+struct MorphControllerObject;
 
 // A new model under g_SceneRoot with everything the file describes, posed at motion 0.
 // Textures are looked for relative to folder (empty: the current folder). Null when memory
@@ -20,6 +21,11 @@ void ApplyMotionFile(const MdtFile& file, ModelObject* model);
 AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool namesOnly);
 // The trailer of a file of that version into the model and the shading values.
 void ApplyTrailer(ModelObject* model, const MdtTrailer& trailer, i32 version);
+
+// The file's pose presets into the controller's ten lists: from version 13 as stored; in
+// versions 11 and 12 each group takes the presets of its group from the single list, each
+// without the pose indices of other groups' sets. False when memory cannot be had.
+bool BuildPresetLists(const MdtFile& file, MorphControllerObject* controller);
 
 // Every frame of the subtree with an IK target ID gets the frame of that ID below root.
 void ResolveIkTargets(FrameObject* root, FrameObject* frame);

@@ -1,6 +1,7 @@
 // Pose cues firing across frames and the presets they apply; SetModelMorphPose.
 #include "app/memory.h"
 #include "models/model_fixture.h"
+#include "scene/model_build.h"
 #include "scene/morph.h"
 
 namespace {
@@ -83,6 +84,34 @@ TEST_F(PoseCues, TruncatedTimesAndWraps)
     EXPECT_EQ(Pose(model, 0), 1);
     UpdateModel(model, 0.1f);  // 0 -> 1: the cue at 0
     EXPECT_EQ(Pose(model, 0), 2);
+}
+
+// Versions 11 to 13 keep one cue list: indices of group 0's presets (those whose group is 0)
+// stay in group 0, the others below twice its count go to group 1, less that count. From
+// 14 each list keeps the cues below its group's preset count.
+TEST_F(PoseCues, CueListsFromTheTrailer)
+{
+    ModelObject* model = MakeModel();
+    SetPresets(model, 0, {{1}, {2}, {3}});
+    model->morphController->presets[0][2].group = 1;
+    SetPresets(model, 1, {{1}});
+    MdtTrailer trailer;
+    trailer.poseCues[0] = {{1, 0}, {2, 2}, {3, 4}, {4, 6}, {5, -1}};
+    ApplyTrailer(model, trailer, 13);
+    ASSERT_EQ(model->poseCueCounts[0], 1);
+    EXPECT_EQ(model->poseCues[0][0], (PoseCue{1, 0}));
+    ASSERT_EQ(model->poseCueCounts[1], 2);
+    EXPECT_EQ(model->poseCues[1][0], (PoseCue{2, -1}));  // kept, but names no preset
+    EXPECT_EQ(model->poseCues[1][1], (PoseCue{3, 1}));
+
+    trailer.poseCues[0] = {{1, 2}, {2, 3}};
+    trailer.poseCues[1] = {{3, 0}, {4, 1}};
+    trailer.poseCues[5] = {{5, 0}};
+    ApplyTrailer(model, trailer, 14);
+    EXPECT_EQ(model->poseCueCounts[0], 1);
+    EXPECT_EQ(model->poseCueCounts[1], 1);
+    EXPECT_EQ(model->poseCueCounts[5], 0);
+    EXPECT_EQ(model->poseCues[1][0], (PoseCue{3, 0}));
 }
 
 TEST_F(PoseCues, SetModelMorphPose)
