@@ -3,7 +3,6 @@
 // its entry here when it defines its own release.
 #include "app/memory.h"
 #include "app/object_release.h"
-#include "scene/frame_links.h"
 #include "scene/morph.h"
 #include "scene/pending_links.h"
 
@@ -18,23 +17,10 @@ u32 ReleasePlainRecord(void* object)
 }
 }  // namespace
 
-u32 ReleaseMesh(MeshObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterial(MaterialObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMeshList(MeshListObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseLight(LightObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterialTrack(MaterialTrackObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMaterialAnimSet(MaterialAnimSetObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
 
-// Owner links of the frame attachments (scene/frame_links.h), until the mesh-list and
-// light code record them.
-void SetMeshListOwnerFrame(MeshListObject*, FrameObject*) {}
-void SetLightOwnerFrame(LightObject*, FrameObject*) {}
-
-// Morph playback, spring bones, material animation and the projection's field of view,
-// until their code lands.
+// Morph playback, spring bones and the projection's field of view, until their code lands.
 void UpdateMorphController(MorphControllerObject*, ModelObject*, f32) {}
 void ResetBoneDynamics(FrameObject*) {}
-void EvaluateMaterialAnimSet(ModelObject*, f32) {}
 f32 g_FieldOfView = 0.25f;

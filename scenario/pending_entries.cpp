@@ -75,7 +75,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 i32 g_ScreenMode = 1;
 
 // ---- Scene ----
-void ClearCameraList() { PendingCall(0, "ClearCameraList"); }
 void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians)
 {
     PendingCall(0, "PlaceModelRoot %g %g %g %g", pos[0], pos[1], pos[2], turnRadians);

@@ -20,9 +20,6 @@ i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(pri
 extern i32 g_ScreenMode;
 constexpr i32 SCREEN_REQUEST_RESTART = -2;
 
-// ---- Scene: cameras, models and motions (scene/) ----
-void ClearCameraList();
-
 // Steps on a model's insides that the scenario needs until models exist:
 // root frame under g_SceneRoot at pos, facing (0, 0, 1) with up (0, 1, 0), turned about y;
 void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians);

@@ -19,6 +19,7 @@
 #include "scenario/read_bits.h"
 #include "scenario/scenario_state.h"
 #include "scenario/statement_parse.h"
+#include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"

@@ -6,6 +6,7 @@
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
 #include "scenario/pending_entries.h"
+#include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/model_load.h"
 #include "sound/bgm_fade.h"

@@ -6,6 +6,7 @@
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/frame.h"
+#include "scene/key_search.h"
 #include "scene/scene_array.h"
 
 namespace {
@@ -209,33 +210,7 @@ void PrepareTrackKeys(AnimTrackObject* track)
 i32 FindKeyInterval(AnimTrackObject* track, f32 t, i32* before, i32* after)
 {
     EnsurePrepared(track);
-    *before = -1;
-    *after = -1;
-    i32 count = track->keyCount;
-    if (count <= 0)
-        return 0;
-    if (t > track->length || t > track->keys[count - 1].time) {
-        *before = count - 1;
-        return 0;
-    }
-    i32 lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        i32 mid = (lo + hi) / 2;
-        f32 keyTime = track->keys[mid].time;
-        if (keyTime == t) {
-            *before = mid;
-            *after = -1;
-            return 1;
-        }
-        if (keyTime < t) {
-            *before = mid;
-            lo = mid + 1;
-        } else {
-            *after = mid;
-            hi = mid - 1;
-        }
-    }
-    return 0;
+    return FindKeyIn(track->keys, track->keyCount, track->length, t, before, after);
 }
 
 TrackSample InterpolateTrack(AnimTrackObject* track, f32 t)
@@ -291,27 +266,16 @@ void BlendTrackIntoPose(AnimTrackObject* track, f32 t, f32 w, u32 mode)
 
 i32 CreateAnimationSet(AnimSetObject** out, i32 capacityHint)
 {
-    *out = nullptr;
-    auto* set = MemAllocRecord<AnimSetObject>();
-    if (!set)
-        return 0;
-    set->trackCapacity = capacityHint;
-    if (!GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP)) {
-        MemFree(set);
-        return 0;
-    }
-    InitObjectHeader(set, OBJ_ANIM_SET);
-    *out = set;
-    return 1;
+    *out = AllocateWithArray(OBJ_ANIM_SET, &AnimSetObject::tracks, &AnimSetObject::trackCapacity, TRACK_STEP,
+                             capacityHint);
+    return *out ? 1 : 0;
 }
 
 u32 ReleaseAnimationSet(AnimSetObject* set)
 {
     if (i32 left = DropObjectReference(&set->header); left > 0)
         return static_cast<u32>(left);
-    for (i32 i = 0; i < set->trackCount; ++i)
-        ReleaseObject(set->tracks[i]);
-    MemFree(set->tracks);
+    ReleaseMembers(set->tracks, set->trackCount);
     MemFree(set);
     return 0;
 }
@@ -323,12 +287,9 @@ void AddTrackToSet(AnimSetObject* set, AnimTrackObject* track)
     for (i32 i = 0; i < set->trackCount; ++i)
         if (set->tracks[i] == track)
             return;
-    if (set->trackCount + 1 >= set->trackCapacity && !GrowSceneArray(&set->tracks, &set->trackCapacity, TRACK_STEP))
-        return;
-    if (track->length > set->length)
+    if (AppendCounted(&set->tracks, &set->trackCount, &set->trackCapacity, TRACK_STEP, track) &&
+        track->length > set->length)
         set->length = track->length;
-    set->tracks[set->trackCount++] = track;
-    AddRefObject(track);
 }
 
 void RemoveTrackFromSet(AnimSetObject* set, AnimTrackObject* track)

@@ -1,5 +1,5 @@
-// What frames need from the records that hang on them. The mesh-list and light code
-// define these; app/object_release_stubs.cpp holds no-op versions until they exist.
+// What frames need from the records that hang on them (defined by the mesh-list and
+// light code).
 #pragma once
 
 struct FrameObject;

@@ -9,6 +9,7 @@
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/morph.h"
+#include "scene/material_animation.h"
 #include "scene/pending_links.h"
 
 namespace {

@@ -19,10 +19,11 @@ struct Registry : ::testing::Test {
             }
         DestroyObjectRegistry();
     }
-    // A sprite-shaped record with no interface, registered under the name.
+    // A sprite-shaped record with no interface, registered under the name. Zero-filled and
+    // roomy, so that the release of another type (a material below) finds empty fields.
     InterfaceObject* Make(const char* name, u32 type = OBJ_SPRITE)
     {
-        auto* o = MemAllocRecord<InterfaceObject>();
+        auto* o = static_cast<InterfaceObject*>(MemAlloc(1024));
         InitObjectHeader(o, type);
         SetObjectName(o, name);
         made.push_back(o);

@@ -4,24 +4,16 @@
 // none).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "allocation_count.h"
 #include "app/object.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 
-extern "C" {
-void* __real_calloc(size_t count, size_t size);
-void* __real_malloc(size_t size);
-}
-
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kFrames = 200;
 constexpr int kTracks = 60;
@@ -98,19 +90,5 @@ void SceneFrameUpdate(benchmark::State& state)
 BENCHMARK(SceneFrameUpdate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-extern "C" {
-void* __wrap_calloc(size_t count, size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_calloc(count, size);
-}
-
-void* __wrap_malloc(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
-}
 
 BENCHMARK_MAIN();
