@@ -16,13 +16,14 @@ const MdtMaterial* FindMdtMaterial(const MdtFrame& frame, u32 id)
 }
 
 // What the build relies on across sections: each morph set's mesh exists, has as many
-// vertex IDs as the set has vertices, and every map entry names one of its vertices; each
-// material track's material exists.
+// vertex IDs as the set has vertices and no more than it has vertices (a target's matching
+// maps set vertices to those positions), and every map entry names one of its vertices;
+// each material track's material exists.
 bool CheckReferences(const MdtFile& file)
 {
     for (const MdtMorphSet& set : file.morphSets) {
         const MdtMesh* mesh = FindMdtMesh(file.root, set.meshId);
-        if (!mesh || mesh->vertexIds.size() != set.vertexMap.size())
+        if (!mesh || mesh->vertexIds.size() != set.vertexMap.size() || mesh->vertexIds.size() > mesh->vertices.size())
             return false;
         for (u16 entry : set.vertexMap)
             if (entry != MDT_NO_VERTEX && entry >= mesh->vertices.size())

@@ -9,6 +9,7 @@
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
+#include "scene/model_lookup.h"
 #include "scene/pending_links.h"
 
 namespace {
@@ -45,15 +46,23 @@ void CopyFrameSettings(const MdtFrame& d, FrameObject* f)
     f->springVelocity = {0.0f, 0.0f, 0.0f};
 }
 
+// Lights take the lowest free slot, so they are made in the file's order: before the
+// meshes and children up to version 14, after them from 15.
 bool BuildFrame(BuildContext& ctx, const MdtFrame& d, FrameObject* f)
 {
+    bool lightFirst = ctx.file.version < MDT_V_NEW_ORDER;
     CopyFrameSettings(d, f);
+    if (lightFirst)
+        BuildFrameLight(d, f);
+    BuildFrameMeshes(d, f, ctx.folder);
     for (const MdtFrame& child : d.children) {
         FrameObject* c;
         CreateFrame(f, &c);
         if (!c || !BuildFrame(ctx, child, c))
             return false;
     }
+    if (!lightFirst)
+        BuildFrameLight(d, f);
     return true;
 }
 
@@ -121,14 +130,6 @@ AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool n
     return set;
 }
 
-void ResolveIkTargets(FrameObject* root, FrameObject* frame)
-{
-    if (frame->ikTargetId != 0)
-        frame->ikTarget = FindFrameById(root, frame->ikTargetId);
-    for (i32 i = 0; i < frame->childCount; ++i)
-        ResolveIkTargets(root, frame->children[i]);
-}
-
 ModelObject* BuildModel(const MdtFile& file, const char* folder)
 {
     auto* model = MemAllocRecord<ModelObject>();
@@ -141,6 +142,10 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
     bool ok = model->rootFrame && BuildFrame(ctx, file.root, model->rootFrame);
     if (ok) {
         model->motionSet = BuildAnimSet(file.motion, model->rootFrame, false);
+        ok = BuildMorphSets(file, model);
+    }
+    if (ok) {
+        BuildMaterialTracks(file.materialTracks, model);
         ok = BuildLayers(file.layers, model);
     }
     if (!ok) {
@@ -149,6 +154,7 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
     }
     ApplyTrailer(model, file.trailer, file.version);
     ResolveIkTargets(model->rootFrame, model->rootFrame);
+    ResolveBoneFrames(model->rootFrame, model->rootFrame);
 
     // The model stands at the origin facing +z, whatever the file's root matrix said.
     SetFramePosition(model->rootFrame, g_SceneRoot, 0.0f, 0.0f, 0.0f);

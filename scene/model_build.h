@@ -1,6 +1,9 @@
 // Turning a read model or motion file (scene/mdt_model.h) into engine objects. The
 // description has passed the reader's checks; what can still fail here is memory.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "scene/mdt_model.h"
 
 struct ModelObject;
@@ -22,10 +25,16 @@ AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool n
 // The trailer of a file of that version into the model and the shading values.
 void ApplyTrailer(ModelObject* model, const MdtTrailer& trailer, i32 version);
 
+// The pieces of BuildModel. A light when a slot is free; the meshes (those whose buffers
+// can be made) with their materials, textures from folder, and bones.
+void BuildFrameLight(const MdtFrame& frame, FrameObject* target);
+void BuildFrameMeshes(const MdtFrame& frame, FrameObject* target, const std::string& folder);
+// The morph controller, its sets on the model's meshes and the pose presets.
+bool BuildMorphSets(const MdtFile& file, ModelObject* model);
+// The material animation: one track per material the model has.
+void BuildMaterialTracks(const std::vector<MdtMaterialTrack>& tracks, ModelObject* model);
+
 // The file's pose presets into the controller's ten lists: from version 13 as stored; in
 // versions 11 and 12 each group takes the presets of its group from the single list, each
 // without the pose indices of other groups' sets. False when memory cannot be had.
 bool BuildPresetLists(const MdtFile& file, MorphControllerObject* controller);
-
-// Every frame of the subtree with an IK target ID gets the frame of that ID below root.
-void ResolveIkTargets(FrameObject* root, FrameObject* frame);

@@ -1,6 +1,7 @@
-// A registry and the fixed frames around each test, the shading values at their start, and
-// models made from descriptions through the writer and ParseModelImage. Every model is
-// released at the end, and then the scene root, so the sanitizer build sees any leak.
+// A recording device, a registry and the fixed frames around each test, the light table
+// empty and the shading values at their start, and models made from descriptions through
+// the writer and ParseModelImage. Every model is released at the end, and then the scene
+// root, so the sanitizer build sees any leak; no light slot may stay taken.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,16 +10,24 @@
 
 #include "app/object.h"
 #include "app/random.h"
+#include "gfx/recording_fixture.h"
 #include "models/mdt_fixtures.h"
 #include "scene/frame.h"
+#include "scene/light.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/pending_links.h"
+#include "scene/render_interface.h"
 #include "shading/shading_params.h"
 
 struct ModelTest : ::testing::Test {
     void SetUp() override
     {
+        d3d = plat::CreateRecordingDirect3D();
+        D3DPRESENT_PARAMETERS p = plat::TestPresentParameters(64, 48);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &g_Device),
+                  S_OK);
+        ClearLightTable();
         CreateObjectRegistry();
         CreateFixedFrames();
         ResetShadingValues();
@@ -40,6 +49,9 @@ struct ModelTest : ::testing::Test {
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         SetRandomSource(nullptr);
+        EXPECT_EQ(g_LightSlotMask, 0u) << "a light outlived its model";
+        plat::SafeRelease(g_Device);
+        plat::SafeRelease(d3d);
     }
 
     // The model of the file, kept for release at the end; null when it did not parse.
@@ -53,6 +65,7 @@ struct ModelTest : ::testing::Test {
     }
 
     std::vector<ModelObject*> models;
+    plat::Direct3D* d3d = nullptr;
 };
 
 // A model of two frames whose "Body" frame stands at y = time on the motion axis (0 to

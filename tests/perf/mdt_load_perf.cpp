@@ -1,7 +1,8 @@
-// Parsing a large model: 300 frames, 100,000 skinned vertices in 50 meshes and a motion set
-// with a track per frame, written with the project's writer (about 7 MB; the vertices alone
-// are 6 MB). Prints the parse rate (target: at least 300 MB/s) and the allocations made per
-// parse, which must not grow with the vertex count.
+// Loading a large model: 300 frames, 100,000 skinned vertices in 50 meshes and a motion set
+// with a track per frame, written with the project's writer (about 7.5 MB; the vertices
+// alone are 6 MB). Prints the parse rate (target: at least 300 MB/s), the milliseconds from
+// the file image to a posed, drawable scene on the recording device, and the allocations of
+// each, which must not grow with the vertex count.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,17 +11,18 @@
 #include <new>
 #include <vector>
 
+#include "allocation_count.h"
+#include "app/object.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/recording/recording_device.h"
+#include "scene/frame.h"
 #include "scene/mdt_reader.h"
+#include "scene/model.h"
+#include "scene/model_load.h"
+#include "scene/render_interface.h"
 #include "tools/mdt/mdt_writer.h"
 
-extern "C" {
-void* __real_calloc(size_t count, size_t size);
-void* __real_malloc(size_t size);
-}
-
 namespace {
-
-std::atomic<long> g_allocations{0};
 
 constexpr int kFrames = 300;
 constexpr int kMeshes = 50;
@@ -90,19 +92,32 @@ MdtFile MakeLargeModel()
     return file;
 }
 
-void ParseLargeModel(benchmark::State& state)
+// The description's arrays come from operator new, which the calloc and malloc wraps do
+// not see from inside the C++ library; count it too.
+std::atomic<long> g_news{0};
+
+long Allocations()
+{
+    return g_allocations.load() + g_news.load();
+}
+
+std::vector<u8> LargeModelBytes(benchmark::State& state)
 {
     std::vector<u8> bytes;
-    if (!WriteMdtFile(MakeLargeModel(), &bytes)) {
+    if (!WriteMdtFile(MakeLargeModel(), &bytes))
         state.SkipWithError("the writer refused the model");
-        return;
-    }
+    return bytes;
+}
+
+void ParseLargeModel(benchmark::State& state)
+{
+    std::vector<u8> bytes = LargeModelBytes(state);
     MdtFile file;
     long allocations = 0;
     for (auto _ : state) {
-        long before = g_allocations.load();
+        long before = Allocations();
         bool ok = ReadMdtFile(bytes.data(), bytes.size(), &file);
-        allocations += g_allocations.load() - before;
+        allocations += Allocations() - before;
         benchmark::DoNotOptimize(ok);
         state.PauseTiming();
         file = {};
@@ -115,31 +130,61 @@ void ParseLargeModel(benchmark::State& state)
 }
 BENCHMARK(ParseLargeModel)->Unit(benchmark::kMillisecond);
 
+// From the file image to a posed model whose meshes are ready to draw, on the recording
+// device: read, frames, meshes with their buffers, tracks, the first pose.
+void LoadLargeModelScene(benchmark::State& state)
+{
+    std::vector<u8> bytes = LargeModelBytes(state);
+    plat::Direct3D* d3d = plat::CreateRecordingDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.Windowed = 1;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &g_Device);
+    CreateObjectRegistry();
+    CreateFixedFrames();
+
+    long allocations = 0;
+    for (auto _ : state) {
+        long before = Allocations();
+        ModelObject* model = ParseModelImage(bytes.data(), static_cast<u32>(bytes.size()), "");
+        allocations += Allocations() - before;
+        if (!model) {
+            state.SkipWithError("the model did not load");
+            break;
+        }
+        state.PauseTiming();
+        ReleaseModel(model);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+    state.counters["allocs_per_load"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+    plat::SafeRelease(g_Device);
+    plat::SafeRelease(d3d);
+}
+BENCHMARK(LoadLargeModelScene)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-// The description's arrays come from operator new, the engine's records from calloc.
 void* operator new(size_t size)
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_news.fetch_add(1, std::memory_order_relaxed);
     if (void* p = __real_malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-extern "C" {
-void* __wrap_calloc(size_t count, size_t size)
+void operator delete(void* p) noexcept
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_calloc(count, size);
+    std::free(p);
 }
-
-void* __wrap_malloc(size_t size)
+void operator delete(void* p, size_t) noexcept
 {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __real_malloc(size);
-}
+    std::free(p);
 }
 
 BENCHMARK_MAIN();
