@@ -20,10 +20,9 @@ u32 ReleasePlainRecord(void* object)
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
 
-// Morph playback, spring bones, the projection's field of view and model textures, until
-// their code lands.
+// Morph playback, the projection's field of view and model textures, until their code
+// lands.
 void UpdateMorphController(MorphControllerObject*, ModelObject*, f32) {}
-void ResetBoneDynamics(FrameObject*) {}
 f32 g_FieldOfView = 0.25f;
 int LoadModelTexture(SpriteObject** out, const char*)
 {

@@ -200,7 +200,8 @@ i32 GetChildCount(FrameObject* frame)
 
 FrameObject* GetAncestorFrame(FrameObject* frame, i32 n)
 {
-    for (i32 i = 0; i < n && frame->parent; ++i)
+    // The root is its own parent: a walk that reaches it ends there, however large n is.
+    for (i32 i = 0; i < n && frame->parent && frame->parent != frame; ++i)
         frame = frame->parent;
     return frame;
 }

@@ -34,6 +34,26 @@ D3DXMATRIX Scaling(const D3DXVECTOR3& s)
     return *D3DXMatrixScaling(&m, s.x, s.y, s.z);
 }
 
+// Scaling(s) x m: each of the first three rows times its factor.
+D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
+{
+    const f32 factor[3] = {s.x, s.y, s.z};
+    for (int i = 0; i < 3; ++i)
+        for (f32& v : m.m[i])
+            v *= factor[i];
+    return m;
+}
+
+// The factors of inverse(Scaling(s)); none (1, 1, 1) when it is singular, as
+// D3DXMatrixInverse gives the identity then.
+D3DXVECTOR3 InverseScale(const D3DXVECTOR3& s)
+{
+    D3DXVECTOR3 r = {1.0f / s.x, 1.0f / s.y, 1.0f / s.z};
+    if (s.x * s.y * s.z != 0.0f && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))
+        return r;
+    return {1.0f, 1.0f, 1.0f};
+}
+
 D3DXVECTOR3 TranslationOf(const D3DXMATRIX& m)
 {
     return {m._41, m._42, m._43};
@@ -148,7 +168,7 @@ void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
     D3DXVECTOR3 position = GetFramePosition(frame, g_SceneRoot);
     D3DXMATRIX local = Normalized(frame->local);
     SetTranslation(&local, {0.0f, 0.0f, 0.0f});
-    D3DXMATRIX m = Normalized(Inverse(Scaling(GetFrameScale(frame))) * local);
+    D3DXMATRIX m = Normalized(ScaleRows(local, InverseScale(GetFrameScale(frame))));
     m = Normalized(m * Scaling({sx, sy, sz}));
     SetFrameLocalMatrix(frame, &m);
     SetFramePosition(frame, g_SceneRoot, position);
@@ -196,7 +216,7 @@ void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     if (D3DXVec3LengthSq(&axis) < 1e-4f || !frame->parent)
         return;
     D3DXVECTOR3 scale = GetFrameScale(frame);
-    frame->local = Normalized(Inverse(Scaling(scale)) * Normalized(frame->local));
+    frame->local = Normalized(ScaleRows(Normalized(frame->local), InverseScale(scale)));
     D3DXMATRIX r;
     D3DXMatrixRotationAxis(&r, &axis, angle);
     if (mode == ROTATE_IN_FRAME)
@@ -206,7 +226,10 @@ void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     else
         frame->local = r;
     NormalizeMatrix(&frame->local);
-    frame->local = Normalized(frame->local * Scaling(scale));
+    // The scale goes back in front, on the rows GetFrameScale measures. Behind the turned
+    // matrix it would scale the translation too, and the rounding of thousands of turns a
+    // frame (the bone solvers) would move and skew the frame.
+    frame->local = Normalized(ScaleRows(frame->local, scale));
     frame->parentWorld = Normalized(frame->parent->world);
     ComposeWorld(frame);
 }

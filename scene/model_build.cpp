@@ -10,7 +10,7 @@
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_lookup.h"
-#include "scene/pending_links.h"
+#include "scene/spring_bones.h"
 
 namespace {
 

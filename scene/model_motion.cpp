@@ -10,7 +10,7 @@
 #include "scene/model.h"
 #include "scene/morph.h"
 #include "scene/material_animation.h"
-#include "scene/pending_links.h"
+#include "scene/spring_bones.h"
 
 namespace {
 

@@ -1,13 +1,10 @@
-// What the model code uses from work that has not landed yet (spring bones, the
-// projection, model textures). app/object_release_stubs.cpp holds stand-ins until it does.
+// What the model code uses from work that has not landed yet (the projection, model
+// textures). app/object_release_stubs.cpp holds stand-ins until it does.
 #pragma once
 #include "platform/types.h"
 
-struct FrameObject;
 struct SpriteObject;
 
-// Rests the subtree's bone dynamics on its animated pose.
-void ResetBoneDynamics(FrameObject* frame);
 // The vertical field of view of the projection, radians.
 extern f32 g_FieldOfView;
 // 1 and the image file at path as a model-texture sprite (one reference, registered under

@@ -116,6 +116,7 @@ public:
     virtual HRESULT UpdateImage(Image& source, const RECT& sourceRect, Image& dest, POINT destPoint) = 0;
     virtual HRESULT ColorFill(Image& dest, const RECT& rect, D3DCOLOR color) = 0;
     virtual HRESULT Present(DeviceState& state, Image& backBuffer) = 0;
+    virtual void BeginScene() {}
     virtual void EndScene() {}
 };
 
@@ -133,7 +134,6 @@ struct AdapterDesc {
 
 struct DeviceCore {
     std::shared_ptr<DeviceShared> shared;
-    D3DPRESENT_PARAMETERS params{};
     DeviceState state{};
     Surface* backBuffer = nullptr;  // one reference each, held by the device
     Surface* autoDepth = nullptr;

@@ -154,8 +154,6 @@ Device::~Device()
     SafeRelease(c.autoDepth);
 }
 
-const D3DPRESENT_PARAMETERS& Device::presentParameters() const { return core_->params; }
-
 // ---- Frame ----
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
@@ -171,7 +169,6 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
     Surface* depth = nullptr;
     if (HRESULT hr = MakeTargets(c, *params, &backBuffer, &depth); FAILED(hr))
         return hr;
-    c.params = *params;
     StartOver(c, backBuffer, depth);
     return S_OK;
 }
@@ -196,6 +193,7 @@ HRESULT Device::BeginScene()
     if (c.state.inScene)
         return D3DERR_INVALIDCALL;
     c.state.inScene = true;
+    c.shared->backend->BeginScene();
     return S_OK;
 }
 
@@ -295,7 +293,6 @@ HRESULT Device::SetSamplerState(u32 sampler, u32 type, u32 value)
     if (slot != value) {
         slot = value;
         c.state.dirty |= DIRTY_SAMPLERS;
-        c.state.dirtySamplers |= 1u << sampler;
     }
     return S_OK;
 }
@@ -352,7 +349,6 @@ HRESULT Device::SetTexture(u32 sampler, Texture* texture)
     if (slot != texture) {
         Hold(slot, texture);
         c.state.dirty |= DIRTY_SAMPLERS;
-        c.state.dirtySamplers |= 1u << sampler;
     }
     return S_OK;
 }
@@ -1046,8 +1042,6 @@ HRESULT Direct3D::CreateDevice(u32 adapter, u32 deviceType, void* focusWindow, u
     Surface* depth = nullptr;
     if (hr = MakeTargets(*core, *params, &backBuffer, &depth); FAILED(hr))
         return hr;
-    core->params = *params;
-    core->state.inScene = false;
     StartOver(*core, backBuffer, depth);
     *device = new (std::nothrow) Device(std::move(core));
     return *device ? S_OK : E_OUTOFMEMORY;

@@ -168,7 +168,6 @@ public:
     HRESULT SetProgram(Program* program, ConstantBuffer* constants);
     HRESULT GetProgram(Program** program, ConstantBuffer** constants);
 
-    const D3DPRESENT_PARAMETERS& presentParameters() const;
     DeviceCore& core() const { return *core_; }
 
     explicit Device(std::unique_ptr<DeviceCore> core);

@@ -201,7 +201,6 @@ void ResetStateValues(DeviceState& s, bool autoDepthStencil)
     s.program = nullptr;
     s.constants = nullptr;
     s.dirty = DIRTY_ALL;
-    s.dirtySamplers = 0xFFFF;
 }
 
 }  // namespace plat

@@ -26,7 +26,7 @@ constexpr u32 RENDER_STATE_COUNT = 103;  // the states Direct3D 9 defines, 7 to 
 // Groups of state changed since a backend last looked; backends clear what they applied.
 enum DirtyFlags : u32 {
     DIRTY_RENDER_STATES = 1u << 0,
-    DIRTY_SAMPLERS = 1u << 1,  // textures or sampler states; which ones in dirtySamplers
+    DIRTY_SAMPLERS = 1u << 1,  // textures or sampler states
     DIRTY_STAGES = 1u << 2,    // texture-stage states
     DIRTY_TRANSFORMS = 1u << 3,
     DIRTY_VIEWPORT = 1u << 4,  // viewport or scissor rectangle
@@ -56,7 +56,6 @@ struct DeviceState {
     ConstantBuffer* constants;
     bool inScene;
     u32 dirty;
-    u32 dirtySamplers;  // one bit per sampler
 };
 
 // Puts every value back to Direct3D 9's default. References must have been released.

@@ -16,7 +16,7 @@ bool DescribeFvf(u32 fvf, VertexLayout* layout)
     case D3DFVF_XYZB3:
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5:
-        l.blendCount = ((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZ) / 2;
+        l.blendCount = ((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZRHW) / 2;
         l.blend = 12;
         offset = 12 + 4 * l.blendCount;
         break;

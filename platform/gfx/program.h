@@ -55,16 +55,24 @@ private:
 // next draw that uses the block sends them.
 class ConstantBuffer final : public Unknown {
 public:
-    explicit ConstantBuffer(u32 size) : data_(size) {}
+    explicit ConstantBuffer(u32 size) : data_(size), id_(NextId()) {}
+    u64 id() const { return id_; }
     u8* data() { return data_.data(); }
     const u8* data() const { return data_.data(); }
     u32 size() const { return static_cast<u32>(data_.size()); }
-    void Touch() { generation_.fetch_add(1, std::memory_order_relaxed); }
+    // One writer at a time (the effect that owns the block), so no read-modify-write.
+    void Touch() { generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     u64 generation() const { return generation_.load(std::memory_order_relaxed); }
 
 private:
     ~ConstantBuffer() override = default;
+    static u64 NextId()
+    {
+        static std::atomic<u64> next{1};
+        return next++;
+    }
     std::vector<u8> data_;
+    u64 id_;
     std::atomic<u64> generation_{1};
 };
 

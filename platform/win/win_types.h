@@ -1,6 +1,7 @@
 // Handles, records and numeric codes of the window layer. Message and notification numbers
 // are the ones the engine stores, posts and compares.
 #pragma once
+#include "platform/rect.h"
 #include "platform/types.h"
 
 #include <cstdint>
@@ -24,15 +25,6 @@ constexpr BOOL FALSE = 0;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
-
-struct POINT {
-    i32 x, y;
-};
-
-// Edges left and top inside, right and bottom outside.
-struct RECT {
-    i32 left, top, right, bottom;
-};
 
 struct MSG {
     HWND hwnd;

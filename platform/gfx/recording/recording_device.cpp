@@ -87,7 +87,6 @@ public:
             d.constants.assign(s.constants->data(), s.constants->data() + s.constants->size());
         recorder_.AddDraw(std::move(d));
         s.dirty = 0;
-        s.dirtySamplers = 0;
         return S_OK;
     }
 

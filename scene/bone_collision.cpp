@@ -1,0 +1,270 @@
+#include "scene/bone_collision.h"
+
+#include <cmath>
+
+#include "platform/math/matrix.h"
+#include "platform/math/vector.h"
+#include "scene/bone_geometry.h"
+#include "scene/bone_walk.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
+#include "scene/ik.h"
+
+namespace {
+
+constexpr f32 MIN_POSE_OFFSET = 1e-5f;  // a frame without an offset from its parent has no capsule
+constexpr i32 PASSES = 2;
+constexpr i32 TRIES = 4;  // per pair and pass
+constexpr i32 ITERATIONS = 4;  // static and swept tests alternating
+constexpr f32 MIN_LENGTH = 1e-4f;
+
+f32 ContactDistance(const FrameObject* x, const FrameObject* y)
+{
+    return std::sqrt(x->collisionRadius * x->collisionRadius + y->collisionRadius * y->collisionRadius);
+}
+
+FrameObject* AnchorOf(FrameObject* frame)
+{
+    return GetAncestorFrame(frame, frame->collisionDepth);
+}
+
+D3DXVECTOR3 Nearest(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    D3DXVECTOR3 out;
+    ClosestPointOnSegment(p, a, b, &out, 0);
+    return out;
+}
+
+f32 Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    D3DXVECTOR3 d = a - b;
+    return D3DXVec3Length(&d);
+}
+
+// One static (even k) or swept (odd k) test of x's goal, the position of g_WorkFrame2,
+// against y's capsule. On a hit, the goal is pushed out and kept at its length from x's
+// anchor.
+bool PushGoalOut(i32 k, f32 r, FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor)
+{
+    D3DXVECTOR3 p = GetWorldPosition(g_WorkFrame2), a = GetWorldPosition(xAnchor);
+    D3DXVECTOR3 yPoint = GetWorldPosition(y), b = GetWorldPosition(yAnchor);
+    f32 length = Distance(p, a);
+    D3DXVECTOR3 c, t, pushed;
+    bool hit;
+    if (k % 2 == 0) {
+        D3DXVECTOR3 q1 = Nearest(p, yPoint, b), q2 = Nearest(a, yPoint, b);
+        c = ClosestPointsSegments(q2, q1, p, a);
+        t = Nearest(c, p, a);
+        hit = PushOutOfSphere(t, c, r, &pushed) == 1;
+    } else {
+        const D3DXVECTOR3 s1 = x->collisionSegmentStart;
+        D3DXVECTOR3 q1 = Nearest(s1, y->collisionSegmentStart, y->collisionSegmentEnd), q2 = Nearest(p, yPoint, b);
+        c = ClosestPointsSegments(q1, q2, s1, p);
+        t = Nearest(c, s1, p);
+        // Whichever point was touched, the path point is pushed out from c.
+        D3DXVECTOR3 unused;
+        hit = PushOutOfSphere(t, c, r, &pushed) == 1 || PushOutOfSphere(t, q1, r, &unused) == 1 ||
+              PushOutOfSphere(t, q2, r, &unused) == 1;
+    }
+    if (!hit)
+        return false;
+    if (length >= MIN_LENGTH && Distance(pushed, a) > MIN_LENGTH) {
+        D3DXVECTOR3 direction = pushed - a;
+        D3DXVec3Normalize(&direction, &direction);
+        pushed = a + direction * length;
+    }
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, pushed);
+    return true;
+}
+
+}  // namespace
+
+void RunCollisionPasses(FrameObject* root)
+{
+    if (!root)
+        return;
+    FrameObject* list[MAX_COLLISION_FRAMES];
+    i32 count = 0;
+    GatherDynamicFrames(root, list, &count);
+    ResetDynamicState(root);
+    for (i32 pass = 0; pass < PASSES; ++pass) {
+        CollideSubtree(root, list, count);
+        PropagateWorldDown(root);
+    }
+}
+
+void GatherDynamicFrames(FrameObject* frame, FrameObject* list[], i32* count)
+{
+    if (*count >= MAX_COLLISION_FRAMES)
+        return;
+    RefreshFrameWorld(frame);
+    for (i32 i = 0; i < frame->childCount && *count < MAX_COLLISION_FRAMES; ++i)
+        GatherDynamicFrames(frame->children[i], list, count);
+    if (frame->dynamic == 1 && D3DXVec3Length(&frame->posePosition) > MIN_POSE_OFFSET &&
+        *count < MAX_COLLISION_FRAMES)
+        list[(*count)++] = frame;
+    frame->collisionMoved = 0;
+    frame->solverIndex = -1;
+}
+
+void ResetDynamicState(FrameObject* frame)
+{
+    VisitPreOrder(frame, [](FrameObject* f) {
+        RefreshFrameWorld(f);
+        f->solverIndex = -1;
+        f->collisionMoved = 0;
+    });
+}
+
+void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
+{
+    VisitPreOrder(frame, [list, count](FrameObject* x) {
+        if (x->parent)
+            x->parentWorld = x->parent->world;
+        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+        if (x->dynamic != 1)
+            return;
+        FrameObject* xAnchor = AnchorOf(x);
+        for (i32 i = 0; i < count; ++i) {
+            FrameObject* y = list[i];
+            if (!(x->collisionPriority < y->collisionPriority))
+                continue;
+            FrameObject* yAnchor = AnchorOf(y);
+            for (i32 attempt = 0; attempt < TRIES; ++attempt)
+                if (ResolveBoneCollision(y, yAnchor, x, xAnchor) == 0)
+                    break;
+        }
+        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+    });
+}
+
+void PropagateWorldDown(FrameObject* frame)
+{
+    VisitPreOrder(frame, [](FrameObject* f) {
+        RefreshFrameWorld(f);
+        f->collisionMoved = 0;
+    });
+}
+
+i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor)
+{
+    D3DXVECTOR3 anchorGoal;
+    if (CollideBones(x, y, yAnchor, &anchorGoal) == 1) {
+        PlaceFrameIn(g_WorkFrame2, g_SceneRoot, anchorGoal);
+        // The anchor goes back to its animated offset before its chain reaches for the goal;
+        // the scene root never moves.
+        if (FrameObject* parent = ParentBelowRoot(xAnchor))
+            PlaceFrameIn(xAnchor, parent, xAnchor->posePosition);
+        SolveIkChains(x, 1);
+        return 0;
+    }
+    f32 r = ContactDistance(x, y);
+    if (!(r > 0.0f))
+        return 0;
+
+    AssignWorldMatrix(g_WorkFrame2, x->world);
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, GetWorldPosition(x));
+    bool moved = false;
+    for (i32 k = 0; k < ITERATIONS; ++k) {
+        if (k % 2 == 0)
+            x->collisionHit = 0;
+        if (PushGoalOut(k, r, y, yAnchor, x, xAnchor)) {
+            x->collisionHit = 1;
+            moved = true;
+        }
+        if (k % 2 == 1 && !x->collisionHit)
+            break;
+    }
+    if (!moved)
+        return 0;
+    x->collisionMoved = 1;
+    x->solverIndex = 1;
+    SolveIkChains(x, 0);
+    PropagateChainMatrices(x, xAnchor);
+    return 1;
+}
+
+i32 CollideBones(FrameObject* x, FrameObject* y, FrameObject* yAnchor, D3DXVECTOR3* out)
+{
+    f32 r = ContactDistance(x, y);
+    if (!(r > 0.0f))
+        return 0;
+    D3DXVECTOR3 anchor = GetWorldPosition(AnchorOf(x)), previous = x->collisionSegmentEnd;
+    D3DXVECTOR3 q1 = Nearest(anchor, GetWorldPosition(y), GetWorldPosition(yAnchor));
+    D3DXVECTOR3 q2 = Nearest(previous, y->collisionSegmentStart, y->collisionSegmentEnd);
+    D3DXVECTOR3 c = ClosestPointsSegments(previous, anchor, q1, q2);
+    D3DXVECTOR3 d = Nearest(c, q2, q1);
+    D3DXVECTOR3 o;
+    if (PushOutOfSphere(c, d, r, &o) != 1 && PushOutOfSphere(c, q2, r, &o) != 1 && PushOutOfSphere(c, q1, r, &o) != 1)
+        return 0;
+    D3DXVECTOR3 entry;
+    if (CastRayOnSphere(q1, r, o, previous, &entry) == 1 || CastRayOnSphere(q1, r, previous, o, &entry) == 1)
+        o = entry;
+    *out = o;
+    return 1;
+}
+
+void SolveIkChains(FrameObject* x, i32 mode)
+{
+    const D3DXVECTOR3 kept = GetWorldPosition(g_WorkFrame2);
+    FrameObject* anchor = AnchorOf(x);
+
+    FrameObject* leaves[MAX_COLLISION_LEAVES];
+    i32 depths[MAX_COLLISION_LEAVES];
+    i32 leafCount = 0;
+    CollectLeafFrames(x, leaves, depths, &leafCount, 0);
+    D3DXMATRIX leafWorlds[MAX_COLLISION_LEAVES];
+    for (i32 i = 0; i < leafCount; ++i)
+        leafWorlds[i] = leaves[i]->world;
+
+    i32 n = CountDynamicChain(x, 0);
+    FrameObject* effector = x;
+    if (mode == 1) {
+        effector = anchor;
+        n -= 1;
+    }
+    const D3DXVECTOR3 noOffset = {0.0f, 0.0f, 0.0f};
+    SolveCcdIk(effector, n, noOffset, g_WorkFrame2);
+    PropagateChainMatrices(effector, GetAncestorFrame(effector, n + 1));
+
+    for (i32 i = 0; i < leafCount; ++i) {
+        AssignWorldMatrix(g_WorkFrame2, leafWorlds[i]);
+        SolveCcdIk(leaves[i], depths[i] + (mode == 1 ? 1 : 0), noOffset, g_WorkFrame2);
+        PropagateChainMatrices(leaves[i], effector->parent);
+    }
+    PlaceFrameIn(g_WorkFrame2, g_SceneRoot, kept);
+}
+
+void PropagateChainMatrices(FrameObject* frame, FrameObject* top)
+{
+    if (!frame || (top && frame == top->parent))
+        return;
+    FrameObject* parent = ParentBelowRoot(frame);
+    if (parent && parent->collisionMoved != 1)
+        PropagateChainMatrices(parent, top);
+    RefreshFrameWorld(frame);
+}
+
+void CollectLeafFrames(FrameObject* frame, FrameObject* frames[], i32 depths[], i32* count, i32 depth)
+{
+    if (frame->childCount == 0) {
+        if (depth >= 1 && *count < MAX_COLLISION_LEAVES) {
+            frames[*count] = frame;
+            depths[*count] = depth;
+            ++*count;
+        }
+        return;
+    }
+    for (i32 i = 0; i < frame->childCount && *count < MAX_COLLISION_LEAVES; ++i)
+        CollectLeafFrames(frame->children[i], frames, depths, count, depth + 1);
+}
+
+i32 CountDynamicChain(const FrameObject* frame, i32 count)
+{
+    for (const FrameObject* f = frame; f && f->chainMode != 0; f = ParentBelowRoot(f)) {
+        ++count;
+        if (f->parent && f->parent->collisionMoved == 1)
+            break;
+    }
+    return count;
+}

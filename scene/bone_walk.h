@@ -1,0 +1,45 @@
+// What the spring bones, the inverse kinematics and the bone collision share: the
+// one-frame world refresh, world positions and the tree walks.
+#pragma once
+#include "platform/math/types.h"
+#include "scene/frame.h"
+
+// The parent's world is normalised in the parent and copied into parentWorld (a frame out
+// of the tree keeps its copy); local is normalised; world = local x parentWorld, normalised
+// unless told otherwise.
+void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld = true);
+
+// D3DXMatrixInverse's result (the identity for a singular matrix), computed at a third of
+// the cost for the affine matrices that NormalizeMatrix leaves.
+D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m);
+
+// The frame's position relative to g_SceneRoot, whose matrices are the identity.
+D3DXVECTOR3 GetWorldPosition(const FrameObject* frame);
+
+// GetFramePosition, SetFramePosition and SetFrameWorldMatrix with the faster inverse: the
+// same results up to rounding. The walks call them for every bone several times a frame.
+D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref);
+void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p);
+void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m);
+
+// For several positions in one reference frame: its normalised inverse world, taken once,
+// and a frame's position through it.
+D3DXMATRIX ReferenceInverse(const FrameObject* ref);
+D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse);
+
+// The parent of a frame in the tree, or null at the scene root and for a frame out of
+// the tree: walks up the tree end there.
+inline FrameObject* ParentBelowRoot(const FrameObject* frame)
+{
+    FrameObject* parent = frame->parent;
+    return parent == frame ? nullptr : parent;
+}
+
+// Visits the frame, then each child's subtree in order.
+template <class Visit>
+void VisitPreOrder(FrameObject* frame, const Visit& visit)
+{
+    visit(frame);
+    for (i32 i = 0; i < frame->childCount; ++i)
+        VisitPreOrder(frame->children[i], visit);
+}

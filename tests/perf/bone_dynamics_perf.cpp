@@ -1,0 +1,171 @@
+// One frame of a dancer-sized rig: a 30-bone animated body, two 8-bone hair chains, a
+// 24-bone skirt (8 strands of 3), 12 collision capsules and two IK legs. Per frame the
+// motion is applied, the world matrices updated, the legs solved and the bone dynamics
+// run with springs and collisions, at 60 frames a second. Prints the time per frame in
+// microseconds (target with morphs, later: under 150 us) and its parts.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/frame_clock.h"
+#include "app/object.h"
+#include "platform/math/quaternion.h"
+#include "scene/animation.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
+#include "scene/ik.h"
+#include "scene/spring_bones.h"
+
+namespace {
+
+constexpr int kKeys = 24;  // one key per motion unit, a one-second sway at 24 units a second
+constexpr f32 kUnitsPerFrame = 24.0f / 60.0f;
+
+struct Rig {
+    AnimSetObject* set = nullptr;
+    FrameObject* model = nullptr;
+    std::vector<FrameObject*> bones;
+};
+
+// A bone posed by a track; swaying bones turn a little about x and z over the motion.
+FrameObject* AddBone(Rig& rig, FrameObject* parent, D3DXVECTOR3 offset, f32 sway)
+{
+    FrameObject* bone;
+    CreateFrame(parent, &bone);
+    AnimTrackObject* track;
+    CreateAnimationTrack(&track, kKeys);
+    for (int k = 0; k < kKeys; ++k) {
+        AnimKey key = ANIM_KEY_UNUSED;
+        key.time = static_cast<f32>(k);
+        key.hasPosition = key.hasRotation = key.hasScale = 1;
+        key.position = offset;
+        f32 phase = 6.2831853f * k / (kKeys - 1) + static_cast<f32>(rig.bones.size());
+        D3DXVECTOR3 axis{std::sin(phase), 0.3f, std::cos(phase)};
+        D3DXQuaternionRotationAxis(&key.rotation, &axis, sway * std::sin(phase));
+        key.scale = {1, 1, 1};
+        AddTrackKey(track, key);
+    }
+    BindTrackToFrame(track, bone);
+    PrepareTrackKeys(track);
+    AddTrackToSet(rig.set, track);
+    ReleaseObject(track);
+    rig.bones.push_back(bone);
+    return bone;
+}
+
+void MakeCapsule(FrameObject* bone, f32 radius, f32 priority)
+{
+    bone->dynamic = 1;
+    bone->collisionRadius = radius;
+    bone->collisionPriority = priority;
+    bone->collisionDepth = 1;
+}
+
+// Hanging along the parent's z axis, as the two-pass solvers expect of chains.
+FrameObject* AddChain(Rig& rig, FrameObject* parent, int count, D3DXVECTOR3 offset, i32 mode)
+{
+    for (int i = 0; i < count; ++i) {
+        parent = AddBone(rig, parent, offset, 0.0f);
+        parent->chainMode = mode;
+        parent->segmentLength = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        parent->springStiffness = 40.0f;
+        parent->followFactor = mode == 1 ? 1.5f : 3.0f;
+    }
+    return parent;
+}
+
+Rig BuildDancer()
+{
+    Rig rig;
+    CreateAnimationSet(&rig.set, 96);
+    CreateFrame(nullptr, &rig.model);
+    FrameObject* hips = AddBone(rig, rig.model, {0, 95, 0}, 0.1f);
+    FrameObject* spine = AddBone(rig, hips, {0, 12, 0}, 0.1f);
+    FrameObject* chest = AddBone(rig, spine, {0, 15, 0}, 0.1f);
+    FrameObject* neck = AddBone(rig, chest, {0, 14, 0}, 0.05f);
+    FrameObject* head = AddBone(rig, neck, {0, 8, 0}, 0.1f);
+    for (f32 side : {-1.0f, 1.0f}) {
+        FrameObject* shoulder = AddBone(rig, chest, {side * 8, 10, 0}, 0.1f);
+        FrameObject* arm = AddBone(rig, shoulder, {side * 12, 0, 0}, 0.3f);
+        FrameObject* forearm = AddBone(rig, arm, {side * 25, 0, 0}, 0.3f);
+        FrameObject* hand = AddBone(rig, forearm, {side * 22, 0, 0}, 0.2f);
+        for (int finger = 0; finger < 3; ++finger)
+            AddBone(rig, AddBone(rig, hand, {side * 6, 0, finger - 1.0f}, 0.2f), {side * 3, 0, 0}, 0.2f);
+
+        FrameObject* thigh = AddBone(rig, hips, {side * 9, -5, 0}, 0.2f);
+        FrameObject* knee = AddBone(rig, thigh, {0, -40, 0}, 0.2f);
+        FrameObject* foot = AddBone(rig, knee, {0, -40, 0}, 0.1f);
+        AddBone(rig, foot, {0, -5, 8}, 0.0f);
+        // The foot keeps to a mark on the floor beside where the motion puts it.
+        FrameObject* mark;
+        CreateFrame(rig.model, &mark);
+        SetFramePosition(mark, g_SceneRoot, side * 9 + 2, 8, 4);
+        foot->ikChainLength = 2;
+        foot->ikTarget = mark;
+        MakeCapsule(thigh, 7, 20);
+        MakeCapsule(knee, 5, 20);
+    }
+    MakeCapsule(chest, 10, 20);
+    MakeCapsule(head, 6, 20);
+
+    // Hair from the back of the head down the back, touching it now and then as it sways.
+    for (f32 side : {-1.0f, 1.0f}) {
+        FrameObject* root = AddBone(rig, head, {side * 3, 2, -8}, 0.0f);
+        FrameObject* tip = AddChain(rig, root, 8, {0, -3, -0.6f}, 1);
+        for (int i = 0; i < 8; i += 2, tip = tip->parent->parent)
+            MakeCapsule(tip, 1.5f, 10);
+    }
+    for (int strand = 0; strand < 8; ++strand) {
+        f32 a = 6.2831853f * strand / 8;
+        FrameObject* root = AddBone(rig, hips, {12 * std::sin(a), -2, 12 * std::cos(a)}, 0.0f);
+        AddChain(rig, root, 3, {3 * std::sin(a), -7, 3 * std::cos(a)}, 2);
+    }
+    UpdateFrameWorld(g_SceneRoot);
+    ResetBoneDynamics(rig.model);
+    return rig;
+}
+
+// Runs frames of the rig. parts: 0 pose and world update only, 1 with the inverse
+// kinematics, 2 with the springs, 3 with the collisions as well (the whole frame).
+void DancerFrame(benchmark::State& state)
+{
+    const int parts = static_cast<int>(state.range(0));
+    CreateObjectRegistry();
+    CreateFixedFrames();
+    Rig rig = BuildDancer();
+    g_FrameDelta = 1.0 / 60.0;
+    f32 time = 0.0f;
+    long moved = 0;  // bones the collisions pushed
+    for (auto _ : state) {
+        time += kUnitsPerFrame;
+        if (time > rig.set->length)
+            time = 0.0f;
+        ApplyAnimationSetAt(rig.set, time);
+        UpdateFrameWorld(g_SceneRoot);
+        if (parts >= 1)
+            SolveIkSubtree(g_SceneRoot);
+        if (parts >= 2)
+            UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
+        for (FrameObject* bone : rig.bones)
+            moved += bone->solverIndex == 1 ? 1 : 0;
+        benchmark::DoNotOptimize(rig.bones.back()->world);
+    }
+    state.counters["bones"] = static_cast<double>(rig.bones.size());
+    state.counters["pushed_per_frame"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
+    ReleaseObject(rig.set);
+    ReleaseObject(rig.model);
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+}
+BENCHMARK(DancerFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgName("parts")
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
