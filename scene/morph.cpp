@@ -139,9 +139,7 @@ u32 ReleaseMorphController(MorphControllerObject* controller)
         return 0;
     if (i32 left = DropObjectReference(&controller->header); left > 0)
         return static_cast<u32>(left);
-    for (i32 i = 0; i < controller->setCount; ++i)
-        ReleaseObject(controller->sets[i]);
-    MemFree(controller->sets);
+    ReleaseMembers(controller->sets, controller->setCount);
     for (PosePreset* list : controller->presets)
         MemFree(list);
     MemFree(controller);
@@ -150,12 +148,8 @@ u32 ReleaseMorphController(MorphControllerObject* controller)
 
 void AddMorphSet(MorphControllerObject* controller, MorphSetObject* set)
 {
-    if (!set)
-        return;
-    if (controller->setCount + 1 >= controller->setCapacity &&
-        !GrowSceneArray(&controller->sets, &controller->setCapacity, SET_STEP))
-        return;
-    controller->sets[controller->setCount++] = static_cast<MorphSetObject*>(AddRefObject(set));
+    if (set)
+        AppendCounted(&controller->sets, &controller->setCount, &controller->setCapacity, SET_STEP, set);
 }
 
 void AttachSoundToMorphSets(MorphControllerObject* controller, SoundObject* sound)

@@ -86,6 +86,14 @@ inline MdtFile TimelineModel(const std::vector<MotionEntry>& motions)
     return file;
 }
 
+// The model's frame of that name (FindFrameByName below its root), or null.
+inline FrameObject* Named(ModelObject* model, const char* name)
+{
+    FrameObject* frame = nullptr;
+    FindFrameByName(model->rootFrame, name, &frame);
+    return frame;
+}
+
 inline f32 BodyHeight(const ModelObject* model)
 {
     return model->rootFrame->children[0]->local._42;

@@ -15,13 +15,6 @@ namespace {
 
 using ModelLoad = ModelTest;
 
-FrameObject* Named(ModelObject* model, const char* name)
-{
-    FrameObject* frame = nullptr;
-    FindFrameByName(model->rootFrame, name, &frame);
-    return frame;
-}
-
 TEST_F(ModelLoad, FrameTreeAndSettings)
 {
     ModelObject* model = Load(SampleModel());

@@ -15,13 +15,6 @@ namespace {
 
 using ModelScene = ModelTest;
 
-FrameObject* Named(ModelObject* model, const char* name)
-{
-    FrameObject* frame = nullptr;
-    FindFrameByName(model->rootFrame, name, &frame);
-    return frame;
-}
-
 TEST_F(ModelScene, MeshesMaterialsAndBones)
 {
     MdtFile file = SampleModel();
