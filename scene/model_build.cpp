@@ -1,4 +1,5 @@
-// The frame tree, animation sets and layers of a model file.
+// A model from its file: the frame tree, animation sets, layers and the order of the
+// whole build; and a motion file onto a model.
 #include "scene/model_build.h"
 
 #include <string>
@@ -99,6 +100,14 @@ bool BuildLayers(const std::vector<MdtLayer>& layers, ModelObject* model)
     return true;
 }
 
+AnimTrackObject* FindTrackOfFrame(AnimSetObject* set, FrameObject* frame)
+{
+    for (i32 i = 0; i < set->trackCount; ++i)
+        if (set->tracks[i]->frame == frame)
+            return set->tracks[i];
+    return nullptr;
+}
+
 }  // namespace
 
 AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool namesOnly)
@@ -163,4 +172,34 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
     UpdateModel(model, 0.0f);
     ResetBoneDynamics(model->rootFrame);
     return model;
+}
+
+void ApplyMotionFile(const MdtFile& file, ModelObject* model)
+{
+    AnimSetObject* fresh = BuildAnimSet(file.motion, model->rootFrame, true);
+    AnimSetObject* set = model->motionSet;
+    if (fresh && !set) {
+        model->motionSet = fresh;
+    } else if (fresh) {
+        // A new track of a frame the model animates takes the old track's place; the same
+        // position is looked at again, since the tracks after it moved down.
+        for (i32 i = 0; i < set->trackCount;) {
+            AnimTrackObject* old = set->tracks[i];
+            AnimTrackObject* replacement = old->frame ? FindTrackOfFrame(fresh, old->frame) : nullptr;
+            if (!replacement) {
+                ++i;
+                continue;
+            }
+            AddTrackToSet(set, replacement);
+            RemoveTrackFromSet(set, old);
+            RemoveTrackFromSet(fresh, replacement);
+        }
+        for (i32 i = 0; i < fresh->trackCount; ++i)
+            if (fresh->tracks[i]->frame)
+                AddTrackToSet(set, fresh->tracks[i]);
+        set->blendMode = fresh->blendMode;
+        set->length = fresh->length;
+        ReleaseObject(fresh);
+    }
+    ApplyTrailer(model, file.trailer, file.version);
 }

@@ -4,9 +4,7 @@
 
 #include "app/files.h"
 #include "app/memory.h"
-#include "app/object_release.h"
 #include "platform/text/cp932.h"
-#include "scene/animation.h"
 #include "scene/mdt_reader.h"
 #include "scene/model.h"
 #include "scene/model_build.h"
@@ -56,14 +54,6 @@ i32 CheckMagic(const u8* image, u32 size, bool motionFile)
     return version;
 }
 
-AnimTrackObject* FindTrackOfFrame(AnimSetObject* set, FrameObject* frame)
-{
-    for (i32 i = 0; i < set->trackCount; ++i)
-        if (set->tracks[i]->frame == frame)
-            return set->tracks[i];
-    return nullptr;
-}
-
 }  // namespace
 
 i32 LoadModelFile(const char* path, ModelObject** out)
@@ -98,34 +88,4 @@ i32 ParseMotionImage(const u8* image, u32 size, ModelObject* model)
         return 0;
     ApplyMotionFile(file, model);
     return 1;
-}
-
-void ApplyMotionFile(const MdtFile& file, ModelObject* model)
-{
-    AnimSetObject* fresh = BuildAnimSet(file.motion, model->rootFrame, true);
-    AnimSetObject* set = model->motionSet;
-    if (fresh && !set) {
-        model->motionSet = fresh;
-    } else if (fresh) {
-        // A new track of a frame the model animates takes the old track's place; the same
-        // position is looked at again, since the tracks after it moved down.
-        for (i32 i = 0; i < set->trackCount;) {
-            AnimTrackObject* old = set->tracks[i];
-            AnimTrackObject* replacement = old->frame ? FindTrackOfFrame(fresh, old->frame) : nullptr;
-            if (!replacement) {
-                ++i;
-                continue;
-            }
-            AddTrackToSet(set, replacement);
-            RemoveTrackFromSet(set, old);
-            RemoveTrackFromSet(fresh, replacement);
-        }
-        for (i32 i = 0; i < fresh->trackCount; ++i)
-            if (fresh->tracks[i]->frame)
-                AddTrackToSet(set, fresh->tracks[i]);
-        set->blendMode = fresh->blendMode;
-        set->length = fresh->length;
-        ReleaseObject(fresh);
-    }
-    ApplyTrailer(model, file.trailer, file.version);
 }
