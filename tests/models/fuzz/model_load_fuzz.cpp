@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "app/object.h"
+#include "platform/gfx/recording/recording_device.h"
 #include "scene/frame.h"
+#include "scene/light.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "scene/render_interface.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {
 
 std::vector<u8> g_sample;
+plat::Direct3D* g_d3d = nullptr;
 
 // A small model with a frame tree and a motion set, for the motion files to land on.
 std::vector<u8> SampleBytes()
@@ -39,6 +43,15 @@ std::vector<u8> SampleBytes()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Meshes need a device: the recording one, kept for the whole run.
+    g_d3d = plat::CreateRecordingDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.Windowed = 1;
+    g_d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &g_Device);
+    ClearLightTable();
     CreateObjectRegistry();
     CreateFixedFrames();
     g_sample = SampleBytes();
@@ -60,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
         UpdateModel(target, 0.5f);
         ReleaseModel(target);
     }
-    if (g_SceneRoot->childCount != frames)
+    if (g_SceneRoot->childCount != frames || g_LightSlotMask != 0)
         std::abort();
     return 0;
 }
