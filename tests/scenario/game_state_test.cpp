@@ -125,9 +125,11 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     EXPECT_TRUE(Called("SetObjectFace 2 4"));
     EXPECT_EQ(state.objects[2]->currentMotion, 7);
     EXPECT_TRUE(Called("SetModelLayerTime 3 0.5"));
-    for (int o = 0; o < SCENARIO_OBJECTS; ++o)
-        if (o != 2)
+    for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
+        if (o != 2) {
             EXPECT_EQ(state.objects[o], nullptr) << o;
+        }
+    }
     EXPECT_TRUE(Called("LoadChipFile CHP\\a.chp"));
     EXPECT_TRUE(Called("SetChipScreenPos 400 300"));
     EXPECT_TRUE(Called("LoadSprite CG\\bg.tga"));
