@@ -3,6 +3,7 @@
 // its entry here when it defines its own release.
 #include "app/memory.h"
 #include "app/object_release.h"
+#include "scene/morph.h"
 
 namespace {
 u32 ReleasePlainRecord(void* object)
@@ -15,9 +16,8 @@ u32 ReleasePlainRecord(void* object)
 }
 }  // namespace
 
-u32 ReleaseMorphSet(MorphSetObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseMorphController(MorphControllerObject* o) { return ReleasePlainRecord(o); }
-u32 ReleaseModel(ModelObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
 
+// Morph playback, until its code lands.
+void UpdateMorphController(MorphControllerObject*, ModelObject*, f32) {}

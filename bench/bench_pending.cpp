@@ -35,7 +35,6 @@ void ReplaceStagePicture(const char* picturePath) { PendingCall(0, "ReplaceStage
 
 void FocusMainWindow() {}
 
-void UpdateModel(ModelObject* model, f32 dt) { PendingCall(0, "UpdateModel %g", dt); }
 f32 ModelMotionTime(ModelObject* model) { return static_cast<f32>(PendingCall(0, "ModelMotionTime")); }
 f32 ModelPreviousMotionTime(ModelObject* model) { return static_cast<f32>(PendingCall(0, "ModelPreviousMotionTime")); }
 f32 ModelMotionEndTime(ModelObject* model) { return static_cast<f32>(PendingCall(0, "ModelMotionEndTime")); }

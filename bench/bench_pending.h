@@ -51,9 +51,8 @@ void ReplaceStagePicture(const char* picturePath);
 // appframe (main window): the keyboard focus to the main window.
 void FocusMainWindow();
 
-// models: updating and timing a model's motion, its captions and camera cues, and hanging
-// the stage below the dancer's root.
-void UpdateModel(ModelObject* model, f32 dt);
+// models: timing a model's motion, its captions and camera cues, and hanging the stage
+// below the dancer's root (UpdateModel is scene/model.h's).
 f32 ModelMotionTime(ModelObject* model);
 f32 ModelPreviousMotionTime(ModelObject* model);
 f32 ModelMotionEndTime(ModelObject* model);

@@ -31,6 +31,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/model.h"
+#include "scene/model_load.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"

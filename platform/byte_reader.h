@@ -59,6 +59,8 @@ public:
     }
     bool copy(void* out, size_t n)
     {
+        if (n == 0)
+            return ok_;  // out may be the null data() of an empty array
         const u8* p = bytes(n);
         if (p)
             std::memcpy(out, p, n);

@@ -67,16 +67,6 @@ SpriteObject* MakeBareSprite(u32 width, u32 height)
 
 
 // ---- Scene ----
-int LoadModelFile(const char* path, ModelObject** out)
-{
-    *out = nullptr;
-    if (PendingCall(0, "LoadModelFile %s", path) != 1)
-        return 0;
-    *out = MakeBareObject<ModelObject>(sizeof(ObjectHeader), OBJ_MODEL);
-    return 1;
-}
-int LoadMotionFile(const char* path, ModelObject* model) { return PendingCall(0, "LoadMotionFile %s", path); }
-void SetModelMotion(ModelObject* model, int index) { PendingCall(0, "SetModelMotion %d", index); }
 void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians)
 {
     PendingCall(0, "PlaceModelRoot %g %g %g %g", pos[0], pos[1], pos[2], turnRadians);

@@ -17,10 +17,6 @@ extern PendingCallSink g_PendingCallSink;
 // Reports a call to the sink (when set) and returns its answer, else the fallback.
 i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// ---- Scene: models and motions (scene/) ----
-int LoadModelFile(const char* path, ModelObject** out);
-int LoadMotionFile(const char* path, ModelObject* model);
-void SetModelMotion(ModelObject* model, int index);
 
 // Steps on a model's insides that the scenario needs until models exist:
 // root frame under g_SceneRoot at pos, facing (0, 0, 1) with up (0, 1, 0), turned about y;

@@ -22,6 +22,8 @@
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
+#include "scene/model.h"
+#include "scene/model_load.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 

@@ -8,6 +8,7 @@
 #include "scenario/pending_entries.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
+#include "scene/model_load.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 

@@ -16,6 +16,7 @@ struct AnimKey {
     D3DXVECTOR3 scale;
     u32 hasRotation;
     D3DXQUATERNION rotation;
+    bool operator==(const AnimKey&) const = default;
 };
 static_assert(sizeof(AnimKey) == 56);
 

@@ -32,6 +32,7 @@ struct D3DMATERIAL9 {
     D3DCOLORVALUE Specular;
     D3DCOLORVALUE Emissive;
     f32 Power;
+    bool operator==(const D3DMATERIAL9&) const = default;
 };
 static_assert(sizeof(D3DMATERIAL9) == 68);
 

@@ -5,18 +5,22 @@
 
 struct D3DXVECTOR2 {
     f32 x, y;
+    bool operator==(const D3DXVECTOR2&) const = default;
 };
 
 struct D3DXVECTOR3 {
     f32 x, y, z;
+    bool operator==(const D3DXVECTOR3&) const = default;
 };
 
 struct D3DXVECTOR4 {
     f32 x, y, z, w;
+    bool operator==(const D3DXVECTOR4&) const = default;
 };
 
 struct D3DXQUATERNION {
     f32 x, y, z, w;
+    bool operator==(const D3DXQUATERNION&) const = default;
 };
 
 struct D3DXMATRIX {
@@ -29,10 +33,19 @@ struct D3DXMATRIX {
         };
         f32 m[4][4];
     };
+    bool operator==(const D3DXMATRIX& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (m[i][j] != o.m[i][j])
+                    return false;
+        return true;
+    }
 };
 
 struct D3DCOLORVALUE {
     f32 r, g, b, a;
+    bool operator==(const D3DCOLORVALUE&) const = default;
 };
 
 // Packed A8R8G8B8 colour: blue in the low byte.

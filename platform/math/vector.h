@@ -22,4 +22,3 @@ inline D3DXVECTOR3 operator-(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { retur
 inline D3DXVECTOR3 operator-(const D3DXVECTOR3& v) { return {-v.x, -v.y, -v.z}; }
 inline D3DXVECTOR3 operator*(const D3DXVECTOR3& v, f32 s) { return {v.x * s, v.y * s, v.z * s}; }
 inline D3DXVECTOR3 operator*(f32 s, const D3DXVECTOR3& v) { return v * s; }
-inline bool operator==(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }

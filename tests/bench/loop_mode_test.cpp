@@ -60,7 +60,11 @@ TEST(LoopMode, AMissingDancerEndsTheLoopAndTheSettingsComeBack)
     g_SystemBlock.lighting = 1;
     g_SystemBlock.weather = 4;
     RunLoopMode(state.get());
-    EXPECT_EQ(recorder.Calls("LoadModelFile MDT\\Demo\\").size(), 1u);  // one pass, not a pass after pass
+    // One pass, not a pass after pass: the loading screen cleared the screen to black once.
+    size_t blackClears = 0;
+    for (const plat::RecordedCall& c : screen.recorder->calls())
+        blackClears += c.name == "Clear" && c.args[2] == D3DCLEAR_TARGET && c.args[3] == 0;
+    EXPECT_EQ(blackClears, 1u);
     EXPECT_EQ(g_SystemBlock.costume, 3u);
     EXPECT_EQ(g_SystemBlock.timeOfDay, 2u);
     EXPECT_EQ(g_SystemBlock.lighting, 1u);

@@ -8,6 +8,7 @@
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "scene/model.h"
 #include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
@@ -102,7 +103,8 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.choiceTimeLeft = -1;
     game.hdrPower = 0.75f;
     game.bmpMenuMode = 1;
-    Answer("LoadModelFile", 1);
+    WriteModel("MDT\\hero.MDT");
+    WriteModel("MDT\\hero.MDA", true);
     Answer("LoadChipFile", 1);
     WritePicture("CG\\bg.tga");
 
@@ -117,14 +119,17 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     ClearCalls();
     ASSERT_EQ(LoadScenario(state, "TEXT\\Saved.txt"), 1);
 
-    EXPECT_TRUE(Called("LoadModelFile MDT\\hero.MDT"));
-    EXPECT_TRUE(Called("LoadMotionFile MDT\\hero.MDA"));
+    ASSERT_NE(state.objects[2], nullptr);
+    EXPECT_STREQ(state.objects[2]->motions[0].name, "Jump");  // the motion file applied
     EXPECT_TRUE(Called("PlaceModelRoot 1 0 0 3.1415"));
     EXPECT_TRUE(Called("SetObjectFace 2 4"));
-    EXPECT_TRUE(Called("SetModelMotion 7"));
+    EXPECT_EQ(state.objects[2]->currentMotion, 7);
     EXPECT_TRUE(Called("SetModelLayerTime 3 0.5"));
-    EXPECT_EQ(Calls("LoadModelFile").size(), 1u);
-    EXPECT_NE(state.objects[2], nullptr);
+    for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
+        if (o != 2) {
+            EXPECT_EQ(state.objects[o], nullptr) << o;
+        }
+    }
     EXPECT_TRUE(Called("LoadChipFile CHP\\a.chp"));
     EXPECT_TRUE(Called("SetChipScreenPos 400 300"));
     ASSERT_NE(state.picture, nullptr);
@@ -155,7 +160,8 @@ TEST_F(Records, InitialisedStateHidesGlyphsAndTheButtonBar)
 {
     ReleaseScenarioState(state);
     WritePicture("CHIP\\Wind00.tga");
-    Answer("LoadModelFile", 1);
+    WriteModel("CHIP\\p00.MDT");
+    WriteModel("CHIP\\p01.MDT");
     WriteWave("se\\se001.ogg");
     EXPECT_EQ(InitScenarioState(state), 1);
     for (SpriteObject* glyph : state.glyphs) {

@@ -41,7 +41,7 @@ struct Robustness : ScriptTest {
     void SetUp() override
     {
         ScriptTest::SetUp();
-        for (const char* call : {"LoadModelFile", "LoadChipFile", "GrabRenderTarget"})
+        for (const char* call : {"LoadChipFile", "GrabRenderTarget"})
             Answer(call, 1);
         // Every picture of the interface present.
         ReleaseScenarioState(state);
@@ -50,6 +50,7 @@ struct Robustness : ScriptTest {
             WritePicture(std::string("CHIP\\") + name + ".tga");
         InitScenarioState(state);
         WriteWave("v001.wav");
+        WriteModel("MDT\\a.MDT");
     }
 
     // Loads the bytes as a script and runs steps until it ends or stops moving.

@@ -20,6 +20,8 @@
 #include "platform/win/window.h"
 #include "platform/time/clock.h"
 #include "render/sprite.h"
+#include "scene/frame.h"
+#include "tools/mdt/mdt_writer.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
@@ -120,6 +122,8 @@ void ScriptTest::SetUp()
     ASSERT_NE(g_MainWindow, nullptr);
     plat::MoveWindow(g_MainWindow, 0, 0, 800, 600);
     plat::SetFocus(g_MainWindow);
+    CreateObjectRegistry();
+    CreateFixedFrames();
     InitScenarioState(state);
     ClearCalls();
 }
@@ -127,6 +131,8 @@ void ScriptTest::SetUp()
 void ScriptTest::TearDown()
 {
     ReleaseScenarioState(state);
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
     plat::SafeRelease(g_Device);
     plat::SafeRelease(d3d);
     g_MainWindow = nullptr;
@@ -163,6 +169,34 @@ std::string ScriptTest::ReadFile(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void ScriptTest::WriteModel(const std::string& path, bool motionFile)
+{
+    MdtFile file;
+    file.motionFile = motionFile;
+    file.root.id = 1;
+    file.root.name = "Root";
+    MdtFrame body;
+    body.id = 2;
+    body.name = "Body";
+    file.root.children = {body};
+    AnimKey key = ANIM_KEY_UNUSED;
+    key.time = 0.0f;
+    key.hasPosition = key.hasScale = key.hasRotation = 1;
+    key.scale = {1, 1, 1};
+    file.motion.tracks = {{"Body", 2, {key}}};
+    for (int i = 0; i < 10; ++i) {
+        MotionEntry e{};
+        std::snprintf(e.name, sizeof e.name, "%s%d", motionFile ? "Jump" : "Motion", i);
+        e.end = 10.0f;
+        e.speed = 1.0f;
+        file.trailer.motions.push_back(e);
+    }
+    std::snprintf(file.trailer.motions[0].name, sizeof file.trailer.motions[0].name, motionFile ? "Jump" : "Idle");
+    std::vector<u8> bytes;
+    ASSERT_TRUE(WriteMdtFile(file, &bytes));
+    WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 void ScriptTest::WriteWave(const std::string& path, u32 sampleBytes)

@@ -45,6 +45,9 @@ struct ScriptTest : ::testing::Test {
     void WriteWave(const std::string& path, u32 sampleBytes = 64);
     // A width x height 32-bit picture file (TGA) of one colour (0xAARRGGBB).
     void WritePicture(const std::string& path, u32 colour = 0xFF336699, u32 width = 8, u32 height = 8);
+    // A small model file (a root and one child, a motion set, ten motions), or a motion
+    // file whose first motion is named "Jump", written with the model writer.
+    void WriteModel(const std::string& path, bool motionFile = false);
     // Writes the script (UTF-8, converted) and loads it from its start.
     void LoadScript(const std::string& utf8, const std::string& path = "TEXT\\Test.txt");
     // Runs one script step as a click would: the reveal is complete and the run goes on.

@@ -10,6 +10,7 @@
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
+#include "scene/model_load.h"
 #include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
@@ -205,7 +206,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[GSTART]");
     EXPECT_TRUE(Called("DrawAdventureFrame"));
     Run("[DEMOEND]");
-    EXPECT_TRUE(Called("LoadModelFile MDT\\Demo\\Demo.MDT"));  // the benchmark run
+    EXPECT_EQ(recorder->CountCalls("Clear"), 1u);  // the benchmark run's loading screen
     Run("[MENUOFFSET]");
     EXPECT_EQ(state.menuOff, 1);
     Run("[BMPSTOPPER]");
@@ -329,10 +330,12 @@ TEST_F(Statements, ChoicesStopTheRun)
 
 TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
 {
-    Answer("LoadModelFile", 1);
+    WriteModel("MDT\\Demo\\Demo.MDT");  // the dancer
     WriteWave("m.wav");
     LoadScript("[DEMO]\n済\n");
+    WriteModel("x");
     LoadModelFile("x", &state.objects[4]);
+    ASSERT_NE(state.objects[4], nullptr);
     CreateSound(&state.music, "m.wav");
     ASSERT_NE(state.music, nullptr);
     ClearCalls();
@@ -341,12 +344,11 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
     EXPECT_EQ(state.music, nullptr);
     // The guide (its picture is missing, so it is skipped), then the run, whose first
     // present fails (twice, and the device cannot be reset): no score screen presents.
-    EXPECT_TRUE(Called("LoadModelFile MDT\\Demo\\Demo.MDT"));
     EXPECT_EQ(recorder->CountCalls("Present"), 2u);
     EXPECT_TRUE(ReachedMessage());
 
     // A dancer that does not load ends the run with 0, and no score screen follows.
-    Answer("LoadModelFile", 0);
+    std::remove("MDT/Demo/Demo.MDT");
     Run("[DEMO]");
     EXPECT_EQ(g_FastForwardAllowed, 1u);  // the loading screen is over
     EXPECT_EQ(recorder->CountCalls("Present"), 0u);
