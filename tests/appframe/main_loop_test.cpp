@@ -31,11 +31,8 @@ protected:
     {
         AppTest::SetUp();
         g_draws = g_quitAtDraw = 0;
-        d3d = plat::CreateRecordingDirect3D();
-        g_PresentParams = plat::TestPresentParameters(800, 600);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                    &g_Device),
-                  S_OK);
+        g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
+        ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
         g_PendingCallSink = CountCalls;
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);

@@ -35,9 +35,7 @@ PendingRecorder::~PendingRecorder()
 
 RecordingScreen::RecordingScreen()
 {
-    d3d = plat::CreateRecordingDirect3D();
-    g_PresentParams = plat::TestPresentParameters(800, 600);
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams, &g_Device);
+    g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
     recorder = plat::GetRecorder(g_Device);
     recorder->FailCall("Present", D3DERR_DEVICELOST, ~0u);
 }

@@ -24,6 +24,19 @@ inline D3DPRESENT_PARAMETERS TestPresentParameters(u32 width, u32 height)
     return p;
 }
 
+// A recording adapter into *d3d and its device with a back buffer of that size (null when
+// it cannot be made); *params receives the present parameters it was made with.
+inline Device* CreateRecordingDevice(u32 width, u32 height, Direct3D** d3d, D3DPRESENT_PARAMETERS* params,
+                                     const RecordingOptions& options = {})
+{
+    *d3d = CreateRecordingDirect3D(options);
+    *params = TestPresentParameters(width, height);
+    Device* device = nullptr;
+    if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, params, &device)))
+        return nullptr;
+    return device;
+}
+
 class RecordingTest : public ::testing::Test {
 protected:
     void SetUp() override

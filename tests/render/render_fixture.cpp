@@ -43,11 +43,8 @@ void RenderTest::TearDown()
 void RenderTest::UseDevice(u32 width, u32 height, const plat::RecordingOptions& options)
 {
     DropDevice();
-    g_D3D = plat::CreateRecordingDirect3D(options);
-    g_PresentParams = plat::TestPresentParameters(width, height);
-    ASSERT_EQ(g_D3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                  &g_Device),
-              S_OK);
+    g_Device = plat::CreateRecordingDevice(width, height, &g_D3D, &g_PresentParams, options);
+    ASSERT_NE(g_Device, nullptr);
     g_D3D->GetDeviceCaps(0, D3DDEVTYPE_HAL, &g_DeviceCaps);
     recorder = plat::GetRecorder(g_Device);
 }

@@ -108,11 +108,8 @@ void ScriptTest::SetUp()
     g_FastForward = 0;
     // The device without the adapter object: a reset is refused at once, so a present that
     // fails twice ends the frame loop that made it.
-    d3d = plat::CreateRecordingDirect3D();
-    g_PresentParams = plat::TestPresentParameters(800, 600);
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                &g_Device),
-              S_OK);
+    g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
+    ASSERT_NE(g_Device, nullptr);
     recorder = plat::GetRecorder(g_Device);
     PresentFramesUntilFailure(0);
     auto system = std::make_unique<ClickingWindowSystem>();
