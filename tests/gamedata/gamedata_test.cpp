@@ -15,6 +15,7 @@
 
 #include "app/files.h"
 #include "app/memory.h"
+#include "gamedata/builds.h"
 #include "platform/fs/fs.h"
 #include "platform/image/image.h"
 #include "sound/ogg_decode.h"
@@ -31,54 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace gamedata;
-
-// Two builds, made once for the whole program (the suite is one CTest test).
-struct Builds {
-    fs::path root, first, second;
-    int status[2] = {-1, -1};
-
-    Builds() {
-        std::string pattern = (fs::temp_directory_path() / "gamedata-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        first = root / "a" / "Game";
-        second = root / "b" / "Game";
-        auto run = [](const fs::path& dir) {
-            std::string command = std::string("'") + GAMEDATA_EXE + "' '" + dir.string() + "' --data '" +
-                                  SOURCE_DATA + "' --contact '" + dir.string() + "-contact.png'";
-            return std::system(command.c_str());
-        };
-        auto a = std::async(std::launch::async, run, first);
-        auto b = std::async(std::launch::async, run, second);
-        status[0] = a.get();
-        status[1] = b.get();
-    }
-    ~Builds() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
-
-const Builds& Built() {
-    static Builds builds;
-    return builds;
-}
-
-// A file as the program reads it, with the game folder current: archive or loose, then
-// unscrambled. Empty when LoadFile finds nothing.
-std::vector<u8> Load(const std::string& path) {
-    std::string previous = plat::GetCurrentDirectory();
-    plat::SetCurrentDirectory(Built().first.c_str());
-    u8* data = nullptr;
-    u32 size = 0;
-    std::vector<u8> bytes;
-    if (LoadFile(path.c_str(), &data, &size)) {
-        DescrambleData(data, size);
-        bytes.assign(data, data + size);
-        MemFree(data);
-    }
-    plat::SetCurrentDirectory(previous.c_str());
-    return bytes;
-}
+using namespace gamedata_test;
 
 std::vector<u8> ReadHostFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

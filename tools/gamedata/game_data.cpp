@@ -32,6 +32,7 @@ GameData BuildGameData(const std::filesystem::path& sourceData) {
     AddPictures(data);
     AddSounds(data);
     AddTexts(data, sourceData);
+    AddModels(data);
     return data;
 }
 

@@ -34,6 +34,7 @@ struct GameData {
 void AddPictures(GameData& data);
 void AddSounds(GameData& data);
 void AddTexts(GameData& data, const std::filesystem::path& sourceData);
+void AddModels(GameData& data);  // models and their textures
 
 // Everything the builder makes, before packing.
 GameData BuildGameData(const std::filesystem::path& sourceData);

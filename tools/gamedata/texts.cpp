@@ -12,6 +12,7 @@
 #include "tools/gamedata/game_data.h"
 #include "tools/gamedata/sjis.h"
 #include "tools/gamedata/song.h"
+#include "tools/gamedata/song_captions.h"
 #include "tools/gamedata/timeline.h"
 
 namespace gamedata {
@@ -22,22 +23,16 @@ constexpr size_t kCaptionBytes = 60;
 // Captions appear half a beat before their phrase is sung.
 constexpr float kCaptionLead = 0.5f;
 
-std::string CaptionLine(float beat, const char* utf8) {
+SongCaption Caption(float beat, const char* utf8) {
     std::string text = ToCp932(utf8);
     if (text.size() > kCaptionBytes || !IsAllDoubleByte(text))
         throw std::logic_error(std::string("caption must be at most 30 full-width characters: ") + utf8);
-    int time = int(std::floor(timeline::BeatToMotionTime(beat)));
-    return std::to_string(time) + ":" + text + "\r\n";
+    return {int(std::floor(timeline::BeatToMotionTime(beat))), text};
 }
 
 std::string SongCaptions() {
-    std::vector<std::pair<float, const char*>> lines;
-    for (const song::Phrase& p : song::Phrases())
-        lines.push_back({float(p.firstBar * timeline::kBeatsPerBar) - kCaptionLead, p.caption});
-    for (float beat : song::CaptionClears()) lines.push_back({beat, "　"});
-    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::string out;
-    for (const auto& [beat, text] : lines) out += CaptionLine(beat, text);
+    for (const SongCaption& c : SongCaptionList()) out += std::to_string(c.time) + ":" + c.text + "\r\n";
     return out;
 }
 
@@ -60,6 +55,17 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir) {
 }
 
 }  // namespace
+
+std::vector<SongCaption> SongCaptionList() {
+    std::vector<std::pair<float, const char*>> lines;
+    for (const song::Phrase& p : song::Phrases())
+        lines.push_back({float(p.firstBar * timeline::kBeatsPerBar) - kCaptionLead, p.caption});
+    for (float beat : song::CaptionClears()) lines.push_back({beat, "　"});
+    std::stable_sort(lines.begin(), lines.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<SongCaption> out;
+    for (const auto& [beat, text] : lines) out.push_back(Caption(beat, text));
+    return out;
+}
 
 void AddTexts(GameData& data, const std::filesystem::path& sourceData) {
     data.Add("Song.txt", ToBytes(SongCaptions()));

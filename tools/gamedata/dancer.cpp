@@ -1,0 +1,145 @@
+// The benchmark's dancer: the frame tree (skeleton, spring chains with their collision
+// capsules, leg IK, cameras), then the body, face, dance and cameras from their own files.
+#include <functional>
+#include <stdexcept>
+
+#include "tools/gamedata/dancer.h"
+#include "tools/gamedata/dancer_rig.h"
+#include "tools/gamedata/models.h"
+#include "tools/gamedata/song_captions.h"
+#include "tools/gamedata/timeline.h"
+
+namespace gamedata {
+
+u32 DancerFrames::Id(const std::string& name) const {
+    auto it = ids.find(name);
+    if (it == ids.end()) throw std::logic_error("dancer has no frame " + name);
+    return it->second;
+}
+
+MdtTrack StillTrack(const MdtFrame& frame, float end) {
+    V3 p{frame.local._41, frame.local._42, frame.local._43};
+    return {frame.name, frame.id, {PoseKey(0, p), PoseKey(end, p)}};
+}
+
+namespace {
+
+// Body bones that carry a collision capsule reaching back to their parent, so that hair and
+// skirt are pushed out of the head, the torso and the legs.
+struct Collider {
+    const char* bone;
+    float radius;
+};
+constexpr Collider kColliders[] = {
+    {"HeadCap", 10.5f}, {"Spine2", 9.0f}, {"Neck", 8.5f},  {"Spine1", 9.5f},
+    {"Knee_L", 6.5f},   {"Knee_R", 6.5f}, {"Ankle_L", 4.5f}, {"Ankle_R", 4.5f},
+};
+constexpr float kBodyPriority = 20, kChainPriority = 10;
+
+MdtFrame BoneFrame(const std::string& name, V3 offset) { return MakeFrame(0, name, offset); }
+
+void AddChildren(MdtFrame& frame) {
+    for (const rig::Bone& b : rig::Bones())
+        if (b.parent == frame.name) frame.children.push_back(BoneFrame(b.name, b.offset));
+    if (frame.name == "Head") frame.children.push_back(BoneFrame("HeadCap", {0, 11, 2}));
+    for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
+        for (const rig::Chain& c : *chains) {
+            if (c.parent != frame.name) continue;
+            // A chain is a line of frames, each the child of the one before.
+            MdtFrame first = BoneFrame(rig::ChainBone(c, 1), c.start);
+            MdtFrame* at = &first;
+            for (int n = 2; n <= c.bones; ++n) {
+                at->children.push_back(BoneFrame(rig::ChainBone(c, n), c.step));
+                at = &at->children.back();
+            }
+            frame.children.push_back(std::move(first));
+        }
+    for (MdtFrame& child : frame.children) AddChildren(child);
+}
+
+void SetChainSettings(MdtFrame& root) {
+    for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
+        for (const rig::Chain& c : *chains)
+            for (int n = 1; n <= c.bones; ++n) {
+                MdtFrame* f = FindFrame(root, rig::ChainBone(c, n));
+                f->chainMode = 1;
+                f->dynamic = 1;
+                f->followFactor = 1.0f;
+                f->springStiffness = c.parent == "Head" ? 6.0f : 9.0f;
+                f->springDamping = 0.5f;
+                f->segmentLength = Length(c.step);
+                f->collisionRadius = c.radius;
+                f->collisionDepth = 1;
+                f->collisionPriority = kChainPriority;
+            }
+    for (const Collider& c : kColliders) {
+        MdtFrame* f = FindFrame(root, c.bone);
+        f->dynamic = 1;
+        f->collisionRadius = c.radius;
+        f->collisionDepth = 1;
+        f->collisionPriority = kBodyPriority;
+    }
+}
+
+void AssignIds(MdtFrame& f, DancerFrames& frames, u32* next) {
+    f.id = (*next)++;
+    frames.ids[f.name] = f.id;
+    for (MdtFrame& c : f.children) AssignIds(c, frames, next);
+}
+
+void SetLegIk(MdtFrame& root, const DancerFrames& frames) {
+    // The solver's turn about y (limited by the first components) would twist a leg about
+    // its own length, where the projected reach is only noise: no turn there. Its turn about
+    // x (the second components) mends the bend by a few degrees at most.
+    const V3 most{0, 25, 25}, least{0, -25, -25};
+    for (int side = 0; side < 2; ++side) {
+        const std::string s = side == 0 ? "_L" : "_R";
+        MdtFrame* ankle = FindFrame(root, "Ankle" + s);
+        ankle->ikChainLength = 2;  // the knee and the hip turn
+        ankle->ikTargetId = frames.Id(rig::kFootTarget[side]);
+        for (const std::string& joint : {"Ankle" + s, "Knee" + s, "Leg" + s}) {
+            MdtFrame* j = FindFrame(root, joint);
+            j->angleMax = most;
+            j->angleMin = least;
+        }
+    }
+}
+
+}  // namespace
+
+MdtFile MakeDancer(int costume, const std::string& texture) {
+    MdtFile file;
+    file.root = MakeFrame(0, costume == 0 ? "Demo_Root" : "Demo02_Root", {0, 0, 0});
+    MdtFrame& root = file.root;
+    for (const rig::Bone& b : rig::Bones())
+        if (b.parent.empty()) root.children.push_back(BoneFrame(b.name, b.offset));
+    for (MdtFrame& child : root.children) AddChildren(child);
+    for (const char* target : rig::kFootTarget) root.children.push_back(MakeFrame(0, target, {0, 0, 0}));
+    for (MdtFrame& camera : MakeCameraFrames()) root.children.push_back(std::move(camera));
+
+    DancerFrames frames;
+    frames.root = &root;
+    u32 next = 1;
+    AssignIds(root, frames, &next);
+    frames.bind = BindPositions(root);
+    SetChainSettings(root);
+    SetLegIk(root, frames);
+
+    AddBodyMeshes(root, frames, costume, texture);
+    AddFace(file, frames, texture);
+    AddDance(file, frames);
+    AddCameras(file, frames);
+
+    MdtTrailer& t = file.trailer;
+    for (const SongCaption& c : SongCaptionList()) t.captions.push_back({c.time, c.text});
+    // The self shadow's light looks at the dancer from about 400 units away.
+    t.shadowFov = 0.55f;
+    t.shadowNear = 50;
+    t.shadowFar = 900;
+    t.shadowBias = 0.002f;
+    t.hdrPower = 2.0f;
+    t.fieldOfView = 0.6f;
+    return file;
+}
+
+}  // namespace gamedata

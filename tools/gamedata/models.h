@@ -1,0 +1,24 @@
+// The 3D models of the demo: the benchmark's dancer in two costumes, its four stages and the
+// two weather particle models, all made in code and written as MDT files.
+#pragma once
+#include <string>
+
+#include "scene/mdt_model.h"
+#include "tools/gamedata/game_data.h"
+
+namespace gamedata {
+
+// Costume 0 is "MDT\Demo\Demo.MDT", costume 1 "MDT\Demo\Demo02.MDT". texture is the name
+// of the dancer's toon texture, which AddModels writes beside it.
+MdtFile MakeDancer(int costume, const std::string& texture);
+
+enum class StageKind { Day, Evening, Night, Picture };
+MdtFile MakeStage(StageKind kind);
+
+// 0: confetti ("CHIP\p00.MDT"), 1: snow ("CHIP\p01.MDT").
+MdtFile MakeWeatherModel(int kind);
+
+// The bytes of a model file; throws when the writer refuses the description.
+Bytes EncodeModel(const MdtFile& file);
+
+}  // namespace gamedata
