@@ -30,8 +30,8 @@ constexpr u32 kDof = FRAME_FLAG_CAMERA_DOF, kFadeIn = FRAME_FLAG_CAMERA_FADE_IN,
 const CameraSpec kCameras[] = {
     {{0, 105, -400}, "Spine2", nullptr, 0.50f, kFadeIn, Travel::Dolly},   // wide front
     {{22, 140, -150}, "Head", nullptr, 0.30f, kDof, Travel::None},        // face
-    {{-210, 115, -240}, "Spine1", nullptr, 0.50f, 0, Travel::None},       // left, waist high
-    {{170, 35, -230}, "Spine2", nullptr, 0.55f, kDof, Travel::None},      // right, low
+    {{-150, 115, -260}, "Spine1", nullptr, 0.50f, 0, Travel::None},       // left, waist high
+    {{130, 35, -250}, "Spine2", nullptr, 0.55f, kDof, Travel::None},      // right, low
     {{0, 340, -250}, "Center", nullptr, 0.55f, kFadeIn, Travel::None},    // from above
     {{45, 118, -170}, "Spine2", "Center", 0.45f, 0, Travel::None},        // follows the hips
     {{70, 150, 260}, "Head", nullptr, 0.50f, kFadeOut, Travel::None},     // from behind
@@ -97,13 +97,18 @@ void AddCameras(MdtFile& file, const DancerFrames& frames) {
         MdtFrame* f = FindFrame(*frames.root, CameraName(i));
         f->aimFrameId = frames.Id(c.aim);
         f->followFrameId = c.follow ? frames.Id(c.follow) : 0;
+        // Each key already looks at where the aim bone stands in the bind pose, so that the
+        // program's aiming only corrects the view and never has to guess an up direction.
+        const V3 aim = frames.bind.at(FindFrame(*frames.root, c.aim));
+        auto key = [&](float t) {
+            V3 p = TravelAt(c, t);
+            return PoseKey(t, p, RotationOf(Facing(p, aim - p)));
+        };
+        f->local = Facing(c.position, aim - c.position);
         MdtTrack track{f->name, f->id, {}};
-        if (c.travel == Travel::None) {
-            track = StillTrack(*f, end);
-        } else {
-            for (float t = 0; t < end; t += timeline::kUnitsPerBeat / 2) track.keys.push_back(PoseKey(t, TravelAt(c, t)));
-            track.keys.push_back(PoseKey(end, TravelAt(c, end)));
-        }
+        const float step = c.travel == Travel::None ? end : timeline::kUnitsPerBeat / 2;
+        for (float t = 0; t < end; t += step) track.keys.push_back(key(t));
+        track.keys.push_back(key(end));
         file.motion.tracks.push_back(track);
     }
     for (const Cut& cut : kCuts)

@@ -19,7 +19,8 @@ u32 DancerFrames::Id(const std::string& name) const {
 
 MdtTrack StillTrack(const MdtFrame& frame, float end) {
     V3 p{frame.local._41, frame.local._42, frame.local._43};
-    return {frame.name, frame.id, {PoseKey(0, p), PoseKey(end, p)}};
+    D3DXQUATERNION q = RotationOf(frame.local);
+    return {frame.name, frame.id, {PoseKey(0, p, q), PoseKey(end, p, q)}};
 }
 
 namespace {
@@ -31,7 +32,7 @@ struct Collider {
     float radius;
 };
 constexpr Collider kColliders[] = {
-    {"HeadCap", 10.5f}, {"Spine2", 9.0f}, {"Neck", 8.5f},  {"Spine1", 9.5f},
+    {"HeadCap", 9.0f}, {"Spine2", 9.0f}, {"Neck", 8.5f},  {"Spine1", 9.5f},
     {"Knee_L", 6.5f},   {"Knee_R", 6.5f}, {"Ankle_L", 4.5f}, {"Ankle_R", 4.5f},
 };
 constexpr float kBodyPriority = 20, kChainPriority = 10;
@@ -45,11 +46,14 @@ void AddChildren(MdtFrame& frame) {
     for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
         for (const rig::Chain& c : *chains) {
             if (c.parent != frame.name) continue;
-            // A chain is a line of frames, each the child of the one before.
+            // A chain is a line of frames, each the child of the one before, all turned so
+            // that their z axis runs down the chain: the spring bones swing a bone by turns
+            // about its parent's x and y axes, which move it only when it lies along z.
             MdtFrame first = BoneFrame(rig::ChainBone(c, 1), c.start);
+            first.local = Facing(c.start, c.step);
             MdtFrame* at = &first;
             for (int n = 2; n <= c.bones; ++n) {
-                at->children.push_back(BoneFrame(rig::ChainBone(c, n), c.step));
+                at->children.push_back(BoneFrame(rig::ChainBone(c, n), {0, 0, Length(c.step)}));
                 at = &at->children.back();
             }
             frame.children.push_back(std::move(first));
@@ -59,19 +63,28 @@ void AddChildren(MdtFrame& frame) {
 
 void SetChainSettings(MdtFrame& root) {
     for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
-        for (const rig::Chain& c : *chains)
+        for (const rig::Chain& c : *chains) {
+            const bool skirt = c.parent == "Center";
             for (int n = 1; n <= c.bones; ++n) {
                 MdtFrame* f = FindFrame(root, rig::ChainBone(c, n));
-                f->chainMode = 1;
+                // The first bone is the chain's root, held on the waist or the head: a spring
+                // there would turn the whole chain around its anchor and fold the skirt.
+                f->chainMode = n == 1 ? 0 : 1;
                 f->dynamic = 1;
+                // How far each bone lets the one below it swing in one step: about its x axis
+                // (second limit; out from the body is negative) and about its y axis (first
+                // limit; sideways, where the skirt's chains would cross each other).
+                f->angleMax = skirt ? V3{12, 15, 180} : V3{35, 40, 180};
+                f->angleMin = skirt ? V3{-12, -50, -180} : V3{-35, -40, -180};
                 f->followFactor = 1.0f;
-                f->springStiffness = c.parent == "Head" ? 6.0f : 9.0f;
-                f->springDamping = 0.5f;
+                f->springStiffness = c.parent == "Head" ? 300.0f : 500.0f;
+                f->springDamping = 20.0f;
                 f->segmentLength = Length(c.step);
                 f->collisionRadius = c.radius;
                 f->collisionDepth = 1;
                 f->collisionPriority = kChainPriority;
             }
+        }
     for (const Collider& c : kColliders) {
         MdtFrame* f = FindFrame(root, c.bone);
         f->dynamic = 1;
@@ -121,7 +134,8 @@ MdtFile MakeDancer(int costume, const std::string& texture) {
     frames.root = &root;
     u32 next = 1;
     AssignIds(root, frames, &next);
-    frames.bind = BindPositions(root);
+    frames.bindWorld = BindMatrices(root);
+    for (const auto& [frame, m] : frames.bindWorld) frames.bind[frame] = {m._41, m._42, m._43};
     SetChainSettings(root);
     SetLegIk(root, frames);
 

@@ -13,7 +13,8 @@ namespace gamedata {
 struct DancerFrames {
     MdtFrame* root = nullptr;
     std::map<std::string, u32> ids;
-    std::map<const MdtFrame*, V3> bind;
+    std::map<const MdtFrame*, D3DXMATRIX> bindWorld;
+    std::map<const MdtFrame*, V3> bind;  // the positions of bindWorld
     u32 Id(const std::string& name) const;
 };
 

@@ -135,7 +135,7 @@ void AddHair(MeshBuilder& b, const Parts& p, int costume) {
     // Fringe: locks from the crown down over the forehead.
     for (int i = 0; i < 7; ++i) {
         float x = float(i - 3) * 2.9f;
-        float len = costume == 0 ? 13.0f : 11.0f;
+        float len = (costume == 0 ? 12.0f : 10.5f) - (i == 3 ? 3.0f : 0.0f);
         V3 top{x * 0.6f, 154.5f, -5.5f}, tip{x * 1.15f, 154.5f - len + std::fabs(x) * 0.25f, -10.9f + std::fabs(x) * 0.12f};
         b.Tube(top, tip, 2.6f, 0.5f, 4, 10, hair, head, nullptr, 0.1f, {1, 1, 0.55f});
     }
@@ -159,13 +159,13 @@ void AddHair(MeshBuilder& b, const Parts& p, int costume) {
 
 void AddBodyMeshes(MdtFrame& root, const DancerFrames& frames, int costume, const std::string& texture) {
     Parts p{frames};
-    MeshBuilder body("Body", kMeshIds + 1, &frames.bind);
+    MeshBuilder body("Body", kMeshIds + 1, &frames.bindWorld);
     AddTorso(body, p, costume);
     AddLimbs(body, p, costume);
     AddHead(body, p);
-    MeshBuilder skirt("Skirt", kMeshIds + 2, &frames.bind);
+    MeshBuilder skirt("Skirt", kMeshIds + 2, &frames.bindWorld);
     AddSkirt(skirt, p);
-    MeshBuilder hair("Hair", kMeshIds + 3, &frames.bind);
+    MeshBuilder hair("Hair", kMeshIds + 3, &frames.bindWorld);
     AddHair(hair, p, costume);
     root.meshes.push_back(Textured(body, texture));
     root.meshes.push_back(Textured(skirt, texture, MESH_FLAGS_NEW | MESH_FLAG_TWO_SIDED));

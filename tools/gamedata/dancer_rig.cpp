@@ -51,7 +51,7 @@ const std::vector<Chain>& HairChains() {
         };
         for (int i = 0; i < 5; ++i) {
             float x = float(i - 2) * 3.6f;
-            c.push_back({"HairB" + std::to_string(i + 1), "Head", {x, 14, 8}, {x * 0.08f, -7.5f, 1.2f}, 4, 2.2f});
+            c.push_back({"HairB" + std::to_string(i + 1), "Head", {x, 14, 12}, {x * 0.08f, -7.5f, 1.0f}, 4, 2.2f});
         }
         return c;
     }();

@@ -49,6 +49,23 @@ D3DXMATRIX TranslationMatrix(V3 p) {
     return m;
 }
 
+D3DXMATRIX Facing(V3 p, V3 dir) {
+    V3 z = Normalized(dir);
+    V3 x = Normalized(Cross({0, 1, 0}, z));
+    V3 y = Cross(z, x);
+    D3DXMATRIX m = TranslationMatrix(p);
+    m._11 = x.x, m._12 = x.y, m._13 = x.z;
+    m._21 = y.x, m._22 = y.y, m._23 = y.z;
+    m._31 = z.x, m._32 = z.y, m._33 = z.z;
+    return m;
+}
+
+D3DXQUATERNION RotationOf(const D3DXMATRIX& m) {
+    D3DXQUATERNION q;
+    D3DXQuaternionRotationMatrix(&q, &m);
+    return q;
+}
+
 AnimKey PoseKey(float time, V3 position, const D3DXQUATERNION& rotation, V3 scale) {
     AnimKey k = ANIM_KEY_UNUSED;
     k.time = time;
@@ -83,19 +100,25 @@ D3DCOLORVALUE Colour(u32 rgb, float scale) {
             float(rgb & 255) / 255 * scale, 1.0f};
 }
 
-std::map<const MdtFrame*, V3> BindPositions(const MdtFrame& root) {
-    std::map<const MdtFrame*, V3> out;
-    std::function<void(const MdtFrame&, V3)> walk = [&](const MdtFrame& f, V3 parent) {
-        V3 p = f.id == root.id ? V3{0, 0, 0} : parent + V3{f.local._41, f.local._42, f.local._43};
-        out[&f] = p;
-        for (const MdtFrame& c : f.children) walk(c, p);
+std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root) {
+    std::map<const MdtFrame*, D3DXMATRIX> out;
+    std::function<void(const MdtFrame&, const D3DXMATRIX&)> walk = [&](const MdtFrame& f, const D3DXMATRIX& parent) {
+        D3DXMATRIX world;
+        if (&f == &root)
+            D3DXMatrixIdentity(&world);
+        else
+            D3DXMatrixMultiply(&world, &f.local, &parent);
+        out[&f] = world;
+        for (const MdtFrame& c : f.children) walk(c, world);
     };
-    walk(root, {0, 0, 0});
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    walk(root, identity);
     return out;
 }
 
-MeshBuilder::MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame*, V3>* bindPositions)
-    : bind_(bindPositions) {
+MeshBuilder::MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame*, D3DXMATRIX>* bindWorld)
+    : bind_(bindWorld) {
     mesh_.name = std::move(name);
     mesh_.id = id;
     mesh_.material.id = id;
@@ -104,8 +127,10 @@ MeshBuilder::MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame
 float MeshBuilder::PaletteIndex(const MdtFrame* bone) {
     for (size_t i = 0; i < mesh_.bones.size(); ++i)
         if (mesh_.bones[i].frameId == bone->id) return float(i + 1);
-    if (!bind_ || !bind_->count(bone)) throw std::logic_error("bone without a bind position: " + bone->name);
-    mesh_.bones.push_back({bone->id, TranslationMatrix(bind_->at(bone) * -1.0f)});
+    if (!bind_ || !bind_->count(bone)) throw std::logic_error("bone without a bind pose: " + bone->name);
+    D3DXMATRIX offset;
+    D3DXMatrixInverse(&offset, nullptr, &bind_->at(bone));
+    mesh_.bones.push_back({bone->id, offset});
     return float(mesh_.bones.size());
 }
 
@@ -148,7 +173,7 @@ void Across(V3 d, V3* u, V3* w) {
 }  // namespace
 
 void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* from,
-                       const MdtFrame* to, float bulge, V3 squash) {
+                       const MdtFrame* to, float bulge, V3 squash, bool open) {
     V3 d = Normalized(b - a), u, w;
     Across(d, &u, &w);
     float len = Length(b - a);
@@ -177,7 +202,7 @@ void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3D
             Triangle(p0, q1, q0);
         }
     // Rounded caps: the end rings drawn in to a point half a radius beyond each end.
-    for (int end = 0; end < 2; ++end) {
+    for (int end = 0; end < (open ? 0 : 2); ++end) {
         float t = float(end);
         V3 out = end ? d : d * -1.0f;
         float wt = weightTo(t);

@@ -35,6 +35,10 @@ D3DXQUATERNION Then(const D3DXQUATERNION& first, const D3DXQUATERNION& second);
 V3 Rotate(V3 v, const D3DXQUATERNION& q);
 
 D3DXMATRIX TranslationMatrix(V3 p);
+// A frame at p whose z axis points along dir, its x axis level: where a light shines or a
+// camera looks.
+D3DXMATRIX Facing(V3 p, V3 dir);
+D3DXQUATERNION RotationOf(const D3DXMATRIX& m);
 AnimKey PoseKey(float time, V3 position, const D3DXQUATERNION& rotation = {0, 0, 0, 1}, V3 scale = {1, 1, 1});
 
 // A frame at a position relative to its parent.
@@ -52,12 +56,12 @@ struct Influence {
 };
 
 // Builds one mesh. Vertices are added with up to two bone influences; the bones a mesh uses
-// become its bone list (at most MDT_PALETTE_BONES) with offset matrices taken from their bind
-// positions. A vertex without influences follows the mesh's own frame.
+// become its bone list (at most MDT_PALETTE_BONES) with offset matrices that undo their bind
+// pose. A vertex without influences follows the mesh's own frame.
 class MeshBuilder {
 public:
-    // bindPositions: each bone frame's bind position relative to the model root.
-    MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame*, V3>* bindPositions = nullptr);
+    // bindWorld: each bone frame's bind pose relative to the model root.
+    MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame*, D3DXMATRIX>* bindWorld = nullptr);
 
     u16 Vertex(V3 position, V3 normal, D3DXVECTOR2 uv, Influence a = {}, Influence b = {});
     // A triangle whose front faces away from `outside` direction's opposite: the winding is
@@ -65,10 +69,10 @@ public:
     void Triangle(u16 a, u16 b, u16 c);
 
     // A tube around the segment from a to b: rings x sides quads, radii from ra to rb shaped
-    // by bulge (0 = straight taper; > 0 = rounder middle), closed with caps. The weight of
-    // the tube moves from `from` at a to `to` at b over the last quarter.
+    // by bulge (0 = straight taper; > 0 = rounder middle), closed with rounded caps unless
+    // open. The weight of the tube moves from `from` at a to `to` at b over the last quarter.
     void Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* from,
-              const MdtFrame* to = nullptr, float bulge = 0, V3 squash = {1, 1, 1});
+              const MdtFrame* to = nullptr, float bulge = 0, V3 squash = {1, 1, 1}, bool open = false);
     // An ellipsoid at a centre with three radii, on one bone.
     void Ellipsoid(V3 centre, V3 radii, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* bone,
                    const D3DXQUATERNION& turn = {0, 0, 0, 1});
@@ -84,11 +88,11 @@ private:
     float PaletteIndex(const MdtFrame* bone);
 
     MdtMesh mesh_;
-    const std::map<const MdtFrame*, V3>* bind_;
+    const std::map<const MdtFrame*, D3DXMATRIX>* bind_;
 };
 
-// Bind positions of every frame of the tree relative to the root (the tree's local matrices
-// must be translations only, as a model in bind pose is).
-std::map<const MdtFrame*, V3> BindPositions(const MdtFrame& root);
+// The bind pose of every frame of the tree relative to the root (whose own matrix is left
+// out: a model always stands at the origin).
+std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root);
 
 }  // namespace gamedata

@@ -58,18 +58,6 @@ struct StageBuilder {
     MeshBuilder Builder(const std::string& name) { return MeshBuilder(name, nextId++); }
 };
 
-// A frame at p whose z axis points along dir: where a light shines from and to.
-D3DXMATRIX Facing(V3 p, V3 dir) {
-    V3 z = Normalized(dir);
-    V3 x = Normalized(Cross({0, 1, 0}, z));
-    V3 y = Cross(z, x);
-    D3DXMATRIX m = TranslationMatrix(p);
-    m._11 = x.x, m._12 = x.y, m._13 = x.z;
-    m._21 = y.x, m._22 = y.y, m._23 = y.z;
-    m._31 = z.x, m._32 = z.y, m._33 = z.z;
-    return m;
-}
-
 MdtFrame LightFrame(StageBuilder& s, const std::string& name, V3 from, u32 colour, float level, u32 set, bool shadow) {
     MdtFrame f = s.Frame(name, from);
     V3 target{0, 80, 0};
@@ -143,7 +131,7 @@ void SkyDome(MeshBuilder& b) {
 void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind) {
     MeshBuilder floor = s.Builder("Stage_Floor");
     Disc(floor, 0, 0, kFloorRadius, 6, 64, 0.5f / kFloorRadius);
-    floor.Tube({0, -22, 0}, {0, 0.5f, 0}, kFloorRadius, kFloorRadius, 2, 64, {0.5f, 0.02f}, nullptr);
+    floor.Tube({0, -22, 0}, {0, 0, 0}, kFloorRadius, kFloorRadius, 2, 64, {0.5f, 0.02f}, nullptr, nullptr, 0, {1, 1, 1}, true);
     root.meshes.push_back(s.Mesh(floor, 0xffffff, "bg_floor.bmp"));
 
     MeshBuilder ground = s.Builder("Stage_Ground");
