@@ -144,15 +144,8 @@ MdtFile MakeDancer(int costume, const std::string& texture) {
     AddDance(file, frames);
     AddCameras(file, frames);
 
-    MdtTrailer& t = file.trailer;
-    for (const SongCaption& c : SongCaptionList()) t.captions.push_back({c.time, c.text});
-    // The self shadow's light looks at the dancer from about 400 units away.
-    t.shadowFov = 0.55f;
-    t.shadowNear = 50;
-    t.shadowFar = 900;
-    t.shadowBias = 0.002f;
-    t.hdrPower = 2.0f;
-    t.fieldOfView = 0.6f;
+    for (const SongCaption& c : SongCaptionList()) file.trailer.captions.push_back({c.time, c.text});
+    SetSceneShading(file.trailer);
     return file;
 }
 

@@ -105,13 +105,7 @@ void AddSkirt(MeshBuilder& b, const Parts& p) {
                                     {p.Bone(rig::ChainBone(a, bone)), 1 - f}, {p.Bone(rig::ChainBone(c, bone)), f}));
         }
     }
-    for (int row = 0; row < rows; ++row)
-        for (int i = 0; i < around; ++i) {
-            u16 p0 = ring[size_t(row * around + i)], p1 = ring[size_t(row * around + (i + 1) % around)];
-            u16 q0 = ring[size_t((row + 1) * around + i)], q1 = ring[size_t((row + 1) * around + (i + 1) % around)];
-            b.Triangle(p0, p1, q1);
-            b.Triangle(p0, q1, q0);
-        }
+    b.StitchRings(ring, rows, around);
 }
 
 // A strand of hair along a chain: one tube per bone, tapering to the tip.

@@ -9,6 +9,15 @@
 
 namespace gamedata {
 
+void SetSceneShading(MdtTrailer& t) {
+    t.shadowFov = 0.55f;
+    t.shadowNear = 50;
+    t.shadowFar = 900;
+    t.shadowBias = 0.002f;
+    t.hdrPower = 2.0f;
+    t.fieldOfView = 0.6f;
+}
+
 Bytes EncodeModel(const MdtFile& file) {
     Bytes bytes;
     std::string error;

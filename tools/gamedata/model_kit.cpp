@@ -179,7 +179,7 @@ void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3D
     float len = Length(b - a);
     auto weightTo = [&](float t) { return to ? std::clamp((t - 0.75f) / 0.25f, 0.0f, 1.0f) * 0.5f : 0.0f; };
     auto radius = [&](float t) { return ra + (rb - ra) * t + bulge * std::sin(kPi * t) * std::max(ra, rb); };
-    std::vector<u16> ringStart;
+    std::vector<u16> ringStart, ring;
     for (int r = 0; r <= rings; ++r) {
         float t = float(r) / rings;
         float rad = radius(t);
@@ -191,16 +191,10 @@ void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3D
             V3 radial = Mul(u * std::cos(ang) + w * std::sin(ang), squash);
             V3 normal = Normalized(radial) - d * slope;
             float wt = weightTo(t);
-            Vertex(centre + radial * rad, normal, uv, {from, 1 - wt}, {to, wt});
+            ring.push_back(Vertex(centre + radial * rad, normal, uv, {from, 1 - wt}, {to, wt}));
         }
     }
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < sides; ++s) {
-            u16 p0 = u16(ringStart[r] + s), p1 = u16(ringStart[r] + (s + 1) % sides);
-            u16 q0 = u16(ringStart[r + 1] + s), q1 = u16(ringStart[r + 1] + (s + 1) % sides);
-            Triangle(p0, p1, q1);
-            Triangle(p0, q1, q0);
-        }
+    StitchRings(ring, rings, sides);
     // Rounded caps: the end rings drawn in to a point half a radius beyond each end.
     for (int end = 0; end < (open ? 0 : 2); ++end) {
         float t = float(end);
@@ -217,6 +211,15 @@ void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3D
             if (Dot(facing, out) < 0) std::swap(mesh_.indices[mesh_.indices.size() - 1], mesh_.indices[mesh_.indices.size() - 2]);
         }
     }
+}
+
+void MeshBuilder::StitchRings(const std::vector<u16>& ring, int rows, int perRing) {
+    auto at = [&](int r, int i) { return ring[size_t(r * perRing + i % perRing)]; };
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < perRing; ++i) {
+            Triangle(at(r, i), at(r, i + 1), at(r + 1, i + 1));
+            Triangle(at(r, i), at(r + 1, i + 1), at(r + 1, i));
+        }
 }
 
 void MeshBuilder::Ellipsoid(V3 centre, V3 radii, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* bone,

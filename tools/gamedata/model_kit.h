@@ -76,6 +76,9 @@ public:
     // An ellipsoid at a centre with three radii, on one bone.
     void Ellipsoid(V3 centre, V3 radii, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* bone,
                    const D3DXQUATERNION& turn = {0, 0, 0, 1});
+    // Closes rows of rings into quads: vertex i of ring r is ring[r * perRing + i], and each
+    // ring closes on itself.
+    void StitchRings(const std::vector<u16>& ring, int rows, int perRing);
     // A flat quad facing `normal` (both sides when twoSided).
     void Quad(V3 centre, V3 right, V3 up, D3DXVECTOR2 uv, const MdtFrame* bone, bool twoSided = false);
 

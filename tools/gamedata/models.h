@@ -18,6 +18,11 @@ MdtFile MakeStage(StageKind kind);
 // 0: confetti ("CHIP\p00.MDT"), 1: snow ("CHIP\p01.MDT").
 MdtFile MakeWeatherModel(int kind);
 
+// The shading values of the dance's scene, the same in the dancer and the stages (whichever
+// loads last sets them): the self shadow's light about 400 units from the dancer, the glow
+// and the field of view before a camera sets its own.
+void SetSceneShading(MdtTrailer& t);
+
 // The bytes of a model file; throws when the writer refuses the description.
 Bytes EncodeModel(const MdtFile& file);
 

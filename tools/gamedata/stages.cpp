@@ -98,13 +98,7 @@ void Disc(MeshBuilder& b, float y, float inner, float outer, int rings, int side
             idx.push_back(b.Vertex(p, {0, 1, 0}, {0.5f + p.x * uvScale, 0.5f + p.z * uvScale}));
         }
     }
-    for (int r = 0; r < rings; ++r)
-        for (int i = 0; i < sides; ++i) {
-            u16 p0 = idx[size_t(r * sides + i)], p1 = idx[size_t(r * sides + (i + 1) % sides)];
-            u16 q0 = idx[size_t((r + 1) * sides + i)], q1 = idx[size_t((r + 1) * sides + (i + 1) % sides)];
-            b.Triangle(p0, p1, q1);
-            b.Triangle(p0, q1, q0);
-        }
+    b.StitchRings(idx, rings, sides);
 }
 
 // The sky: the inside of a dome, its texture running from the horizon (v = 1) to the top.
@@ -209,13 +203,7 @@ MdtFile MakeStage(StageKind kind) {
         AddLights(s, root, look, {first, first + 1});
     }
     s.file.root = std::move(root);
-    MdtTrailer& t = s.file.trailer;
-    t.shadowFov = 0.55f;
-    t.shadowNear = 50;
-    t.shadowFar = 900;
-    t.shadowBias = 0.002f;
-    t.hdrPower = 2.0f;
-    t.fieldOfView = 0.6f;
+    SetSceneShading(s.file.trailer);
     return s.file;
 }
 
