@@ -322,6 +322,10 @@ void DrawBlackBars()
 bool RunFrame(ScenarioState& state, BenchmarkRun& run)
 {
     TickFrameClock();
+    // Ctrl fast-forwards the dance like the story screens; the score counts wall time, so
+    // it stays as it is.
+    if (BenchmarkHasFocus() && Held(plat::VK_CONTROL))
+        g_FastForward = 1;
     const f32 dt = GetFrameDelta();
     i32 wheel = 0;
     state.prevButtons = state.buttons;
