@@ -20,6 +20,9 @@ struct Hook;
 template <auto* Slot, class R, class... A>
 struct Hook<Slot, R (*)(A...)> {
     static inline R (*real)(A...) = nullptr;
+    // libepoxy's resolver, taken before any GL call: a pointer still holding it was never
+    // called, and hooking it would make the resolver call the hook again.
+    static inline R (*const unresolved)(A...) = *Slot;
     static R Call(A... a)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -37,6 +40,8 @@ struct Hook<Slot, R (*)(A...)> {
     }
     static void Install()
     {
+        if (*Slot == unresolved)
+            return;
         real = *Slot;
         *Slot = &Call;
         g_unhook.push_back([] { *Slot = real; });
@@ -45,8 +50,7 @@ struct Hook<Slot, R (*)(A...)> {
 
 #define HOOK(fn) Hook<&epoxy_##fn, decltype(epoxy_##fn)>::Install()
 
-// The GL calls of a drawn frame. Only functions the warm-up frame has called: libepoxy
-// resolves a pointer at its first call, which a hook installed before would get in the way of.
+// The GL calls of a drawn frame; those not called yet are left alone.
 inline void InstallHooks()
 {
     HOOK(glBindFramebuffer);

@@ -91,16 +91,20 @@ void PoseBones(Scene& scene, int frame)
 }
 
 // One frame as the story frame draws its 3D part; returns the seconds spent in DrawScene
-// and ResetDrawLists (with the GL calls they make; the clear is outside).
-double DrawFrame(plat::Device* d)
+// and ResetDrawLists (with the GL calls they make; the clear is outside) and, in *glInside,
+// those of them spent inside hooked GL calls.
+double DrawFrame(plat::Device* d, double* glInside = nullptr)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
+    const double glBefore = g_glSeconds;
     const auto start = Clock::now();
     DrawScene(g_SceneRoot, 1);
     ResetDrawLists(g_SceneRoot);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (glInside)
+        *glInside += g_glSeconds - glBefore;
     EndSceneOnce();
     return seconds;
 }
@@ -198,9 +202,7 @@ int main()
     for (int f = 0; f < FRAMES; ++f) {
         PoseBones(scene, f);
         g_skipDraws = true;
-        const double before = g_glSeconds;
-        drawing += DrawFrame(d);
-        glInside += g_glSeconds - before;
+        drawing += DrawFrame(d, &glInside);
         g_skipDraws = false;
         finish();
     }
