@@ -52,14 +52,8 @@ void DrawCrossFade(f32 alpha)
         return;
     SetDepthTestAndWrite(false);
     EnableAlphaBlending();
+    SetSpriteStates();  // texture times the quad's white at alpha, filtered, clamped
     g_Device->SetTexture(0, g_CrossFadeTexture);
-    g_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    g_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    g_Device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    g_Device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    g_Device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    g_Device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    g_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     DrawFullScreenQuad(0.0f, 0.0f, 1.0f, 1.0f, alpha);
     g_Device->SetTexture(0, nullptr);
 }

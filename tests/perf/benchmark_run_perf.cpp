@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/files.h"
 #include "app/graphics.h"
+#include "app/graphics_init.h"
 #include "app/memory.h"
 #include "app/object.h"
 #include "app/screen_mode.h"
@@ -30,12 +30,10 @@
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
-#include "render/transforms.h"
 #include "scenario/font.h"
 #include "scenario/scenario_state.h"
 #include "scene/draw_lists.h"
 #include "scene/frame.h"
-#include "scene/light.h"
 #include "shading/shading_params.h"
 
 // The engine's PresentFrame (mangled name) and its wrapper, as the linker names them.
@@ -94,21 +92,7 @@ bool StartUp(plat::Direct3D** d3d)
     g_D3D = *d3d;
     g_ScreenMode = g_AppliedScreenMode = 1;
 
-    CreateObjectRegistry();
-    g_FontGlyphs = static_cast<u8*>(MemAlloc(FONT_FILE_SIZE));
-    ReadFileUpTo("font.fnb", g_FontGlyphs, FONT_FILE_SIZE);
-    ClearLightTable();
-    CreateFixedFrames();
-    SetFieldOfView(g_FieldOfView);
-    LightObject* light = nullptr;
-    if (CreateLight(&light) == 1) {
-        D3DLIGHT9 data{};
-        data.Type = D3DLIGHT_DIRECTIONAL;
-        data.Direction = {0.0f, 0.0f, 1.0f};
-        SetLightData(light, &data);
-        SetFrameLight(g_LightFrame, light);
-        ReleaseObject(light);
-    }
+    BuildFixedScene();
     if (!LoadEffects())
         std::fprintf(stderr, "note: not every effect file loaded\n");
     CreateRenderTargets();
