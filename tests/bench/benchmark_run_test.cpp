@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/benchmark.h"
+#include "bench/demo_scene.h"
 #include "bench/fps_counter.h"
 #include "models/mdt_fixtures.h"
 #include "platform/gfx/d3d_constants.h"
@@ -106,6 +107,34 @@ TEST_F(BenchmarkRun, AMissingDancerEndsAtOnceWithNoScore)
     EXPECT_EQ(frames, 0u);
     EXPECT_EQ(g_LightSetIndex, 0);
     EXPECT_EQ(g_FastForwardAllowed, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using StagePicture = ScriptTest;
+
+TEST_F(StagePicture, TheUsersPictureBecomesTheStagesTexture)
+{
+    SpriteObject* stage = nullptr;
+    ASSERT_EQ(CreateBlankSprite(&stage, 4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0), 1);
+    SetObjectName(stage, "bg04.bmp");
+    WritePicture("user.tga", 0xFF00FF00, 16, 8);
+    ReplaceStagePicture("user.tga");
+    D3DSURFACE_DESC desc{};
+    ASSERT_NE(stage->texture, nullptr);
+    stage->texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(FindObjectByName("user.tga", OBJ_SPRITE), nullptr);  // the emptied picture is gone
+    EXPECT_EQ(stage->header.refCount, 1);  // the lookup's reference was given back
+
+    // A picture that does not load leaves the stage's own.
+    plat::Texture* own = stage->texture;
+    ReplaceStagePicture("missing.tga");
+    EXPECT_EQ(stage->texture, own);
+    ReleaseObject(stage);
 }
 
 }  // namespace
