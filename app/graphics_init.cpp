@@ -263,6 +263,9 @@ void AttachGlobalLight()
     ReleaseObject(light);
 }
 
+
+}  // namespace
+
 void BuildFixedScene()
 {
     CreateObjectRegistry();
@@ -286,8 +289,6 @@ void BuildFixedScene()
     g_Device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
     g_Device->SetRenderState(D3DRS_MULTISAMPLEANTIALIAS, g_PresentParams.MultiSampleType);
 }
-
-}  // namespace
 
 HRESULT QueryGraphicsVersion(u32* major, u32* minor)
 {

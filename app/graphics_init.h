@@ -11,6 +11,10 @@ extern u32 g_SetupKeyLatch;
 // 1 when the device is ready; 0 when start-up failed or was cancelled. The two settings
 // are the initial selection and receive the final one on OK; either may be null.
 int InitGraphics(plat::HWND window, i32* sizeIndex, i32* antiAliasChoice);
+// What InitGraphics makes after the device: the object registry, the font, the lights,
+// view and field of view, the fixed frames with the global light, and the last render
+// states.
+void BuildFixedScene();
 // Releases what InitGraphics made; safe after a partial start.
 void ShutdownGraphics();
 // The check that replaces the system's version query: S_OK with the graphics API's major

@@ -13,3 +13,9 @@ void DrawSheetCellF(SpriteObject* sheet, const CellRect& cell, f32 left, f32 top
 void DrawOverLayout(SpriteObject* sprite, f32 left, f32 top, f32 right, f32 bottom);
 // A plain-colour overlay (a blank white sprite tinted) from (-10, -10) to a layout point.
 void DrawOverlay(SpriteObject* overlay, u32 color, f32 alpha, f32 layoutRight, f32 layoutBottom);
+// Copies the frame drawn so far into g_CrossFadeTexture; false without that texture.
+bool CaptureCrossFade();
+// g_CrossFadeTexture over the whole target at alpha, blended, with depth test and writes off.
+void DrawCrossFade(f32 alpha);
+// Clears a back-buffer rectangle to colour 0 and depth 0.
+void ClearRectBlack(i32 left, i32 top, i32 right, i32 bottom);

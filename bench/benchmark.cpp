@@ -7,9 +7,12 @@
 
 #include "app/frame_clock.h"
 #include "app/graphics.h"
+#include "app/input.h"
+#include "app/main_window.h"
+#include "app/setup_dialog.h"
 #include "app/settings.h"
 #include "bench/bench_draw.h"
-#include "bench/bench_pending.h"
+#include "bench/demo_scene.h"
 #include "bench/bench_timeline.h"
 #include "bench/demo_camera.h"
 #include "bench/fps_counter.h"
@@ -20,6 +23,7 @@
 #include "platform/time/clock.h"
 #include "platform/win/win_types.h"
 #include "platform/win/window.h"
+#include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/loading_screen.h"
@@ -32,6 +36,7 @@
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "scene/model_steps.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
@@ -73,19 +78,11 @@ struct BenchmarkRun {
 
 bool Held(int virtualKey) { return (plat::GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
-void SetDepth(bool on)
+// The benchmark's keys act while the main window or its frame dialog has the focus.
+bool BenchmarkHasFocus()
 {
-    SetDeviceRenderState(D3DRS_ZENABLE, on);
-    SetDeviceRenderState(D3DRS_ZWRITEENABLE, on);
-}
-
-void SetAlphaBlending(bool on)
-{
-    SetDeviceRenderState(D3DRS_ALPHABLENDENABLE, on);
-    if (on) {
-        SetDeviceRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        SetDeviceRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    }
+    const plat::HWND focus = plat::GetFocus();
+    return focus && (focus == g_MainWindow || focus == g_FrameDialog);
 }
 
 void HideCaptionGlyphs(ScenarioState& state, i32 from)
@@ -104,11 +101,11 @@ void ReleaseRun(ScenarioState& state, BenchmarkRun& run)
     ReleaseSlot(run.fadeOverlay);
     ReleaseSlot(run.digits);
     if (run.stage) {
-        DetachStage(run.stage);
+        ReturnStageToScene(run.stage);
         ReleaseSlot(run.stage);
     }
     if (run.dancer) {
-        AttachModelVoice(run.dancer, nullptr);
+        DetachModelVoice(run.dancer);
         ReleaseSlot(run.dancer);
     }
     ReleaseSlot(run.music.sound);
@@ -168,7 +165,7 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
     LoadSongCaptions(run.dancer, "Song.txt");
     g_HdrPower = HdrPowerForLightSet(g_LightSetIndex);
     if (run.stage)
-        AttachStageToDancer(run.stage, run.dancer);
+        HangStageUnderDancer(run.stage, run.dancer);
 
     if (CreateSound(&run.sync.sound, "BGM\\BGM98.ogg")) {
         SetSoundVolume(run.sync.sound, -10000);
@@ -178,7 +175,7 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
     HideCaptionGlyphs(state, 0);
 
     StopLoadingScreen();
-    FocusMainWindow();
+    plat::SetFocus(g_MainWindow);
     ResetFrameClock();
     i32 wheel = 0;
     state.buttons = PollMouse(&state.mouseX, &state.mouseY, &wheel);
@@ -236,7 +233,7 @@ void LayOutCaption(ScenarioState& state, const CaptionEntry& caption)
 
 void DrawCaptions(ScenarioState& state)
 {
-    SetDepth(false);
+    SetDepthTestAndWrite(false);
     for (i32 g = 0; g < CAPTION_GLYPHS; ++g) {
         SpriteObject* glyph = state.glyphs[g];
         if (!glyph || glyph->posX <= 0.0f)
@@ -248,7 +245,7 @@ void DrawCaptions(ScenarioState& state)
         glyph->color = color;
         DrawSpriteRotated(glyph, glyph->posX, glyph->posY);
     }
-    SetDepth(true);
+    SetDepthTestAndWrite(true);
 }
 
 void DrawCameraIcon(BenchmarkRun& run, f32 dt)
@@ -325,6 +322,10 @@ void DrawBlackBars()
 bool RunFrame(ScenarioState& state, BenchmarkRun& run)
 {
     TickFrameClock();
+    // Ctrl fast-forwards the dance like the story screens; the score counts wall time, so
+    // it stays as it is.
+    if (BenchmarkHasFocus() && Held(plat::VK_CONTROL))
+        g_FastForward = 1;
     const f32 dt = GetFrameDelta();
     i32 wheel = 0;
     state.prevButtons = state.buttons;
@@ -333,9 +334,9 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
     UpdateModel(run.dancer, dt);
     if (run.stage)
         UpdateModel(run.stage, dt);
-    const f32 time = ModelMotionTime(run.dancer);
-    const f32 prevTime = ModelPreviousMotionTime(run.dancer);
-    if (time >= ModelMotionEndTime(run.dancer) - END_FADE_LEAD && run.fadePhase == FADE_RUNNING) {
+    const f32 time = run.dancer->time;
+    const f32 prevTime = run.dancer->previousTime;
+    if (time >= GetCurrentMotionParam(run.dancer, 2) - END_FADE_LEAD && run.fadePhase == FADE_RUNNING) {
         run.fadePhase = FADE_OUT;
         if (!run.fadeOverlay)
             return false;
@@ -352,13 +353,11 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
     if (!ServeKeys(run, dt))
         return false;
 
-    i32 count = 0;
-    const CaptionEntry* captions = ModelCaptions(run.dancer, &count);
-    if (const CaptionEntry* caption = LastCueInWindow(captions, count, prevTime, time))
+    const ModelObject& dancer = *run.dancer;
+    if (const CaptionEntry* caption = LastCueInWindow(dancer.captions, dancer.captionCount, prevTime, time))
         LayOutCaption(state, *caption);
     if (!run.cameras.manual) {
-        const CameraCue* cues = ModelCameraCues(run.dancer, &count);
-        if (const CameraCue* cue = LastCueInWindow(cues, count, prevTime, time))
+        if (const CameraCue* cue = LastCueInWindow(dancer.cameraCues, dancer.cameraCueCount, prevTime, time))
             run.cameras.current = cue->camera;
     }
     UpdateDemoScene(run.dancer);
@@ -369,14 +368,14 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
     if (g_SystemBlock.weather >= 1)
         DrawWeather(state, static_cast<i32>(g_SystemBlock.weather) - 1);
     SetDeviceRenderState(D3DRS_ZENABLE, 0);
-    SetAlphaBlending(true);
+    EnableAlphaBlending();
     DrawOverLayout(run.dayLight, 0.0f, 0.0f, 800.0f, 600.0f);
-    SetAlphaBlending(false);
+    SetDeviceRenderState(D3DRS_ALPHABLENDENABLE, 0);
     RenderDemoPostEffects();
     if (g_SystemBlock.blackBars == 1)
         DrawBlackBars();
 
-    SetAlphaBlending(true);
+    EnableAlphaBlending();
     const i32 fps = TickFpsCounter(run.digits);
     if (fps >= 0)
         run.score = FoldScore(run.score, fps);
@@ -405,12 +404,12 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
 
 void DrawDemoCredits(ModelObject* dancer, SpriteObject* const credits[CREDIT_SLOTS])
 {
-    const f32 t = ModelMotionTime(dancer);
+    const f32 t = dancer ? dancer->time : 0.0f;
     const f32 progress = CreditProgress(t);
     const f32 alpha = CreditPanelAlpha(t, credits[0] != nullptr);
     const f32 unit = static_cast<f32>(g_PresentParams.BackBufferHeight) / 600.0f;
     const f32 width1280 = ScaleX1280(1.0f);
-    SetDepth(false);
+    SetDepthTestAndWrite(false);
     if (progress >= 0.0f && alpha > 0.0f) {
         for (int i = 0; i < 6; ++i) {
             f32 x = 0.0f;
@@ -442,7 +441,7 @@ void DrawDemoCredits(ModelObject* dancer, SpriteObject* const credits[CREDIT_SLO
                               LayoutToScreenY(585.0f) - 133.0f * width1280);
         }
     }
-    SetDepth(true);
+    SetDepthTestAndWrite(true);
 }
 
 int RunBenchmarkDemo(ScenarioState* statePtr)

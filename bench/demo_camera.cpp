@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "bench/bench_pending.h"
 #include "platform/math/vector.h"
+#include "render/transforms.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -22,7 +22,7 @@ void PlaceDemoCamera(DemoCameras& c)
     if (!camera)
         return;
     SetFrameWorldMatrix(g_CameraFrame, &camera->world);
-    SetCameraFieldOfView(camera->fieldOfView);
+    SetFieldOfView(camera->fieldOfView > 0.0f ? camera->fieldOfView : g_DefaultFieldOfView);
     if (FrameObject* follow = list.followFrames[c.current])
         SetFramePosition(g_CameraFrame, g_SceneRoot,
                          GetFramePosition(follow, g_SceneRoot) + list.followOffsets[c.current]);

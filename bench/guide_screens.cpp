@@ -6,14 +6,15 @@
 
 #include "app/frame_clock.h"
 #include "app/graphics.h"
+#include "app/input.h"
 #include "app/settings.h"
 #include "bench/bench_draw.h"
-#include "bench/bench_pending.h"
 #include "bench/fps_counter.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/audio/audio.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
+#include "render/device_states.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/prompt.h"
@@ -243,9 +244,7 @@ int ShowScoreScreen(ScenarioState* statePtr, int score)
         if (StepScoreScreen(s, GetFrameDelta(), released))
             StartBgmFade(&state.music, &state.fadeThread);
         BeginSceneOnce();
-        SetDeviceRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        SetDeviceRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        SetDeviceRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        EnableAlphaBlending();
         DrawOverLayout(background, 0.0f, 0.0f, 800.0f, 600.0f);
         const ScoreNumbers n = ScoreNumbersFor(s, score);
         if (n.previous >= 0)

@@ -5,7 +5,7 @@
 
 #include "app/files.h"
 #include "app/memory.h"
-#include "bench/bench_pending.h"
+#include "scene/model.h"
 
 namespace {
 
@@ -26,6 +26,8 @@ void AppendCaption(SongCaptions& list, i32& capacity, const CaptionEntry& entry)
     if (list.count == capacity) {
         i32 grown = capacity + 16;
         auto* entries = static_cast<CaptionEntry*>(MemAlloc(static_cast<u32>(grown) * sizeof(CaptionEntry)));
+        if (!entries)
+            return;  // out of memory: the captions end here
         if (list.entries) {
             std::memcpy(entries, list.entries, static_cast<size_t>(list.count) * sizeof(CaptionEntry));
             MemFree(list.entries);
@@ -98,5 +100,11 @@ void LoadSongCaptions(ModelObject* model, const char* path)
     // A file that shrank under us is parsed as what was read.
     SongCaptions captions = ParseSongCaptions(data, got < want ? got : fileSize);
     MemFree(data);
-    ReplaceModelCaptions(model, captions.entries, captions.count);
+    if (!model) {
+        FreeSongCaptions(captions);
+        return;
+    }
+    MemFree(model->captions);
+    model->captions = captions.entries;
+    model->captionCount = captions.count;
 }

@@ -141,3 +141,13 @@ int CreateSpriteFromSurface(SpriteObject** out, plat::Surface* source)
     sprite->color = 0xFFFFFFFF;
     return Hand(out, sprite);
 }
+
+void GrabRenderTarget(SpriteObject** out)
+{
+    *out = nullptr;
+    plat::Surface* target = nullptr;
+    if (!g_Device || FAILED(g_Device->GetRenderTarget(0, &target)) || !target)
+        return;
+    CreateSpriteFromSurface(out, target);
+    target->Release();
+}

@@ -50,6 +50,9 @@ int CreateBlankSprite(SpriteObject** out, u32 width, u32 height, u32 format, u32
 // A managed one-level copy of the surface (a render target, say); colour 0xFFFFFFFF; not
 // registered.
 int CreateSpriteFromSurface(SpriteObject** out, plat::Surface* source);
+// CreateSpriteFromSurface of render target 0: the screen as drawn so far (null in *out
+// without a device or a target).
+void GrabRenderTarget(SpriteObject** out);
 
 // A managed one-level texture of the image file at path (looked for below the current
 // folder, then as given), decoded in `format` or, when the device refuses that, in the

@@ -7,6 +7,7 @@
 #include "app/frame_clock.h"
 #include "app/settings.h"
 #include "render/frame_ops.h"
+#include "render/device_states.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
 #include "scenario/choices.h"
@@ -17,6 +18,7 @@
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statement_parse.h"
+#include "scene/model_steps.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 

@@ -51,44 +51,8 @@ T* MakeBareObject(u32 size, u32 type)
     return static_cast<T*>(object);
 }
 
-SpriteObject* MakeBareSprite(u32 width, u32 height)
-{
-    auto* sprite = MakeBareObject<SpriteObject>(sizeof(SpriteObject), OBJ_SPRITE);
-    sprite->imageInfo.width = width;
-    sprite->imageInfo.height = height;
-    sprite->alpha = 1.0f;
-    sprite->scale = 1.0f;
-    sprite->color = 0x00FFFFFF;
-    sprite->srcRect = {0, 0, static_cast<i32>(width), static_cast<i32>(height)};
-    return sprite;
-}
-
 }  // namespace
 
-
-// ---- Scene ----
-void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians)
-{
-    PendingCall(0, "PlaceModelRoot %g %g %g %g", pos[0], pos[1], pos[2], turnRadians);
-}
-void HideModelRoot(ModelObject* model) { PendingCall(0, "HideModelRoot"); }
-void SetModelLayerTime(ModelObject* model, int layer, f32 time) { PendingCall(0, "SetModelLayerTime %d %g", layer, time); }
-void ResetModelBoneDynamics(ModelObject* model) { PendingCall(0, "ResetModelBoneDynamics"); }
-FrameObject* FindModelFrame(ModelObject* model, const char* name)
-{
-    PendingCall(0, "FindModelFrame %s", name);
-    return nullptr;
-}
-void DetachModelVoice(ModelObject* model) { PendingCall(0, "DetachModelVoice"); }
-
-// ---- Device ----
-void EnableAlphaBlending() {}
-void GrabRenderTarget(SpriteObject** out)
-{
-    *out = nullptr;
-    if (PendingCall(0, "GrabRenderTarget") == 1)
-        *out = MakeBareSprite(800, 600);
-}
 
 // ---- Game screens ----
 int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode)

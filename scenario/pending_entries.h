@@ -18,22 +18,3 @@ extern PendingCallSink g_PendingCallSink;
 i32 PendingCall(i32 fallback, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 
-// Steps on a model's insides that the scenario needs until models exist:
-// root frame under g_SceneRoot at pos, facing (0, 0, 1) with up (0, 1, 0), turned about y;
-void PlaceModelRoot(ModelObject* model, const f32 pos[3], f32 turnRadians);
-// the hidden flag of the root frame;
-void HideModelRoot(ModelObject* model);
-// the time of animation layer `layer`, when the model has that layer;
-void SetModelLayerTime(ModelObject* model, int layer, f32 time);
-// ResetBoneDynamics on the root frame;
-void ResetModelBoneDynamics(ModelObject* model);
-// FindFrameByName below the model's root frame (null when not found);
-FrameObject* FindModelFrame(ModelObject* model, const char* name);
-// AttachSoundToMorphSets(controller, null) when the model has a morph controller.
-void DetachModelVoice(ModelObject* model);
-
-// ---- The device's render states and targets (g_Device) ----
-// Alpha blending with source alpha and inverse source alpha.
-void EnableAlphaBlending();
-// Sprite of render target 0 (the "GS" screen grab); null without a device.
-void GrabRenderTarget(SpriteObject** out);

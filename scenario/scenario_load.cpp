@@ -24,6 +24,7 @@
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "scene/model_steps.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 

@@ -9,6 +9,7 @@
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/model_load.h"
+#include "scene/model_steps.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 

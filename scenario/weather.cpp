@@ -3,14 +3,21 @@
 #include <cstdlib>
 
 #include "app/frame_clock.h"
-#include "bench/bench_pending.h"
+#include "app/graphics.h"
 #include "platform/gfx/d3d_constants.h"
+#include "render/device_states.h"
 #include "render/layout.h"
 #include "render/sprite.h"
+#include "render/transforms.h"
 #include "scenario/scenario_state.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
+#include "scene/draw_lists.h"
+#include "scene/material.h"
+#include "scene/mesh.h"
+#include "scene/mesh_list.h"
 #include "scene/model.h"
+#include "shading/toon.h"
 
 WeatherParticle g_WeatherParticles[WEATHER_PARTICLES];
 i32 g_WeatherParticlesMade = 0;
@@ -80,6 +87,34 @@ u32 ConfettiColor(i32 index)
 
 namespace {
 
+constexpr int TRANSFORM_MESH_WORLD = 256;
+
+// The particle mesh, the first of the particle frame's list, bound to the device once for
+// all particles; null without one.
+MeshObject* BindParticleMesh(FrameObject* particleFrame)
+{
+    const MeshListObject* list = particleFrame->meshList;
+    MeshObject* mesh = list && list->itemCount > 0 ? list->items[0] : nullptr;
+    if (!mesh || !g_Device)
+        return nullptr;
+    UploadMeshVertices(mesh);
+    // The toon draw reads the device's material; the particle models are never drawn by
+    // the scene passes, which would set it.
+    if (mesh->material)
+        g_Device->SetMaterial(&mesh->material->d3dMaterial);
+    g_Device->SetFVF(mesh->fvf);
+    g_Device->SetStreamSource(0, mesh->vertexBuffer, 0, mesh->vertexSize);
+    g_Device->SetIndices(mesh->indexBuffer);
+    return mesh;
+}
+
+void UnbindParticleMesh()
+{
+    g_Device->SetIndices(nullptr);
+    g_Device->SetStreamSource(0, nullptr, 0, 0);
+    g_Device->SetFVF(0);
+}
+
 void DrawRain(SpriteObject* drop, i32 count, f32 dt)
 {
     const u32 depthTest = GetDeviceRenderState(D3DRS_ZENABLE);
@@ -107,7 +142,7 @@ void DrawFlakes(ModelObject* model, i32 count, bool confetti, f32 dt)
     if (!confetti)
         SetDeviceRenderState(D3DRS_ZWRITEENABLE, 0);
     root->hidden = 0;
-    if (BindParticleMesh(particleFrame)) {
+    if (MeshObject* mesh = BindParticleMesh(particleFrame)) {
         for (i32 i = 0; i < count; ++i) {
             WeatherParticle& p = g_WeatherParticles[i];
             UpdateFlake(p, i, dt, StandardRandom);
@@ -121,7 +156,8 @@ void DrawFlakes(ModelObject* model, i32 count, bool confetti, f32 dt)
             if (confetti)
                 SetFrameScale(root, 0.5f, 0.5f, 0.5f);
             UpdateFrameWorld(root);
-            DrawParticleMesh(particleFrame, confetti ? ConfettiColor(i) : 0xFFFFFFFF);
+            SetCachedTransform(TRANSFORM_MESH_WORLD, &particleFrame->world);
+            DrawMeshToon(mesh, 0, confetti ? ConfettiColor(i) : 0xFFFFFFFF);
         }
         UnbindParticleMesh();
     }

@@ -180,18 +180,6 @@ void SetUpTextureStages()
     }
 }
 
-void UploadVertices(MeshObject* mesh)
-{
-    if (mesh->vertexBufferCurrent == 1 || !mesh->systemVertices || !mesh->vertexBuffer)
-        return;
-    const u32 bytes = mesh->vertexCount * mesh->vertexSize;
-    void* data = nullptr;
-    if (FAILED(mesh->vertexBuffer->Lock(0, bytes, &data, 0)) || !data)
-        return;
-    std::memcpy(data, mesh->systemVertices, bytes);
-    mesh->vertexBuffer->Unlock();
-    mesh->vertexBufferCurrent = 1;
-}
 
 void DrawBody(MeshObject* mesh, u32 colour)
 {
@@ -396,6 +384,19 @@ void FreeDrawLists()
     }
 }
 
+void UploadMeshVertices(MeshObject* mesh)
+{
+    if (mesh->vertexBufferCurrent == 1 || !mesh->systemVertices || !mesh->vertexBuffer)
+        return;
+    const u32 bytes = mesh->vertexCount * mesh->vertexSize;
+    void* data = nullptr;
+    if (FAILED(mesh->vertexBuffer->Lock(0, bytes, &data, 0)) || !data)
+        return;
+    std::memcpy(data, mesh->systemVertices, bytes);
+    mesh->vertexBuffer->Unlock();
+    mesh->vertexBufferCurrent = 1;
+}
+
 int DrawMesh(MeshObject* mesh, int mode, u32 colour)
 {
     if (!mesh || !g_Device || !IsInScene())
@@ -405,7 +406,7 @@ int DrawMesh(MeshObject* mesh, int mode, u32 colour)
         return 0;
     if (mode < 6 && (mesh->flags & MESH_FLAG_AFTER_POST))
         return 0;
-    UploadVertices(mesh);
+    UploadMeshVertices(mesh);
     SetUpTextureStages();
     g_Device->SetFVF(mesh->fvf);
     g_Device->SetStreamSource(0, mesh->vertexBuffer, 0, mesh->vertexSize);

@@ -52,6 +52,8 @@ void PlaceLights(FrameObject* frame);
 void AppendDrawItem(DrawItem** items, i32* count, i32* capacity, FrameObject* frame, MeshObject* mesh, u32 colour);
 // Keys := -sortValue, then a stable sort into ascending key order.
 void SortDrawListByDepth(DrawItem* items, i32 count);
+// Fills the mesh's vertex buffer from its system copy when the copy changed since.
+void UploadMeshVertices(MeshObject* mesh);
 // One mesh in one draw mode (2 x (pass - 1) + sub-pass for passes 1 to 3, 4 + s for the
 // mask pass, 6 + s after the post-processing). Always 0.
 int DrawMesh(MeshObject* mesh, int mode, u32 colour);

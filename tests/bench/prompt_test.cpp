@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "app/graphics.h"
 #include "bench_fixture.h"
+#include "platform/gfx/d3d_constants.h"
 #include "scenario/pending_entries.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
@@ -122,8 +124,9 @@ TEST(Prompt, EndedByAFailedPresentAnswersNo)
 
     // The whole prompt: its first present fails (twice, and the device cannot be reset), so
     // it answers no at once.
-    PendingRecorder recorder;
     RecordingScreen screen;
+    u32 multisample = 0;
+    g_Device->GetRenderState(D3DRS_MULTISAMPLEANTIALIAS, &multisample);
     auto state = std::make_unique<ScenarioState>();
     state->mouseX = 300;
     state->mouseY = 300;
@@ -132,7 +135,9 @@ TEST(Prompt, EndedByAFailedPresentAnswersNo)
     EXPECT_EQ(g_ScreenMode, 1);
     EXPECT_EQ(screen.recorder->CountCalls("Present"), 2u);
     // The multisample state comes back.
-    EXPECT_EQ(recorder.Calls("SetRenderState 161").back(), "SetRenderState 161 0");
+    u32 after = 0;
+    g_Device->GetRenderState(D3DRS_MULTISAMPLEANTIALIAS, &after);
+    EXPECT_EQ(after, multisample);
 }
 
 TEST(Prompt, ButtonBoundsAreInclusive)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/frame_clock.h"
+#include "app/graphics.h"
 #include "bench_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/frame_ops.h"
@@ -90,25 +91,25 @@ TEST(Weather, FlakesDriftSpinAndRespawnWithANewSpin)
 
 TEST(Weather, RainDrawsItsDropsAndRestoresTheDepthTest)
 {
-    PendingRecorder recorder;
     RecordingScreen screen;
-    recorder.answers["GetRenderState 7"] = 1;
+    g_Device->SetRenderState(D3DRS_ZENABLE, 1);
     auto state = std::make_unique<ScenarioState>();
     ASSERT_EQ(CreateBlankSprite(&state->rainSprite, 8, 32, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0), 1);
     BeginSceneOnce();
     for (i32 kind : {0, 1}) {
-        recorder.calls.clear();
         screen.recorder->ClearLog();
         DrawWeather(*state, kind);
-        EXPECT_EQ(screen.recorder->draws().size(), static_cast<size_t>(WeatherParticleCount(kind)));
-        const auto depth = recorder.Calls("SetRenderState 7 ");
-        ASSERT_EQ(depth.size(), 2u);
-        EXPECT_EQ(depth[0], "SetRenderState 7 0");
-        EXPECT_EQ(depth[1], "SetRenderState 7 1");
-        EXPECT_EQ(recorder.Calls("SetRenderState 14 ").back(), "SetRenderState 14 1");
+        const auto& draws = screen.recorder->draws();
+        ASSERT_EQ(draws.size(), static_cast<size_t>(WeatherParticleCount(kind)));
+        // The drops ignore depth; what follows them gets its depth test and writes back.
+        EXPECT_EQ(draws[0].renderStates[D3DRS_ZENABLE], 0u);
+        u32 depthTest = 0, depthWrite = 0;
+        g_Device->GetRenderState(D3DRS_ZENABLE, &depthTest);
+        g_Device->GetRenderState(D3DRS_ZWRITEENABLE, &depthWrite);
+        EXPECT_EQ(depthTest, 1u);
+        EXPECT_EQ(depthWrite, 1u);
     }
     // Snow without its model draws nothing.
-    recorder.calls.clear();
     screen.recorder->ClearLog();
     DrawWeather(*state, 2);
     EXPECT_TRUE(screen.recorder->draws().empty());

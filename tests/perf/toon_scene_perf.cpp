@@ -18,6 +18,7 @@
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 #include "drawing/source_effect.h"
+#include "perf/gl_hooks.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
@@ -34,89 +35,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace glhooks;
 
 constexpr u32 WIDTH = 800, HEIGHT = 600;
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
-
-double g_glSeconds = 0;
-bool g_skipDraws = false;
-std::vector<void (*)()> g_unhook;
-
-template <auto* Slot, class F>
-struct Hook;
-
-template <auto* Slot, class R, class... A>
-struct Hook<Slot, R (*)(A...)> {
-    static inline R (*real)(A...) = nullptr;
-    static R Call(A... a)
-    {
-        const auto start = Clock::now();
-        const void* slot = Slot;
-        const bool isDraw = slot == &epoxy_glDrawElementsBaseVertex || slot == &epoxy_glDrawArrays;
-        if constexpr (std::is_void_v<R>) {
-            if (!(isDraw && g_skipDraws))
-                real(a...);
-            g_glSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        } else {
-            R r = real(a...);
-            g_glSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-            return r;
-        }
-    }
-    static void Install()
-    {
-        real = *Slot;
-        *Slot = &Call;
-        g_unhook.push_back([] { *Slot = real; });
-    }
-};
-
-#define HOOK(fn) Hook<&epoxy_##fn, decltype(epoxy_##fn)>::Install()
-
-// The GL calls of a drawn frame. Only functions the warm-up frame has called: libepoxy
-// resolves a pointer at its first call, which a hook installed before would get in the way of.
-void InstallHooks()
-{
-    HOOK(glBindFramebuffer);
-    HOOK(glViewport);
-    HOOK(glDepthRange);
-    HOOK(glScissor);
-    HOOK(glEnable);
-    HOOK(glDisable);
-    HOOK(glBlendFuncSeparate);
-    HOOK(glBlendEquationSeparate);
-    HOOK(glColorMask);
-    HOOK(glDepthFunc);
-    HOOK(glDepthMask);
-    HOOK(glCullFace);
-    HOOK(glPolygonMode);
-    HOOK(glUseProgram);
-    HOOK(glBindTexture);
-    HOOK(glBindSampler);
-    HOOK(glBindBuffer);
-    HOOK(glBindBufferRange);
-    HOOK(glVertexAttribPointer);
-    HOOK(glEnableVertexAttribArray);
-    HOOK(glDisableVertexAttribArray);
-    HOOK(glUniform4f);
-    HOOK(glUniformMatrix4fv);
-    HOOK(glBufferData);
-    HOOK(glTexSubImage2D);
-    HOOK(glDrawArrays);
-    HOOK(glDrawElementsBaseVertex);
-    HOOK(glClear);
-    HOOK(glFlush);
-    HOOK(glActiveTexture);
-}
-
-void RemoveHooks()
-{
-    for (auto undo : g_unhook)
-        undo();
-    g_unhook.clear();
-}
 
 struct Scene {
     std::vector<std::vector<FrameObject*>> bones;
@@ -167,16 +91,20 @@ void PoseBones(Scene& scene, int frame)
 }
 
 // One frame as the story frame draws its 3D part; returns the seconds spent in DrawScene
-// and ResetDrawLists (with the GL calls they make; the clear is outside).
-double DrawFrame(plat::Device* d)
+// and ResetDrawLists (with the GL calls they make; the clear is outside) and, in *glInside,
+// those of them spent inside hooked GL calls.
+double DrawFrame(plat::Device* d, double* glInside = nullptr)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
+    const double glBefore = g_glSeconds;
     const auto start = Clock::now();
     DrawScene(g_SceneRoot, 1);
     ResetDrawLists(g_SceneRoot);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (glInside)
+        *glInside += g_glSeconds - glBefore;
     EndSceneOnce();
     return seconds;
 }
@@ -274,9 +202,7 @@ int main()
     for (int f = 0; f < FRAMES; ++f) {
         PoseBones(scene, f);
         g_skipDraws = true;
-        const double before = g_glSeconds;
-        drawing += DrawFrame(d);
-        glInside += g_glSeconds - before;
+        drawing += DrawFrame(d, &glInside);
         g_skipDraws = false;
         finish();
     }

@@ -8,6 +8,9 @@
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "scene/animation.h"
+#include "scene/frame.h"
+#include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "script_fixture.h"
 #include "shading/shading_params.h"
@@ -103,7 +106,7 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.choiceTimeLeft = -1;
     game.hdrPower = 0.75f;
     game.bmpMenuMode = 1;
-    WriteModel("MDT\\hero.MDT");
+    WriteModel("MDT\\hero.MDT", false, 4);
     WriteModel("MDT\\hero.MDA", true);
     Answer("LoadChipFile", 1);
     WritePicture("CG\\bg.tga");
@@ -121,10 +124,21 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
 
     ASSERT_NE(state.objects[2], nullptr);
     EXPECT_STREQ(state.objects[2]->motions[0].name, "Jump");  // the motion file applied
-    EXPECT_TRUE(Called("PlaceModelRoot 1 0 0 3.1415"));
+    // Placed at its position under the scene root and turned half round about y.
+    FrameObject* root = state.objects[2]->rootFrame;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->parent, g_SceneRoot);
+    const D3DXVECTOR3 at = GetFramePosition(root, g_SceneRoot);
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 0.0f, 1e-5f);
+    D3DXVECTOR3 facing, up;
+    GetFrameAxes(root, g_SceneRoot, &facing, &up);
+    EXPECT_NEAR(facing.z, -1.0f, 1e-3f);
+    EXPECT_NEAR(up.y, 1.0f, 1e-3f);
     EXPECT_TRUE(Called("SetObjectFace 2 4"));
     EXPECT_EQ(state.objects[2]->currentMotion, 7);
-    EXPECT_TRUE(Called("SetModelLayerTime 3 0.5"));
+    ASSERT_EQ(state.objects[2]->layerCount, 4);
+    EXPECT_EQ(state.objects[2]->layers[3]->set->time, 0.5f);
     for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
         if (o != 2) {
             EXPECT_EQ(state.objects[o], nullptr) << o;
@@ -172,7 +186,10 @@ TEST_F(Records, InitialisedStateHidesGlyphsAndTheButtonBar)
     }
     ASSERT_NE(state.windowSprite, nullptr);
     EXPECT_EQ(state.windowSprite->alpha, 0.0f);
-    EXPECT_EQ(Calls("HideModelRoot").size(), 2u);
+    for (ModelObject* particles : state.particleModels) {
+        ASSERT_NE(particles, nullptr);
+        EXPECT_EQ(particles->rootFrame->hidden, 1u);
+    }
     EXPECT_NE(state.clickSound, nullptr);  // the ".ogg" after a missing ".wav"
     EXPECT_EQ(state.hoverSound, nullptr);
     EXPECT_EQ(state.scriptText, nullptr);

@@ -168,7 +168,7 @@ std::string ScriptTest::ReadFile(const std::string& path)
     return s.str();
 }
 
-void ScriptTest::WriteModel(const std::string& path, bool motionFile)
+void ScriptTest::WriteModel(const std::string& path, bool motionFile, int layers)
 {
     MdtFile file;
     file.motionFile = motionFile;
@@ -183,6 +183,13 @@ void ScriptTest::WriteModel(const std::string& path, bool motionFile)
     key.hasPosition = key.hasScale = key.hasRotation = 1;
     key.scale = {1, 1, 1};
     file.motion.tracks = {{"Body", 2, {key}}};
+    for (int i = 0; i < layers; ++i) {
+        MdtLayer layer;
+        layer.set.tracks = file.motion.tracks;
+        layer.mode = 1;
+        layer.maxTime = 1.0f;
+        file.layers.push_back(layer);
+    }
     for (int i = 0; i < 10; ++i) {
         MotionEntry e{};
         std::snprintf(e.name, sizeof e.name, "%s%d", motionFile ? "Jump" : "Motion", i);

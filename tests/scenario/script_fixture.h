@@ -47,7 +47,8 @@ struct ScriptTest : ::testing::Test {
     void WritePicture(const std::string& path, u32 colour = 0xFF336699, u32 width = 8, u32 height = 8);
     // A small model file (a root and one child, a motion set, ten motions), or a motion
     // file whose first motion is named "Jump", written with the model writer.
-    void WriteModel(const std::string& path, bool motionFile = false);
+    // layers: that many animation layers of their own time, each over times 0 to 1.
+    void WriteModel(const std::string& path, bool motionFile = false, int layers = 0);
     // Writes the script (UTF-8, converted) and loads it from its start.
     void LoadScript(const std::string& utf8, const std::string& path = "TEXT\\Test.txt");
     // Runs one script step as a click would: the reveal is complete and the run goes on.

@@ -364,7 +364,10 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
 TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
 {
     EXPECT_EQ(Run("[EXIT]"), SCRIPT_NORMAL);  // the prompt's present failed: no
-    EXPECT_TRUE(Called("GetRenderState 161"));
+    bool multisampleRead = false;  // the prompt saved the multisample state
+    for (const plat::RecordedCall& call : recorder->calls())
+        multisampleRead |= call.name == "GetRenderState" && call.args[0] == D3DRS_MULTISAMPLEANTIALIAS;
+    EXPECT_TRUE(multisampleRead);
     EXPECT_EQ(g_ScreenMode, 1);
     EXPECT_TRUE(ReachedMessage());
 
@@ -397,7 +400,6 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
 
 TEST_F(Statements, GrabScreenReplacesTheGrabbedPicture)
 {
-    Answer("GrabRenderTarget", 1);
     Run("[GS]");
     // The screen is cleared (depth, then colour) before the frame is drawn and grabbed.
     std::vector<u64> clears;

@@ -1,0 +1,140 @@
+// Whole benchmark runs on the recording device, with a dancer and a stage written by the
+// model writer, a captions file and a clock that steps 20 ms a reading.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/frame_clock.h"
+#include "app/settings.h"
+#include "app/setup_dialog.h"
+#include "bench/benchmark.h"
+#include "bench/demo_scene.h"
+#include "bench/fps_counter.h"
+#include "models/mdt_fixtures.h"
+#include "platform/gfx/d3d_constants.h"
+#include "platform/time/clock.h"
+#include "platform/win/win_types.h"
+#include "render/sprite.h"
+#include "scenario/script_fixture.h"
+#include "scene/camera.h"
+#include "scene/frame.h"
+#include "scene/light.h"
+#include "shading/shading_params.h"
+
+namespace {
+
+u32 g_Now = 0;
+u32 SteppingClock() { return g_Now += 20; }
+
+struct BenchmarkRun : ScriptTest {
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        // The dancer: the sample model dancing from time 0 to 400 at 100 units a second.
+        MdtFile dancer = SampleModel();
+        dancer.trailer.motions = {MakeMotion("Dance", 0, 400, 100)};
+        const std::vector<u8> bytes = WriteOrDie(dancer);
+        WriteFile("MDT\\Demo\\Demo.MDT", std::string(bytes.begin(), bytes.end()));
+        WriteModel("MDT\\bg\\BG_03.mdt");
+        WriteFile("Song.txt", Sjis("100:踊ろう\n"));
+        g_SystemBlock.lighting = 1;
+        g_SystemBlock.timeOfDay = 2;
+        g_SystemBlock.blackBars = 1;
+        g_UseDefaultStage = 1;
+        plat::SetMillisecondSource(SteppingClock);
+        PresentFramesUntilFailure(100000);
+    }
+    // The run's result and the frames it presented.
+    std::pair<int, size_t> Run()
+    {
+        recorder->ClearLog();
+        const int result = RunBenchmarkDemo(&state);
+        return {result, recorder->CountCalls("Present")};
+    }
+};
+
+TEST_F(BenchmarkRun, DancesToTheEndScoresAndLeavesTheSceneAsItWas)
+{
+    const i32 sceneChildren = GetChildCount(g_SceneRoot);
+    const auto [score, frames] = Run();
+    // Five seconds of fade-in, then two of fade-out to white, at three clock readings (60 ms)
+    // a frame.
+    EXPECT_GT(frames, 100u);
+    EXPECT_LT(frames, 150u);
+    EXPECT_GE(score, 12);  // about 16 frames in every second of the stepping clock
+    EXPECT_STRNE(g_FpsText, "");
+
+    // Every frame's black bars: colour 0 and depth 0 over the top and bottom 50 rows.
+    size_t bars = 0;
+    for (const plat::RecordedCall& c : recorder->calls())
+        bars += c.name == "Clear" && c.args[0] == 1 && c.args[2] == (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER) &&
+                c.args[3] == 0 && c.args[4] == 0;
+    EXPECT_EQ(bars, 2 * frames);
+
+    // Stage, dancer, cameras and light set are gone; the glow keeps the light set's power.
+    EXPECT_EQ(GetChildCount(g_SceneRoot), sceneChildren);
+    EXPECT_EQ(g_CameraList.cameras[1], nullptr);
+    EXPECT_EQ(g_LightSetIndex, 0);
+    EXPECT_FLOAT_EQ(g_HdrPower, 0.51f);
+    for (SpriteObject* glyph : state.glyphs)
+        if (glyph)
+            EXPECT_EQ(glyph->posX, -1000.0f);
+}
+
+TEST_F(BenchmarkRun, CtrlFastForwardsAndEscEndsTheDance)
+{
+    const size_t frames = Run().second;
+    windows->keysDown = {plat::VK_CONTROL};
+    // The motion runs eight times faster; the fades, on the same clock, too.
+    EXPECT_LT(Run().second * 5, frames);
+
+    windows->keysDown = {plat::VK_ESCAPE};
+    const auto [escScore, escFrames] = Run();
+    EXPECT_EQ(escFrames, 0u);
+    EXPECT_EQ(escScore, 1);  // nothing folded into the starting score
+
+    // Without the focus the keys do nothing.
+    windows->focused = false;
+    EXPECT_EQ(Run().second, frames);
+}
+
+TEST_F(BenchmarkRun, AMissingDancerEndsAtOnceWithNoScore)
+{
+    g_SystemBlock.costume = 7;  // no file name
+    const auto [score, frames] = Run();
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(frames, 0u);
+    EXPECT_EQ(g_LightSetIndex, 0);
+    EXPECT_EQ(g_FastForwardAllowed, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using StagePicture = ScriptTest;
+
+TEST_F(StagePicture, TheUsersPictureBecomesTheStagesTexture)
+{
+    SpriteObject* stage = nullptr;
+    ASSERT_EQ(CreateBlankSprite(&stage, 4, 4, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0), 1);
+    SetObjectName(stage, "bg04.bmp");
+    WritePicture("user.tga", 0xFF00FF00, 16, 8);
+    ReplaceStagePicture("user.tga");
+    D3DSURFACE_DESC desc{};
+    ASSERT_NE(stage->texture, nullptr);
+    stage->texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 16u);
+    EXPECT_EQ(desc.Height, 8u);
+    EXPECT_EQ(FindObjectByName("user.tga", OBJ_SPRITE), nullptr);  // the emptied picture is gone
+    EXPECT_EQ(stage->header.refCount, 1);  // the lookup's reference was given back
+
+    // A picture that does not load leaves the stage's own.
+    plat::Texture* own = stage->texture;
+    ReplaceStagePicture("missing.tga");
+    EXPECT_EQ(stage->texture, own);
+    ReleaseObject(stage);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The benchmark's dance as the program runs it (RunBenchmarkDemo on build/Game), without the
+// guide and the score screen, for a fixed time at 800 x 600 on an offscreen GL context
+// (llvmpipe) with every effect on. Prints frames per second and the engine's CPU time per
+// frame outside the GL driver (target under 2 ms).
+//
+// The frame loop is timed at its end, PresentFrame, which the link wraps: each frame waits
+// there for the GL work to finish (a read-back, as a window's present would), and the
+// run ends after the time asked for. The first half measures frames per second as drawn;
+// in the second half the GL calls are hooked, the draws left out, and the time inside GL
+// is taken away from each frame's.
+//
+// Usage: benchmark_run_perf [seconds]   (default 20)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/graphics.h"
+#include "app/graphics_init.h"
+#include "app/memory.h"
+#include "app/object.h"
+#include "app/screen_mode.h"
+#include "app/settings.h"
+#include "app/setup_dialog.h"
+#include "bench/benchmark.h"
+#include "perf/gl_hooks.h"
+#include "platform/fs/fs.h"
+#include "platform/gfx/device.h"
+#include "render/effects.h"
+#include "render/frame_ops.h"
+#include "render/render_targets.h"
+#include "scenario/font.h"
+#include "scenario/scenario_state.h"
+#include "scene/draw_lists.h"
+#include "scene/frame.h"
+#include "shading/shading_params.h"
+
+// The engine's PresentFrame (mangled name) and its wrapper, as the linker names them.
+extern "C" int __real__Z12PresentFramev();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace glhooks;
+
+constexpr u32 WIDTH = 800, HEIGHT = 600;
+
+struct Timing {
+    double seconds = 20;
+    Clock::time_point start, last;
+    bool started = false, hooked = false;
+    int drawnFrames = 0;
+    double drawnSeconds = 0;
+    int engineFrames = 0;
+    double engineSeconds = 0, glSeconds = 0;
+    plat::Surface* backBuffer = nullptr;
+    plat::Surface* readBack = nullptr;
+};
+Timing g_Timing;
+
+// Sets up what start-up would: settings with every effect on, the device, registry,
+// fixed scene, effects, targets and font. False when something essential is missing.
+bool StartUp(plat::Direct3D** d3d)
+{
+    ResetSettings(0);
+    SystemBlock& s = g_SystemBlock;
+    s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
+    s.costume = s.timeOfDay = s.lighting = 0;
+    s.weather = 5;
+    s.blackBars = 1;
+    s.loopMode = 0;
+    g_SelfShadowOn = g_HdrOn = g_SoftFilterOn = g_DepthOfFieldOn = 1;
+    g_OutlineOn = g_SecondTextureOn = 1;
+    g_UseDefaultStage = g_UseDefaultMusic = 1;
+
+    *d3d = plat::CreateGlDirect3D();
+    if (!*d3d)
+        return false;
+    g_PresentParams = {};
+    g_PresentParams.BackBufferWidth = WIDTH;
+    g_PresentParams.BackBufferHeight = HEIGHT;
+    g_PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
+    g_PresentParams.BackBufferCount = 1;
+    g_PresentParams.Windowed = 1;
+    g_PresentParams.EnableAutoDepthStencil = 1;
+    g_PresentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
+    g_PresentParams.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
+                                    &g_Device)))
+        return false;
+    g_D3D = *d3d;
+    g_ScreenMode = g_AppliedScreenMode = 1;
+
+    BuildFixedScene();
+    if (!LoadEffects())
+        std::fprintf(stderr, "note: not every effect file loaded\n");
+    CreateRenderTargets();
+    g_Device->GetRenderTarget(0, &g_Timing.backBuffer);
+    g_Device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_Timing.readBack);
+    return g_Timing.backBuffer && g_Timing.readBack;
+}
+
+void ShutDown(plat::Direct3D* d3d)
+{
+    plat::SafeRelease(g_Timing.readBack);
+    plat::SafeRelease(g_Timing.backBuffer);
+    ReleaseRenderTargets();
+    ReleaseEffects();
+    ResetDrawLists(nullptr);
+    FreeDrawLists();
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+    MemFree(g_FontGlyphs);
+    g_FontGlyphs = nullptr;
+    plat::SafeRelease(g_Device);
+    g_D3D = nullptr;
+    plat::SafeRelease(d3d);
+}
+
+}  // namespace
+
+// The end of every frame of the run.
+extern "C" int __wrap__Z12PresentFramev()
+{
+    Timing& t = g_Timing;
+    g_Device->GetRenderTargetData(t.backBuffer, t.readBack);
+    const Clock::time_point now = Clock::now();
+    if (!t.started) {
+        t.started = true;
+        t.start = t.last = now;
+        g_glSeconds = 0;
+        return __real__Z12PresentFramev();
+    }
+    const double frame = std::chrono::duration<double>(now - t.last).count();
+    const double elapsed = std::chrono::duration<double>(now - t.start).count();
+    t.last = now;
+    if (!t.hooked) {
+        ++t.drawnFrames;
+        t.drawnSeconds += frame;
+        if (elapsed >= t.seconds / 2) {
+            InstallHooks();
+            g_skipDraws = true;
+            t.hooked = true;
+            g_glSeconds = 0;
+        }
+    } else {
+        ++t.engineFrames;
+        t.engineSeconds += frame;
+        t.glSeconds += g_glSeconds;
+        g_glSeconds = 0;
+    }
+    if (elapsed >= t.seconds)
+        return -1;
+    return __real__Z12PresentFramev();
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1)
+        g_Timing.seconds = std::max(2.0, std::atof(argv[1]));
+    if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game")) {
+        std::fprintf(stderr, "no build/Game: build the game_data target first\n");
+        return 1;
+    }
+    plat::Direct3D* d3d = nullptr;
+    if (!StartUp(&d3d)) {
+        std::fprintf(stderr, "no GL device\n");
+        return 1;
+    }
+    auto state = std::make_unique<ScenarioState>();
+    InitScenarioState(*state);
+    const int result = RunBenchmarkDemo(state.get());
+    RemoveHooks();
+    g_skipDraws = false;
+    ReleaseScenarioState(*state);
+    ShutDown(d3d);
+
+    const Timing& t = g_Timing;
+    if (result == 0 || t.drawnFrames == 0) {
+        std::fprintf(stderr, "the dance did not run (no dancer in build/Game?)\n");
+        return 1;
+    }
+    std::printf("benchmark dance: %u x %u, every effect on, confetti, %.0f s\n", WIDTH, HEIGHT, t.seconds);
+    std::printf("  frames per second                 %8.2f\n", t.drawnFrames / t.drawnSeconds);
+    if (t.engineFrames > 0) {
+        std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
+                    (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
+        std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n", t.glSeconds / t.engineFrames * 1e3);
+    }
+    return 0;
+}
