@@ -78,6 +78,20 @@ void PollPowerKeys()
     g_HdrKeysPolled = 1;
 }
 
+// Stages without texture, filtered, clamped, on the first coordinate set, modulating the
+// texture with the diffuse colour (stage 0) or with the stage before.
+void ResetStages(u32 count)
+{
+    for (u32 stage = 0; stage < count; ++stage) {
+        g_Device->SetTexture(stage, nullptr);
+        SetSamplerFilter(stage, D3DTEXF_LINEAR);
+        g_Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
+        SetStageOps(stage, D3DTOP_MODULATE, D3DTA_TEXTURE, stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
+        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+}
+
 // Every texture and surface the chain reads or writes, and the technique it selects.
 bool BloomChainReady()
 {
@@ -175,14 +189,7 @@ void RenderHdrPostProcess()
     WriteRenderState(D3DRS_ALPHABLENDENABLE, 1);
     WriteRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     WriteRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    for (u32 stage = 0; stage < 4; ++stage) {
-        g_Device->SetTexture(stage, nullptr);
-        SetSamplerFilter(stage, D3DTEXF_LINEAR);
-        g_Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
-        SetStageOps(stage, D3DTOP_MODULATE, D3DTA_TEXTURE, stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
-        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    }
+    ResetStages(4);
     WriteRenderState(D3DRS_LIGHTING, 1);
     WriteRenderState(D3DRS_CULLMODE, cull);
     WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);
@@ -293,14 +300,7 @@ void RenderStarStreaks()
     const f32 srcW = static_cast<f32>(bloom.Width), srcH = static_cast<f32>(bloom.Height);
 
     WriteRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    for (u32 stage = 0; stage < 6; ++stage) {
-        g_Device->SetTexture(stage, nullptr);
-        SetSamplerFilter(stage, D3DTEXF_LINEAR);
-        g_Device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
-        SetStageOps(stage, D3DTOP_MODULATE, D3DTA_TEXTURE, stage == 0 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
-        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
-        g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
-    }
+    ResetStages(6);
 
     BeginTechnique4Pass(1);
     for (int line = 0; line < LINES; ++line) {
