@@ -15,6 +15,7 @@
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
+#include "shading/glow.h"
 #include "shading/shading_entries.h"
 #include "shading/shading_params.h"
 #include "shading/toon.h"

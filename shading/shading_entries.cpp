@@ -19,8 +19,3 @@ void DrawMeshSelfShadow(MeshObject* mesh, int mode, u32 colour)
 }
 
 void SwitchShadowMapTarget(int, plat::Surface**, plat::Surface**, D3DVIEWPORT9*) {}
-
-int CaptureHdrScene(int)
-{
-    return 0;
-}

@@ -1,6 +1,6 @@
-// The draws of the back highlight, the self shadow and the glow capture that the scene
-// drawing calls. Until those effects are built they fall back to the toon draw (the
-// highlight and the shadowed body), draw nothing (the shadow map) or decline (the glow).
+// The draws of the back highlight and the self shadow that the scene drawing calls. Until
+// those effects are built they fall back to the toon draw (the highlight and the shadowed
+// body) or draw nothing (the shadow map).
 #pragma once
 #include "platform/gfx/device.h"
 
@@ -13,5 +13,3 @@ void DrawMeshToonHighlight(MeshObject* mesh, int mode, u32 colour);
 void DrawMeshSelfShadow(MeshObject* mesh, int mode, u32 colour);
 void SwitchShadowMapTarget(int mode, plat::Surface** savedTarget, plat::Surface** savedDepth,
                            D3DVIEWPORT9* savedViewport);
-// Mode 0 asks whether the bright pass should run (1) and readies it; mode 1 finishes it.
-int CaptureHdrScene(int mode);

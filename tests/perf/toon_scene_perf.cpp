@@ -3,15 +3,21 @@
 // DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
 // pointers, leaves the draws out (so llvmpipe's threads do not compete for the
-// processor) and takes the time spent inside GL calls away from the frame's.
+// processor) and takes the time spent inside GL calls away from the frame's. Then the
+// screen effects, each alone and all together, with their cost over toon shading alone
+// (target: all together at most 2.5 x its frame time).
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "app/graphics.h"
 #include "app/object.h"
+#include "app/settings.h"
 #include "drawing/mesh_hanging.h"
 #include "drawing/sphere_mesh.h"
 #include "platform/fx/effect.h"
@@ -30,7 +36,11 @@
 #include "scene/material.h"
 #include "scene/mesh_list.h"
 #include "scene/render_interface.h"
+#include "scenario/game_state.h"
+#include "shading/glow.h"
+#include "shading/screen_filters.h"
 #include "shading/shading_params.h"
+#include "shading/soft_filter.h"
 
 namespace {
 
@@ -109,6 +119,42 @@ double DrawFrame(plat::Device* d, double* glInside = nullptr)
     return seconds;
 }
 
+// The post-processing of a frame in the benchmark's order (the screen filters, which only
+// the story frame runs, before the soft filter).
+struct EffectMode {
+    const char* name;
+    bool glow, softFilter, depthOfField, screenFilters;
+};
+constexpr EffectMode EFFECT_MODES[] = {
+    {"toon shading alone", false, false, false, false}, {"glow", true, false, false, false},
+    {"soft filter", false, true, false, false},         {"depth of field", false, false, true, false},
+    {"screen filters (all six)", false, false, false, true},
+    {"benchmark chain (no filters)", true, true, true, false},
+    {"all together", true, true, true, true},
+};
+
+void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
+{
+    g_HdrOn = mode.glow ? 1 : 0;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    BeginSceneOnce();
+    d->SetRenderState(D3DRS_ZENABLE, 1);
+    DrawScene(g_SceneRoot, 1);
+    RenderHdrPostProcess();
+    EndSceneOnce();
+    if (mode.screenFilters)
+        ApplyScreenFilters();
+    if (mode.softFilter)
+        ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLEND);
+    if (mode.depthOfField) {
+        RenderDepthOfField(0);
+        ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLUR);
+        RenderDepthOfField(1);
+    }
+    ResetDrawLists(g_SceneRoot);
+    EndSceneOnce();
+}
+
 }  // namespace
 
 int main()
@@ -172,7 +218,9 @@ int main()
         SetFramePosition(model, g_SceneRoot, static_cast<f32>(m % 6) * 8.0f - 20.0f,
                          static_cast<f32>(m / 6) * 8.0f - 16.0f, 0.0f);
         scene.bones.emplace_back();
-        MakeSkinnedMesh(model, scene.bones.back());
+        MeshObject* mesh = MakeSkinnedMesh(model, scene.bones.back());
+        // A third of the meshes glow and a third are the depth of field's focus.
+        mesh->flags |= m % 3 == 1 ? MESH_FLAG_BRIGHT : m % 3 == 2 ? MESH_FLAG_DOF_MASK : 0u;
     }
 
     plat::Surface* backBuffer = nullptr;
@@ -214,6 +262,50 @@ int main()
     std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
                 (drawing / FRAMES - glInside / FRAMES) * 1e3);
     std::printf("  GL driver time in the draw (ms)   %8.3f\n", glInside / FRAMES * 1e3);
+
+    // The screen effects: every target made as the settings with all effects on make them.
+    g_PresentParams = p;
+    g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = g_SystemBlock.depthOfFieldOn = 1;
+    g_PostEffect = LoadSourceEffect(d, "EF04.ef");
+    g_FilterEffect = LoadSourceEffect(d, "EF05.ef");
+    if (!g_PostEffect || !g_FilterEffect) {
+        std::fprintf(stderr, "EF04.ef or EF05.ef does not compile\n");
+        return 1;
+    }
+    CreateRenderTargets();
+    g_GameState.screenFilterMask = SCREEN_FILTER_CHROMA | SCREEN_FILTER_OPPOSITE | SCREEN_FILTER_BLUR |
+                                   SCREEN_FILTER_BRIGHT | SCREEN_FILTER_GAMMA | SCREEN_FILTER_COLOR;
+    g_GameState.brightFilterLevel = g_GameState.brightOverlayLevel = g_GameState.gammaFilterLevel = 20;
+    g_GameState.blurPercentX = g_GameState.blurPercentY = 10;
+    g_GameState.colorFilterColor = 0x40FF8000;
+    // Modes take turns in short rounds and each keeps its best round, so that the load of
+    // a shared machine does not fall on one mode alone.
+    constexpr int MODES = std::size(EFFECT_MODES), ROUNDS = 4, ROUND_FRAMES = 15;
+    double best[MODES];
+    for (int m = 0; m < MODES; ++m) {
+        DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
+        finish();
+        best[m] = 1e9;
+    }
+    for (int round = 0; round < ROUNDS; ++round)
+        for (int m = 0; m < MODES; ++m) {
+            const auto begin = Clock::now();
+            for (int f = 0; f < ROUND_FRAMES; ++f) {
+                PoseBones(scene, f);
+                DrawEffectsFrame(d, EFFECT_MODES[m]);
+                finish();
+            }
+            best[m] = std::min(best[m], std::chrono::duration<double>(Clock::now() - begin).count() / ROUND_FRAMES * 1e3);
+        }
+    std::printf("  screen effects (the glow from 10 bright meshes, depth of field masked to 10):\n");
+    for (int m = 0; m < MODES; ++m)
+        std::printf("  %-26s %8.2f fps  %8.2f ms  cost %+7.2f ms  (%.2f x)\n", EFFECT_MODES[m].name, 1e3 / best[m],
+                    best[m], best[m] - best[0], best[m] / best[0]);
+    std::printf("  target: all together at most 2.5 x toon shading alone\n");
+    ReleaseRenderTargets();
+    plat::SafeRelease(g_PostEffect);
+    plat::SafeRelease(g_FilterEffect);
+    g_HdrOn = 0;
 
     plat::SafeRelease(sysmem);
     plat::SafeRelease(backBuffer);
