@@ -1,7 +1,9 @@
 #include "bench/bench_draw.h"
 
 #include "app/graphics.h"
-#include "bench/effect_entries_pending.h"
+#include "shading/glow.h"
+#include "shading/screen_quad.h"
+#include "shading/soft_filter.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
