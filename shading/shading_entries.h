@@ -1,17 +1,9 @@
 // The draws of the back highlight, the self shadow and the glow capture that the scene
-// drawing calls. Until those effects are built they fall back to the toon draw (the
-// highlight and the shadowed body), draw nothing (the shadow map) or decline (the glow).
+// drawing calls. Until the glow is built its capture declines.
 #pragma once
 #include "platform/gfx/device.h"
+#include "shading/highlight.h"
+#include "shading/self_shadow.h"
 
-struct MeshObject;
-
-// Set to 1 by every DrawScene: the shadow map is cleared once per frame.
-extern i32 g_ShadowClearPending;
-
-void DrawMeshToonHighlight(MeshObject* mesh, int mode, u32 colour);
-void DrawMeshSelfShadow(MeshObject* mesh, int mode, u32 colour);
-void SwitchShadowMapTarget(int mode, plat::Surface** savedTarget, plat::Surface** savedDepth,
-                           D3DVIEWPORT9* savedViewport);
 // Mode 0 asks whether the bright pass should run (1) and readies it; mode 1 finishes it.
 int CaptureHdrScene(int mode);
