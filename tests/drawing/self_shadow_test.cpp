@@ -2,6 +2,7 @@
 // light arrays and light matrices, the passes of the three draw modes and the scene's
 // shadow-map pass.
 #include "draw_fixture.h"
+#include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "shading/mesh_effect.h"
 #include "shading/self_shadow.h"
@@ -258,6 +259,10 @@ TEST_F(SelfShadowTest, LightMatricesCorrectThePlanesAndAlwaysHaveAView)
         BuildShadowLightMatrices(lights, &wlp, &wlpb);
         ASSERT_TRUE(IsFiniteMatrix(wlp));
         ASSERT_TRUE(IsFiniteMatrix(wlpb));
+        D3DXMATRIX inverse;
+        f32 determinant = 0.0f;
+        D3DXMatrixInverse(&inverse, &determinant, &wlp);
+        EXPECT_GT(std::fabs(determinant), 1e-4f) << "a view that keeps the map's two axes apart";
         const D3DXVECTOR3 point = lights.position[4] + c.ahead;
         D3DXVECTOR4 clip, map;
         D3DXVec3Transform(&clip, &point, &wlp);
