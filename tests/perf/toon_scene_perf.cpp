@@ -1,9 +1,11 @@
 // The scene drawing under load at 800 x 600 on an offscreen GL context: 30 toon-shaded
 // meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
-// DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
-// outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
-// pointers, leaves the draws out (so llvmpipe's threads do not compete for the
-// processor) and takes the time spent inside GL calls away from the frame's.
+// DrawScene, once per effect mode of the table below (plain toon through EF01; back
+// highlight through EF02 and self shadow through EF03 with its 4096 x 4096 map). Prints,
+// per mode, frames per second and the engine's CPU time per frame outside the GL driver
+// (target under 1 ms): a second run hooks libepoxy's dispatch pointers, leaves the draws
+// out (so llvmpipe's threads do not compete for the processor) and takes the time spent
+// inside GL calls away from the frame's.
 #include <epoxy/gl.h>
 
 #include <chrono>
@@ -11,12 +13,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/graphics.h"
 #include "app/object.h"
+#include "app/settings.h"
 #include "drawing/mesh_hanging.h"
 #include "drawing/shape_mesh.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
+#include "platform/math/vector.h"
 #include "drawing/source_effect.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
@@ -39,6 +44,17 @@ constexpr u32 WIDTH = 800, HEIGHT = 600;
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
+
+// The effect switches of each measured mode, as the settings give them.
+struct EffectMode {
+    const char* name;
+    u32 backHighlightOn;
+    u32 selfShadow;
+};
+constexpr EffectMode MODES[] = {
+    {"toon", 0, 0},
+    {"back highlight + self shadow", 1, 1},
+};
 
 double g_glSeconds = 0;
 bool g_skipDraws = false;
@@ -137,7 +153,9 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
     CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                static_cast<u32>(s.indices.size()));
     GiveMaterial(mesh, {0.9f, 0.8f, 0.7f, 1.0f});
-    mesh->flags = MESH_FLAG_OUTLINE_BIAS;
+    mesh->material->d3dMaterial.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    mesh->material->d3dMaterial.Power = 4.0f;
+    mesh->flags = MESH_FLAG_OUTLINE_BIAS | MESH_FLAG_SHADOW;
     mesh->lineWidth = 1.0f;
     std::vector<u32> ids(BONES);
     std::vector<D3DXMATRIX> offsets(BONES);
@@ -167,16 +185,20 @@ void PoseBones(Scene& scene, int frame)
 }
 
 // One frame as the story frame draws its 3D part; returns the seconds spent in DrawScene
-// and ResetDrawLists (with the GL calls they make; the clear is outside).
-double DrawFrame(plat::Device* d)
+// and ResetDrawLists (with the GL calls they make; the clear is outside) and adds the
+// hooked GL time within them to *glSeconds.
+double DrawFrame(plat::Device* d, double* glSeconds = nullptr)
 {
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
+    const double glBefore = g_glSeconds;
     const auto start = Clock::now();
     DrawScene(g_SceneRoot, 1);
     ResetDrawLists(g_SceneRoot);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (glSeconds)
+        *glSeconds += g_glSeconds - glBefore;
     EndSceneOnce();
     return seconds;
 }
@@ -208,12 +230,18 @@ int main()
     CreateObjectRegistry();
     CreateFixedFrames();
     ClearLightTable();
-    g_ToonEffect = LoadSourceEffect(d, "EF01.ef");
-    if (!g_ToonEffect) {
-        std::fprintf(stderr, "EF01.ef does not compile\n");
-        return 1;
+    g_PresentParams = p;
+    struct {
+        plat::Effect** effect;
+        const char* file;
+    } const effects[] = {{&g_ToonEffect, "EF01.ef"}, {&g_ToonHighlightEffect, "EF02.ef"}, {&g_ShadowEffect, "EF03.ef"}};
+    for (const auto& e : effects) {
+        *e.effect = LoadSourceEffect(d, e.file);
+        if (!*e.effect) {
+            std::fprintf(stderr, "%s does not compile\n", e.file);
+            return 1;
+        }
     }
-    d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_WhiteTexture);
     g_OutlineOn = 1;
     g_FieldOfView = 0.5f;
 
@@ -225,6 +253,8 @@ int main()
     SetCachedTransform(D3DTS_VIEW, &view);
     SetCachedTransform(D3DTS_PROJECTION, &projection);
 
+    // The key light on the light frame (slot 0, lighting every model), 150 units away so
+    // that the shadow light's view takes in the whole scene; a fill light without a frame.
     std::vector<LightObject*> lights;
     for (D3DXVECTOR3 direction : {D3DXVECTOR3(1, -1, 1), D3DXVECTOR3(-1, 0, 1)}) {
         LightObject* light = nullptr;
@@ -232,10 +262,17 @@ int main()
         D3DLIGHT9 data{};
         data.Type = D3DLIGHT_DIRECTIONAL;
         data.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+        data.Specular = {0.5f, 0.5f, 0.5f, 1};
         data.Direction = direction;
         SetLightData(light, &data);
         lights.push_back(light);
     }
+    lights[0]->shadowValue = 1;
+    SetFrameLight(g_LightFrame, lights[0]);
+    D3DXVECTOR3 key;
+    D3DXVec3Normalize(&key, &lights[0]->d3dLight.Direction);
+    SetFramePosition(g_LightFrame, g_SceneRoot, key * -150.0f);
+    SetFrameOrientation(g_LightFrame, g_SceneRoot, key, {0, 1, 0});
 
     Scene scene;
     for (int m = 0; m < MESHES; ++m) {
@@ -253,41 +290,47 @@ int main()
     d->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem);
     auto finish = [&] { d->GetRenderTargetData(backBuffer, sysmem); };
 
-    PoseBones(scene, 0);
-    DrawFrame(d);  // warm up: programs, uploads
-    finish();
-
-    constexpr int FRAMES = 60;
-    // Frame rate as drawn.
-    const auto start = Clock::now();
-    for (int f = 0; f < FRAMES; ++f) {
-        PoseBones(scene, f);
-        DrawFrame(d);
-        finish();
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-
-    // Engine time: the GL hooked, the draws left out; the time inside GL calls made during
-    // DrawScene is taken away from DrawScene's.
-    InstallHooks();
-    double drawing = 0, glInside = 0;
-    for (int f = 0; f < FRAMES; ++f) {
-        PoseBones(scene, f);
-        g_skipDraws = true;
-        const double before = g_glSeconds;
-        drawing += DrawFrame(d);
-        glInside += g_glSeconds - before;
-        g_skipDraws = false;
-        finish();
-    }
-    RemoveHooks();
-
     std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u\n", MESHES, BONES,
                 RINGS * SEGMENTS * 2, WIDTH, HEIGHT);
-    std::printf("  frames per second                 %8.2f\n", FRAMES / wall);
-    std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
-                (drawing / FRAMES - glInside / FRAMES) * 1e3);
-    std::printf("  GL driver time in the draw (ms)   %8.3f\n", glInside / FRAMES * 1e3);
+    for (const EffectMode& mode : MODES) {
+        g_SystemBlock.backHighlightOn = mode.backHighlightOn;
+        g_SystemBlock.selfShadow = mode.selfShadow;
+        g_SelfShadowOn = static_cast<i32>(mode.selfShadow);
+        CreateRenderTargets();
+
+        PoseBones(scene, 0);
+        DrawFrame(d);  // warm up: programs, uploads
+        finish();
+
+        constexpr int FRAMES = 60;
+        // Frame rate as drawn.
+        const auto start = Clock::now();
+        for (int f = 0; f < FRAMES; ++f) {
+            PoseBones(scene, f);
+            DrawFrame(d);
+            finish();
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+
+        // Engine time: the GL hooked, the draws left out; the time inside GL calls made
+        // during DrawScene is taken away from DrawScene's.
+        InstallHooks();
+        double drawing = 0, glInside = 0;
+        for (int f = 0; f < FRAMES; ++f) {
+            PoseBones(scene, f);
+            g_skipDraws = true;
+            drawing += DrawFrame(d, &glInside);
+            g_skipDraws = false;
+            finish();
+        }
+        RemoveHooks();
+
+        std::printf("%s%s\n", mode.name, mode.selfShadow && !g_SelfShadowOn ? " (no shadow map: drawn without)" : "");
+        std::printf("  frames per second                 %8.2f\n", FRAMES / wall);
+        std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
+                    (drawing / FRAMES - glInside / FRAMES) * 1e3);
+        std::printf("  GL driver time in the draw (ms)   %8.3f\n", glInside / FRAMES * 1e3);
+    }
 
     plat::SafeRelease(sysmem);
     plat::SafeRelease(backBuffer);
@@ -297,8 +340,8 @@ int main()
         ReleaseObject(light);
     ReleaseFixedFrames();
     DestroyObjectRegistry();
-    plat::SafeRelease(g_ToonEffect);
-    plat::SafeRelease(g_WhiteTexture);
+    ReleaseRenderTargets();
+    ReleaseEffects();
     g_Device = nullptr;
     plat::SafeRelease(d);
     plat::SafeRelease(d3d);
