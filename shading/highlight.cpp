@@ -64,21 +64,8 @@ void DrawMeshToonHighlight(MeshObject* mesh, int mode, u32 colour)
         DrawMeshToon(mesh, mode, colour);
         return;
     }
-    const MaterialObject* material = mesh->material;
-
-    SetMeshHeadParameters(effect, mesh, colour, LineColourForm::Floats);
-    D3DXVECTOR4 lightDirection[SHADING_LIGHTS], lightDiffuse[SHADING_LIGHTS];
-    BuildShadingLights(mesh, lightDirection, lightDiffuse);
-    effect->SetVectorArray("LightDirection", lightDirection, SHADING_LIGHTS);
-    effect->SetVectorArray("LightDiffuse", lightDiffuse, SHADING_LIGHTS);
-    SetMeshTailParameters(effect, mesh, FindHighlightColour(mesh));
-
-    g_Device->SetTexture(0, BaseTexture(material));
-    g_Device->SetTexture(1, nullptr);
-    plat::Texture* second = SecondTexture(material);
-    if (second)
-        g_Device->SetTexture(1, second);
-    g_Device->SetTexture(2, HighlightMap(material));
+    plat::Texture* second = SetToonInputs(effect, mesh, colour, LineColourForm::Floats, FindHighlightColour(mesh));
+    g_Device->SetTexture(2, HighlightMap(mesh->material));
     SetFillMode(mesh);
 
     if (D3DXHANDLE technique = effect->GetTechniqueByName("Technique0")) {

@@ -110,6 +110,24 @@ void SetMeshTailParameters(plat::Effect* effect, const MeshObject* mesh, const D
     effect->SetMatrix("mWVP", &viewProjection);
 }
 
+plat::Texture* SetToonInputs(plat::Effect* effect, const MeshObject* mesh, u32 colour, LineColourForm form,
+                             const D3DXVECTOR3& highlight)
+{
+    SetMeshHeadParameters(effect, mesh, colour, form);
+    D3DXVECTOR4 lightDirection[SHADING_LIGHTS], lightDiffuse[SHADING_LIGHTS];
+    BuildShadingLights(mesh, lightDirection, lightDiffuse);
+    effect->SetVectorArray("LightDirection", lightDirection, SHADING_LIGHTS);
+    effect->SetVectorArray("LightDiffuse", lightDiffuse, SHADING_LIGHTS);
+    SetMeshTailParameters(effect, mesh, highlight);
+
+    g_Device->SetTexture(0, BaseTexture(mesh->material));
+    g_Device->SetTexture(1, nullptr);
+    plat::Texture* second = SecondTexture(mesh->material);
+    if (second)
+        g_Device->SetTexture(1, second);
+    return second;
+}
+
 void BuildShadingLights(const MeshObject* mesh, D3DXVECTOR4 direction[SHADING_LIGHTS],
                         D3DXVECTOR4 diffuse[SHADING_LIGHTS])
 {

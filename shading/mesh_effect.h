@@ -32,6 +32,11 @@ void SetMeshHeadParameters(plat::Effect* effect, const MeshObject* mesh, u32 col
 // times the highlight colour, power at least 0.001), "BornIndex", "WMx" and "mWVP".
 void SetMeshTailParameters(plat::Effect* effect, const MeshObject* mesh, const D3DXVECTOR3& highlight);
 
+// The whole parameter set of the toon and back-highlight draws (four light entries) and
+// their stage 0 and stage 1 textures; returns the stage-1 texture (null for none).
+plat::Texture* SetToonInputs(plat::Effect* effect, const MeshObject* mesh, u32 colour, LineColourForm form,
+                             const D3DXVECTOR3& highlight);
+
 // "LightDirection" and "LightDiffuse": the first two directional lights with a non-black
 // diffuse colour that the mesh does not exclude (none for an unlit mesh), entry 3 the
 // camera's viewing direction, diffuse entries scaled by g_LightLevel.

@@ -59,18 +59,7 @@ void DrawMeshToon(MeshObject* mesh, int mode, u32 colour)
         return;
     const MaterialObject* material = mesh->material;
 
-    SetMeshHeadParameters(effect, mesh, colour, LineColourForm::Vector);
-    D3DXVECTOR4 lightDirection[SHADING_LIGHTS], lightDiffuse[SHADING_LIGHTS];
-    BuildShadingLights(mesh, lightDirection, lightDiffuse);
-    effect->SetVectorArray("LightDirection", lightDirection, SHADING_LIGHTS);
-    effect->SetVectorArray("LightDiffuse", lightDiffuse, SHADING_LIGHTS);
-    SetMeshTailParameters(effect, mesh, {0.0f, 0.0f, 0.0f});
-
-    g_Device->SetTexture(0, BaseTexture(material));
-    g_Device->SetTexture(1, nullptr);
-    plat::Texture* second = SecondTexture(material);
-    if (second)
-        g_Device->SetTexture(1, second);
+    plat::Texture* second = SetToonInputs(effect, mesh, colour, LineColourForm::Vector, {0.0f, 0.0f, 0.0f});
     SetFillMode(mesh);
 
     D3DXHANDLE technique = effect->GetTechniqueByName("Technique0");

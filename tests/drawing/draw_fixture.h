@@ -77,10 +77,9 @@ struct DrawTest : SceneDeviceTest {
         ReleaseObject(sprite);
         return texture;
     }
-    // A directional light hung on a new frame under parent (the scene root when null); the
-    // frame holds it.
-    static LightObject* AddFramedLight(FrameObject* parent, D3DCOLORVALUE diffuse, D3DCOLORVALUE specular,
-                                       D3DXVECTOR3 direction = {0, 0, 1})
+    // A directional light in the next free slot; the caller holds its reference.
+    static LightObject* MakeDirectionalLight(D3DCOLORVALUE diffuse, D3DCOLORVALUE specular,
+                                             D3DXVECTOR3 direction = {0, 0, 1})
     {
         LightObject* light = nullptr;
         EXPECT_EQ(CreateLight(&light), 1);
@@ -90,9 +89,26 @@ struct DrawTest : SceneDeviceTest {
         data.Specular = specular;
         data.Direction = direction;
         SetLightData(light, &data);
+        return light;
+    }
+    // The same, hung on a new frame under parent (the scene root when null), which holds it.
+    static LightObject* AddFramedLight(FrameObject* parent, D3DCOLORVALUE diffuse, D3DCOLORVALUE specular,
+                                       D3DXVECTOR3 direction = {0, 0, 1})
+    {
+        LightObject* light = MakeDirectionalLight(diffuse, specular, direction);
         SetFrameLight(Make(parent), light);
         ReleaseObject(light);
         return light;
+    }
+    // Every draw ends with stages 0 to count - 1 empty.
+    static void ExpectStagesEmpty(u32 count)
+    {
+        for (u32 stage = 0; stage < count; ++stage) {
+            plat::Texture* bound = nullptr;
+            g_Device->GetTexture(stage, &bound);
+            EXPECT_EQ(bound, nullptr) << "stage " << stage;
+            plat::SafeRelease(bound);
+        }
     }
 
     // The program of each pass of the technique, so that a recorded draw tells its pass.

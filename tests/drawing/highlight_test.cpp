@@ -73,12 +73,7 @@ TEST_F(HighlightTest, PassesAndTexturesFollowTheMaterialsSlots)
             EXPECT_EQ(draws[1].renderStates[D3DRS_SRCBLEND], D3DBLEND_ONE);
             EXPECT_EQ(draws[1].renderStates[D3DRS_ZWRITEENABLE], 0u);
         }
-        for (u32 stage = 0; stage < 3; ++stage) {
-            plat::Texture* bound = nullptr;
-            g_Device->GetTexture(stage, &bound);
-            EXPECT_EQ(bound, nullptr) << "stage " << stage << " emptied";
-            plat::SafeRelease(bound);
-        }
+        ExpectStagesEmpty(3);
     }
 }
 
@@ -88,12 +83,7 @@ TEST_F(HighlightTest, HighlightColourFromTheFirstFramedSpecularLight)
     mesh->material->d3dMaterial.Power = 10.0f;
     // Slot 0 has no specular, slot 1 no owner frame; slots 2 and 3 both qualify.
     AddFramedLight(nullptr, {1, 1, 1, 1}, {0, 0, 0, 1});
-    LightObject* unframed = nullptr;
-    ASSERT_EQ(CreateLight(&unframed), 1);
-    D3DLIGHT9 data{};
-    data.Type = D3DLIGHT_DIRECTIONAL;
-    data.Specular = {1, 1, 1, 1};
-    SetLightData(unframed, &data);
+    LightObject* unframed = MakeDirectionalLight({0, 0, 0, 1}, {1, 1, 1, 1});
     AddFramedLight(nullptr, {0, 0, 0, 1}, {0.8f, 0.4f, 0.2f, 1});
     AddFramedLight(nullptr, {0, 0, 0, 1}, {1, 1, 1, 1});
     g_LightLevel = 0.5f;

@@ -6,6 +6,7 @@
 #include "platform/math/vector.h"
 #include "shading/mesh_effect.h"
 #include "shading/self_shadow.h"
+#include "shadow_map_targets.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ struct SelfShadowTest : DrawTest {
         DrawTest::SetUp();
         g_ShadowEffect = LoadSourceEffect(g_Device, "EF03.ef");
         ASSERT_NE(g_ShadowEffect, nullptr);
-        g_ShadowMapWidth = MAP_WIDTH;
-        g_ShadowMapHeight = MAP_HEIGHT;
-        ASSERT_EQ(g_Device->CreateTexture(MAP_WIDTH, MAP_HEIGHT, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                          D3DPOOL_DEFAULT, &g_ShadowMapTexture),
-                  S_OK);
-        ASSERT_EQ(g_ShadowMapTexture->GetSurfaceLevel(0, &g_ShadowMapSurface), S_OK);
-        ASSERT_EQ(g_Device->CreateDepthStencilSurface(MAP_WIDTH, MAP_HEIGHT, D3DFMT_D16, 0, 0, 0, &g_ShadowDepthSurface),
-                  S_OK);
+        ASSERT_TRUE(MakeShadowMapTargets(g_Device, MAP_WIDTH, MAP_HEIGHT));
         ASSERT_EQ(g_Device->GetRenderTarget(0, &backBuffer), S_OK);
         ASSERT_EQ(g_Device->GetDepthStencilSurface(&depth), S_OK);
         passes = PassPrograms(g_ShadowEffect, "Technique1", 8);
@@ -40,11 +34,8 @@ struct SelfShadowTest : DrawTest {
     {
         plat::SafeRelease(backBuffer);
         plat::SafeRelease(depth);
-        plat::SafeRelease(g_ShadowDepthSurface);
-        plat::SafeRelease(g_ShadowMapSurface);
-        plat::SafeRelease(g_ShadowMapTexture);
+        ReleaseShadowMapTargets();
         plat::SafeRelease(g_ShadowEffect);
-        g_ShadowMapWidth = g_ShadowMapHeight = 4096;
         g_ShadowLightFov = 0.35f;
         g_ShadowLightNear = 1.0f;
         g_ShadowLightFar = 400.0f;
@@ -168,12 +159,7 @@ TEST_F(SelfShadowTest, ShadowLightFromTheTopDiffuseLightsFromTheBottomOnlyFramed
         return light;
     };
     LightObject* key = add({1, 0, 0, 1}, 0, {1, 2, 3}, {0, 0, 1});
-    LightObject* unframed = nullptr;
-    ASSERT_EQ(CreateLight(&unframed), 1);
-    D3DLIGHT9 data{};
-    data.Type = D3DLIGHT_DIRECTIONAL;
-    data.Diffuse = {0, 1, 0, 1};
-    SetLightData(unframed, &data);
+    LightObject* unframed = MakeDirectionalLight({0, 1, 0, 1}, {0, 0, 0, 1});
     unframed->shadowValue = 1;
     LightObject* dark = add({0, 0, 0, 1}, 1, {4, 5, 6}, {1, 0, 0});
     LightObject* top = add({0, 0, 1, 1}, 1, {7, 8, 9}, {0, -1, 0});
@@ -333,12 +319,7 @@ TEST_F(SelfShadowTest, ModesDrawTheirPassesWithTheMapOnStage2AndEndClean)
         EXPECT_EQ(RenderState(D3DRS_ZFUNC), D3DCMP_LESSEQUAL);
         EXPECT_EQ(RenderState(D3DRS_CULLMODE), D3DCULL_CCW);
         EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), 1u) << "put back";
-        for (u32 stage = 0; stage < 4; ++stage) {
-            plat::Texture* bound = nullptr;
-            g_Device->GetTexture(stage, &bound);
-            EXPECT_EQ(bound, nullptr) << stage;
-            plat::SafeRelease(bound);
-        }
+        ExpectStagesEmpty(4);
     }
 }
 

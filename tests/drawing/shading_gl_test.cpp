@@ -6,6 +6,7 @@
 #include "render/sprite.h"
 #include "scene/model_texture.h"
 #include "scene_gl_fixture.h"
+#include "shadow_map_targets.h"
 
 namespace {
 
@@ -22,29 +23,16 @@ protected:
     }
     void TearDown() override
     {
-        plat::SafeRelease(g_ShadowDepthSurface);
-        plat::SafeRelease(g_ShadowMapSurface);
-        plat::SafeRelease(g_ShadowMapTexture);
+        ReleaseShadowMapTargets();
         plat::SafeRelease(g_ScreenWorkTexture1);
         plat::SafeRelease(g_DefaultStage2Texture);
         plat::SafeRelease(g_ShadowEffect);
         plat::SafeRelease(g_ToonHighlightEffect);
         g_SystemBlock.backHighlightOn = 0;
         g_SelfShadowOn = 0;
-        g_ShadowMapWidth = g_ShadowMapHeight = 4096;
         g_ShadowLightNear = 1.0f;
         g_ShadowLightFar = 400.0f;
         SceneGlTest::TearDown();
-    }
-
-    void MakeShadowMap(u32 size)
-    {
-        g_ShadowMapWidth = g_ShadowMapHeight = static_cast<i32>(size);
-        ASSERT_EQ(device->CreateTexture(size, size, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                        &g_ShadowMapTexture),
-                  S_OK);
-        ASSERT_EQ(g_ShadowMapTexture->GetSurfaceLevel(0, &g_ShadowMapSurface), S_OK);
-        ASSERT_EQ(device->CreateDepthStencilSurface(size, size, D3DFMT_D16, 0, 0, 0, &g_ShadowDepthSurface), S_OK);
     }
 };
 
@@ -79,7 +67,7 @@ TEST_F(ShadingGlTest, BackHighlightBrightensTheSilhouetteInTheLightsSpecularColo
 
 TEST_F(ShadingGlTest, BoxShadowDarkensTheWallBehindIt)
 {
-    MakeShadowMap(256);
+    ASSERT_TRUE(MakeShadowMapTargets(device, 256, 256));
     g_SelfShadowOn = 1;
     sun->shadowValue = 1;
     g_ShadowLightNear = 1.0f;

@@ -171,12 +171,7 @@ TEST_F(ToonTest, OverlayDrawnAdditivelyAfterTheBodyAndEveryDrawEndsClean)
     EXPECT_FLOAT_EQ(Float("ZBias"), 0.01f - 0.005f);
     EXPECT_EQ(Vector("MaterialSpecular")[0], 0.25f);
     EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), 0u) << "the overlay puts its states back";
-    for (u32 stage = 0; stage < 4; ++stage) {
-        plat::Texture* bound = nullptr;
-        g_Device->GetTexture(stage, &bound);
-        EXPECT_EQ(bound, nullptr) << stage;
-        plat::SafeRelease(bound);
-    }
+    ExpectStagesEmpty(4);
 }
 
 TEST_F(ToonTest, OutlineOnlyWithTheSwitchAndTheMeshFlag)
