@@ -20,12 +20,12 @@ constexpr u32 OVERLAY_STATES[] = {D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_
                                   D3DRS_ZWRITEENABLE};
 static_assert(std::size(OVERLAY_STATES) == std::size(OverlayStates{}.saved));
 
-bool IsBlack(const D3DCOLORVALUE& c)
+}  // namespace
+
+bool IsBlackColour(const D3DCOLORVALUE& c)
 {
     return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
 }
-
-}  // namespace
 
 plat::Texture* MaterialSlotTexture(const MaterialObject* material, u32 slot)
 {
@@ -141,7 +141,7 @@ void BuildShadingLights(const MeshObject* mesh, D3DXVECTOR4 direction[SHADING_LI
             D3DLIGHT9 light;
             if ((mesh->lightExcludeMask >> slot) & 1u)
                 continue;
-            if (GetLightData(slot, &light) != 1 || light.Type != D3DLIGHT_DIRECTIONAL || IsBlack(light.Diffuse))
+            if (GetLightData(slot, &light) != 1 || light.Type != D3DLIGHT_DIRECTIONAL || IsBlackColour(light.Diffuse))
                 continue;
             direction[found] = {-light.Direction.x, -light.Direction.y, -light.Direction.z, 0.0f};
             diffuse[found] = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, 0.0f};
@@ -176,7 +176,7 @@ D3DXVECTOR3 FindHighlightColour(const MeshObject* mesh)
         FrameObject* owner = nullptr;
         if ((mesh->lightExcludeMask >> slot) & 1u)
             continue;
-        if (GetLightData(slot, &light) != 1 || light.Type != D3DLIGHT_DIRECTIONAL || IsBlack(light.Specular))
+        if (GetLightData(slot, &light) != 1 || light.Type != D3DLIGHT_DIRECTIONAL || IsBlackColour(light.Specular))
             continue;
         if (GetLightOwnerFrame(slot, &owner) != 1 || !owner)
             continue;

@@ -11,6 +11,9 @@ struct MeshObject;
 constexpr int SHADING_LIGHTS = 4;
 constexpr int SHADING_PALETTE = 64;  // "WMx": the mesh's world matrix and up to 63 bones
 
+// A light colour whose red, green and blue are all exactly 0 lights nothing.
+bool IsBlackColour(const D3DCOLORVALUE& c);
+
 // The texture of a material slot; null for an empty slot or no material.
 plat::Texture* MaterialSlotTexture(const MaterialObject* material, u32 slot);
 // Stage 0: slot 0, or g_WhiteTexture.

@@ -23,11 +23,6 @@ bool g_ShadowMapBound = false;
 // The scissor rectangle in effect before the switch to the shadow map.
 plat::RECT g_SavedScissor{};
 
-bool IsBlack(const D3DCOLORVALUE& c)
-{
-    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
-}
-
 D3DXVECTOR3 Xyz(const D3DXVECTOR4& v)
 {
     return {v.x, v.y, v.z};
@@ -191,7 +186,7 @@ void BuildShadowLights(const MeshObject* mesh, ShadowLights* lights)
         for (i32 slot = 0; slot < LIGHT_SLOTS && found < 2; ++slot) {
             D3DLIGHT9 light;
             const FrameObject* owner = DirectionalLightOwner(mesh, slot, &light);
-            if (!owner || IsBlack(light.Diffuse))
+            if (!owner || IsBlackColour(light.Diffuse))
                 continue;
             TakeLight(light, owner, lights, found);
             lights->diffuse[found] = {light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, 0.0f};

@@ -63,7 +63,8 @@ inline ShapeData MakeBox(D3DXVECTOR3 centre, D3DXVECTOR3 h)
         for (int corner = 0; corner < 4; ++corner) {
             const f32 a = (corner == 1 || corner == 2) ? 1.0f : -1.0f, b = corner >= 2 ? 1.0f : -1.0f;
             MeshVertex v{};
-            v.position = {centre.x + (f.n.x + a * f.u.x + b * f.v.x) * h.x, centre.y + (f.n.y + a * f.u.y + b * f.v.y) * h.y,
+            v.position = {centre.x + (f.n.x + a * f.u.x + b * f.v.x) * h.x,
+                          centre.y + (f.n.y + a * f.u.y + b * f.v.y) * h.y,
                           centre.z + (f.n.z + a * f.u.z + b * f.v.z) * h.z};
             v.blend[0] = 0.999f;
             v.normal = f.n;
