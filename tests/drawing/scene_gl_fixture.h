@@ -22,7 +22,8 @@
 #include "scene/mesh_list.h"
 #include "scene/render_interface.h"
 #include "shading/shading_params.h"
-#include "shape_mesh.h"
+#include "box_mesh.h"
+#include "sphere_mesh.h"
 #include "source_effect.h"
 #include "tests/gfx/gl_fixture.h"
 
@@ -96,7 +97,7 @@ protected:
         return frame;
     }
 
-    MeshObject* AddShape(const ShapeData& s, D3DCOLORVALUE diffuse, u32 flags)
+    MeshObject* AddShape(const SphereData& s, D3DCOLORVALUE diffuse, u32 flags)
     {
         MeshObject* mesh = nullptr;
         EXPECT_EQ(CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),

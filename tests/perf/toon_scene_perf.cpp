@@ -17,7 +17,7 @@
 #include "app/object.h"
 #include "app/settings.h"
 #include "drawing/mesh_hanging.h"
-#include "drawing/shape_mesh.h"
+#include "drawing/sphere_mesh.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
@@ -140,7 +140,7 @@ struct Scene {
 
 MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones)
 {
-    ShapeData s = MakeSphere({0, 0, 0}, 3.0f, RINGS, SEGMENTS, [](int) { return 0u; });
+    SphereData s = MakeSphere({0, 0, 0}, 3.0f, RINGS, SEGMENTS, [](int) { return 0u; });
     // Each ring shared between two neighbouring bones of 60 stacked bottom to top.
     for (size_t i = 0; i < s.vertices.size(); ++i) {
         const f32 t = static_cast<f32>(i / (SEGMENTS + 1)) / RINGS * (BONES - 1);
