@@ -18,21 +18,9 @@ struct ToonTest : DrawTest {
         DrawTest::SetUp();
         model = Make();
         mesh = AddMesh(model, 0);
-        ApplyMaterial(mesh->material);
-        SetMeshTransforms(mesh);
-        // What DrawMesh sets up for the draw.
-        g_Device->SetFVF(mesh->fvf);
-        g_Device->SetStreamSource(0, mesh->vertexBuffer, 0, mesh->vertexSize);
-        g_Device->SetIndices(mesh->indexBuffer);
+        ReadyForDraw(mesh);
     }
-    std::array<f32, 4> Vector(const char* name, u32 index = 0)
-    {
-        f32 v[4 * 64] = {};
-        const plat::EffectParameter* p = g_ToonEffect->FindParameter(name);
-        EXPECT_NE(p, nullptr) << name;
-        g_ToonEffect->GetValue(name, v, p->count * p->floats * 4);
-        return {v[index * 4], v[index * 4 + 1], v[index * 4 + 2], v[index * 4 + 3]};
-    }
+    std::array<f32, 4> Vector(const char* name, u32 index = 0) { return DrawTest::Vector(g_ToonEffect, name, index); }
     f32 Float(const char* name) { return Vector(name)[0]; }
     i32 Int(const char* name)
     {
@@ -183,12 +171,7 @@ TEST_F(ToonTest, OverlayDrawnAdditivelyAfterTheBodyAndEveryDrawEndsClean)
     EXPECT_FLOAT_EQ(Float("ZBias"), 0.01f - 0.005f);
     EXPECT_EQ(Vector("MaterialSpecular")[0], 0.25f);
     EXPECT_EQ(RenderState(D3DRS_ALPHABLENDENABLE), 0u) << "the overlay puts its states back";
-    for (u32 stage = 0; stage < 4; ++stage) {
-        plat::Texture* bound = nullptr;
-        g_Device->GetTexture(stage, &bound);
-        EXPECT_EQ(bound, nullptr) << stage;
-        plat::SafeRelease(bound);
-    }
+    ExpectStagesEmpty(4);
 }
 
 TEST_F(ToonTest, OutlineOnlyWithTheSwitchAndTheMeshFlag)

@@ -4,7 +4,8 @@
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
 // pointers, leaves the draws out (so llvmpipe's threads do not compete for the
 // processor) and takes the time spent inside GL calls away from the frame's. Then the
-// screen effects, each alone and all together, with their cost over toon shading alone
+// effects (back highlight, self shadow, glow, soft filter, depth of field, screen filters),
+// each alone and all together, with their cost over toon shading alone
 // (target: all together at most 2.5 x its frame time).
 #include <epoxy/gl.h>
 
@@ -23,6 +24,7 @@
 #include "platform/fx/effect.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
+#include "platform/math/vector.h"
 #include "drawing/source_effect.h"
 #include "perf/gl_hooks.h"
 #include "render/effects.h"
@@ -71,7 +73,9 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
     CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                static_cast<u32>(s.indices.size()));
     GiveMaterial(mesh, {0.9f, 0.8f, 0.7f, 1.0f});
-    mesh->flags = MESH_FLAG_OUTLINE_BIAS;
+    mesh->material->d3dMaterial.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    mesh->material->d3dMaterial.Power = 4.0f;
+    mesh->flags = MESH_FLAG_OUTLINE_BIAS | MESH_FLAG_SHADOW;
     mesh->lineWidth = 1.0f;
     std::vector<u32> ids(BONES);
     std::vector<D3DXMATRIX> offsets(BONES);
@@ -123,19 +127,26 @@ double DrawFrame(plat::Device* d, double* glInside = nullptr)
 // the story frame runs, before the soft filter).
 struct EffectMode {
     const char* name;
-    bool glow, softFilter, depthOfField, screenFilters;
+    bool highlight, selfShadow, glow, softFilter, depthOfField, screenFilters;
 };
 constexpr EffectMode EFFECT_MODES[] = {
-    {"toon shading alone", false, false, false, false}, {"glow", true, false, false, false},
-    {"soft filter", false, true, false, false},         {"depth of field", false, false, true, false},
-    {"screen filters (all six)", false, false, false, true},
-    {"benchmark chain (no filters)", true, true, true, false},
-    {"all together", true, true, true, true},
+    {"toon shading alone", false, false, false, false, false, false},
+    {"back highlight", true, false, false, false, false, false},
+    {"self shadow", false, true, false, false, false, false},
+    {"glow", false, false, true, false, false, false},
+    {"soft filter", false, false, false, true, false, false},
+    {"depth of field", false, false, false, false, true, false},
+    {"screen filters (all six)", false, false, false, false, false, true},
+    {"benchmark chain (no filters)", true, true, true, true, true, false},
+    {"all together", true, true, true, true, true, true},
 };
+i32 g_ShadowMapMade = 0;
 
 void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
 {
     g_HdrOn = mode.glow ? 1 : 0;
+    g_SystemBlock.backHighlightOn = mode.highlight ? 1 : 0;
+    g_SelfShadowOn = mode.selfShadow ? g_ShadowMapMade : 0;
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
@@ -182,10 +193,16 @@ int main()
     CreateObjectRegistry();
     CreateFixedFrames();
     ClearLightTable();
-    g_ToonEffect = LoadSourceEffect(d, "EF01.ef");
-    if (!g_ToonEffect) {
-        std::fprintf(stderr, "EF01.ef does not compile\n");
-        return 1;
+    struct {
+        plat::Effect** effect;
+        const char* file;
+    } const effects[] = {{&g_ToonEffect, "EF01.ef"}, {&g_ToonHighlightEffect, "EF02.ef"}, {&g_ShadowEffect, "EF03.ef"}};
+    for (const auto& e : effects) {
+        *e.effect = LoadSourceEffect(d, e.file);
+        if (!*e.effect) {
+            std::fprintf(stderr, "%s does not compile\n", e.file);
+            return 1;
+        }
     }
     d->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_WhiteTexture);
     g_OutlineOn = 1;
@@ -206,10 +223,19 @@ int main()
         D3DLIGHT9 data{};
         data.Type = D3DLIGHT_DIRECTIONAL;
         data.Diffuse = {0.7f, 0.7f, 0.7f, 1};
+        data.Specular = {0.5f, 0.5f, 0.5f, 1};
         data.Direction = direction;
         SetLightData(light, &data);
         lights.push_back(light);
     }
+    // The key light hangs on the light frame 150 units away, so that the shadow light's
+    // view takes in the whole scene.
+    lights[0]->shadowValue = 1;
+    SetFrameLight(g_LightFrame, lights[0]);
+    D3DXVECTOR3 key;
+    D3DXVec3Normalize(&key, &lights[0]->d3dLight.Direction);
+    SetFramePosition(g_LightFrame, g_SceneRoot, key * -150.0f);
+    SetFrameOrientation(g_LightFrame, g_SceneRoot, key, {0, 1, 0});
 
     Scene scene;
     for (int m = 0; m < MESHES; ++m) {
@@ -266,6 +292,8 @@ int main()
     // The screen effects: every target made as the settings with all effects on make them.
     g_PresentParams = p;
     g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = g_SystemBlock.depthOfFieldOn = 1;
+    g_SystemBlock.selfShadow = 1;
+    g_SelfShadowOn = 1;
     g_PostEffect = LoadSourceEffect(d, "EF04.ef");
     g_FilterEffect = LoadSourceEffect(d, "EF05.ef");
     if (!g_PostEffect || !g_FilterEffect) {
@@ -273,6 +301,7 @@ int main()
         return 1;
     }
     CreateRenderTargets();
+    g_ShadowMapMade = g_SelfShadowOn;
     g_GameState.screenFilterMask = SCREEN_FILTER_CHROMA | SCREEN_FILTER_OPPOSITE | SCREEN_FILTER_BLUR |
                                    SCREEN_FILTER_BRIGHT | SCREEN_FILTER_GAMMA | SCREEN_FILTER_COLOR;
     g_GameState.brightFilterLevel = g_GameState.brightOverlayLevel = g_GameState.gammaFilterLevel = 20;
@@ -316,6 +345,8 @@ int main()
     ReleaseFixedFrames();
     DestroyObjectRegistry();
     plat::SafeRelease(g_ToonEffect);
+    plat::SafeRelease(g_ToonHighlightEffect);
+    plat::SafeRelease(g_ShadowEffect);
     plat::SafeRelease(g_WhiteTexture);
     g_Device = nullptr;
     plat::SafeRelease(d);
