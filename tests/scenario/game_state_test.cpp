@@ -5,6 +5,7 @@
 
 #include "app/files.h"
 #include "render/sprite.h"
+#include "scenario/chip.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
@@ -12,6 +13,7 @@
 #include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
+#include "tools/chp/chp_writer.h"
 
 namespace {
 
@@ -105,7 +107,10 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.bmpMenuMode = 1;
     WriteModel("MDT\\hero.MDT");
     WriteModel("MDT\\hero.MDA", true);
-    Answer("LoadChipFile", 1);
+    ChipFile chip;
+    chip.root.keys = {MakeChipKey(0, 0, 0)};
+    std::vector<u8> chipBytes = WriteChipFile(chip);
+    WriteFile("CHP\\a.chp", std::string(chipBytes.begin(), chipBytes.end()));
     WritePicture("CG\\bg.tga");
 
     ASSERT_EQ(LoadScenario(state, "TEXT\\Saved.txt"), 1);
@@ -122,7 +127,6 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     ASSERT_NE(state.objects[2], nullptr);
     EXPECT_STREQ(state.objects[2]->motions[0].name, "Jump");  // the motion file applied
     EXPECT_TRUE(Called("PlaceModelRoot 1 0 0 3.1415"));
-    EXPECT_TRUE(Called("SetObjectFace 2 4"));
     EXPECT_EQ(state.objects[2]->currentMotion, 7);
     EXPECT_TRUE(Called("SetModelLayerTime 3 0.5"));
     for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
@@ -130,8 +134,9 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
             EXPECT_EQ(state.objects[o], nullptr) << o;
         }
     }
-    EXPECT_TRUE(Called("LoadChipFile CHP\\a.chp"));
-    EXPECT_TRUE(Called("SetChipScreenPos 400 300"));
+    ASSERT_NE(state.chips[1], nullptr);
+    EXPECT_EQ(state.chips[1]->screenX, 400.0f);
+    EXPECT_EQ(state.chips[1]->screenY, 300.0f);
     ASSERT_NE(state.picture, nullptr);
     EXPECT_STREQ(state.picture->fileName, "CG\\bg.tga");
     ASSERT_NE(state.music, nullptr);

@@ -41,8 +41,7 @@ struct Robustness : ScriptTest {
     void SetUp() override
     {
         ScriptTest::SetUp();
-        for (const char* call : {"LoadChipFile", "GrabRenderTarget"})
-            Answer(call, 1);
+        Answer("GrabRenderTarget", 1);
         // Every picture of the interface present.
         ReleaseScenarioState(state);
         for (const char* name : {"Wind00", "Wind01", "Wind01B", "Wind02", "Wind03", "Wind05", "Wind06", "Wind07",
