@@ -62,6 +62,22 @@ bool LoadWithExtension(const char* name, const char* extension, char (&loadedNam
     return false;
 }
 
+// Loads the model as written, then with ".MDT" appended, into the empty slot, and stands it
+// at the origin facing +z; the name that loaded is kept for a loaded game.
+ModelObject* LoadSlotModel(ScenarioState& state, int object, const char* name)
+{
+    ModelObject*& slot = state.objects[object];
+    if (IsEmptyName(name))
+        return nullptr;
+    LoadWithExtension(name, ".MDT", Game().objectModelFile[object], [&slot](const char* path) {
+        LoadModelFile(path, &slot);
+        return slot != nullptr;
+    });
+    if (slot)
+        PlaceModelRoot(slot, ORIGIN, 0.0f);
+    return slot;
+}
+
 // The object's root frame is released with its model: no pointer into it may stay.
 void ReleaseObjectModel(ScenarioState& state, int object)
 {
@@ -300,19 +316,13 @@ void LoadObjectModel(ScenarioState& state, int object, const char* name)
         return;
     KeptLighting kept;
     GameState& g = Game();
-    g.objectModelFile[object][0] = '\0';
-    g.objectMotionFile[object][0] = '\0';
+    SetGameName(g.objectModelFile[object], "");
+    SetGameName(g.objectMotionFile[object], "");
     ReleaseObjectModel(state, object);
     if (object == 0)
         g.sceneCameraMode = 0;
-    ModelObject*& slot = state.objects[object];
-    if (!IsEmptyName(name))
-        LoadWithExtension(name, ".MDT", g.objectModelFile[object], [&slot](const char* path) {
-            LoadModelFile(path, &slot);
-            return slot != nullptr;
-        });
+    ModelObject* slot = LoadSlotModel(state, object, name);
     if (slot) {
-        PlaceModelRoot(slot, ORIGIN, 0.0f);
         std::memset(g.objectPos[object], 0, sizeof g.objectPos[object]);
         g.objectRotY[object] = 0.0f;
         g.objectMotion[object] = g.objectFace[object] = g.objectEyeMode[object] = 0;
@@ -326,7 +336,7 @@ void LoadObjectMotion(ScenarioState& state, int object, const char* name)
         return;
     KeptLighting kept;
     GameState& g = Game();
-    g.objectMotionFile[object][0] = '\0';
+    SetGameName(g.objectMotionFile[object], "");
     ModelObject* model = state.objects[object];
     if (model && !IsEmptyName(name))
         LoadWithExtension(name, ".MDA", g.objectMotionFile[object],
@@ -341,19 +351,13 @@ void LoadStage(ScenarioState& state, const char* name)
         if (!state.objects[o])
             continue;
         ReleaseObjectModel(state, o);
-        g.objectModelFile[o][0] = '\0';
-        g.objectMotionFile[o][0] = '\0';
+        SetGameName(g.objectModelFile[o], "");
+        SetGameName(g.objectMotionFile[o], "");
     }
-    ModelObject*& stage = state.objects[0];
-    if (!IsEmptyName(name))
-        LoadWithExtension(name, ".MDT", g.objectModelFile[0], [&stage](const char* path) {
-            LoadModelFile(path, &stage);
-            return stage != nullptr;
-        });
+    ModelObject* stage = LoadSlotModel(state, 0, name);
     state.sceneCameraFrame = nullptr;
     g.sceneCameraMode = 0;
     if (stage) {
-        PlaceModelRoot(stage, ORIGIN, 0.0f);
         g.sceneCameraMode = 1;
         g.sceneCameraNumber = 0;
         FindStageCamera(state, "camera0");

@@ -80,6 +80,25 @@ void UpdateLayer(AnimLayer* layer, f32 t, f32 dt)
     BlendAnimationSet(set, set->time, layer->weight);
 }
 
+}  // namespace
+
+void ApplyPosePreset(MorphControllerObject* controller, const PosePreset& preset)
+{
+    i32 k = 0;
+    for (i32 i = 0; i < controller->setCount && k < PRESET_POSES; ++i) {
+        MorphSetObject* set = controller->sets[i];
+        if (set->presetGroup != preset.group)
+            continue;
+        i32 pose = preset.poses[k++];
+        if (pose != set->currentPose) {
+            set->previousPose = set->currentPose;
+            set->currentPose = pose;
+        }
+    }
+}
+
+namespace {
+
 // A cue fires on the frame whose truncated times enclose it; a wrap back fires nothing.
 void FirePoseCues(ModelObject* model)
 {
@@ -105,21 +124,6 @@ void ResetPoseAndDynamics(ModelObject* model)
 }
 
 }  // namespace
-
-void ApplyPosePreset(MorphControllerObject* controller, const PosePreset& preset)
-{
-    i32 k = 0;
-    for (i32 i = 0; i < controller->setCount && k < PRESET_POSES; ++i) {
-        MorphSetObject* set = controller->sets[i];
-        if (set->presetGroup != preset.group)
-            continue;
-        i32 pose = preset.poses[k++];
-        if (pose != set->currentPose) {
-            set->previousPose = set->currentPose;
-            set->currentPose = pose;
-        }
-    }
-}
 
 void UpdateModel(ModelObject* model, f32 dt)
 {
