@@ -1,5 +1,7 @@
 #include "scenario/game_state.h"
 
+#include <cstring>
+
 GameState g_GameState;
 
 void ClearCueTracks(GameState& game, bool clearFadeAlpha)
@@ -20,4 +22,10 @@ void ClearCueTracks(GameState& game, bool clearFadeAlpha)
             game.fadeSchedule[k].alpha = 0.0f;
     }
     game.lastScheduledSe = -1;
+}
+
+void SetGameName(char (&field)[GAME_NAME_SIZE], const char* name, size_t limit)
+{
+    std::memset(field, 0, sizeof field);
+    std::memcpy(field, name, strnlen(name, limit < GAME_NAME_SIZE ? limit : GAME_NAME_SIZE - 1));
 }

@@ -14,13 +14,10 @@
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
 #include "scenario/bmp_menu.h"
-#include "scenario/chip.h"
 #include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
-#include "scenario/media_statements.h"
 #include "scenario/scenario_state.h"
-#include "scenario/staging_statements.h"
 #include "scenario/transitions.h"
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
@@ -80,109 +77,12 @@ void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
     PendingCall(0, "RunFade3 %g %08X %d", rate, color, liveScene);
 }
 void DrawAdventureFrame(ScenarioState& state) { PendingCall(0, "DrawAdventureFrame"); }
-void UpdateCueTracks(ScenarioState& state) { PendingCall(0, "UpdateCueTracks"); }
-void SetObjectFace(ScenarioState& state, int object, int face) { PendingCall(0, "SetObjectFace %d %d", object, face); }
-void AttachVoiceToSpeaker(ScenarioState& state, int speaker, SoundObject* voice)
-{
-    PendingCall(0, "AttachVoiceToSpeaker %d", speaker);
-}
-int LoadChipFile(const char* path, ChipAnimationObject** out)
-{
-    *out = nullptr;
-    if (PendingCall(0, "LoadChipFile %s", path) != 1)
-        return 0;
-    *out = MakeBareObject<ChipAnimationObject>(sizeof(ObjectHeader), OBJ_CHP_ANIMATION);
-    return 1;
-}
-void SetChipScreenPos(ChipAnimationObject* animation, f32 x, f32 y) { PendingCall(0, "SetChipScreenPos %g %g", x, y); }
 
-// Staging statements.
-void SetCameraSpeed(ScenarioState& state, f32 speed) { PendingCall(0, "SetCameraSpeed %g", speed); }
-void MoveCamera(ScenarioState& state, f32 x, f32 y, f32 z) { PendingCall(0, "MoveCamera %g %g %g", x, y, z); }
-void TurnCamera(ScenarioState& state, f32 a, f32 b) { PendingCall(0, "TurnCamera %g %g", a, b); }
-void SelectSceneCamera(ScenarioState& state, i32 number) { PendingCall(0, "SelectSceneCamera %d", number); }
-void PlaceObject(ScenarioState& state, int object, f32 x, f32 y, f32 z)
+// ---- Morph code ----
+void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* sound)
 {
-    PendingCall(0, "PlaceObject %d %g %g %g", object, x, y, z);
+    PendingCall(0, "AttachSoundByFrameName %s", text);
 }
-void TurnObject(ScenarioState& state, int object, f32 degrees) { PendingCall(0, "TurnObject %d %g", object, degrees); }
-void ChangeObjectFace(ScenarioState& state, int object, i32 face) { PendingCall(0, "ChangeObjectFace %d %d", object, face); }
-void ChangeObjectMotion(ScenarioState& state, int object, i32 motion)
-{
-    PendingCall(0, "ChangeObjectMotion %d %d", object, motion);
-}
-void ChangeObjectEyeMode(ScenarioState& state, int object, i32 mode)
-{
-    PendingCall(0, "ChangeObjectEyeMode %d %d", object, mode);
-}
-void KeyObjectMove(ScenarioState& state, int object, f32 seconds, f32 x, f32 y, f32 z)
-{
-    PendingCall(0, "KeyObjectMove %d %g %g %g %g", object, seconds, x, y, z);
-}
-void KeyObjectTurn(ScenarioState& state, int object, f32 seconds, f32 degrees)
-{
-    PendingCall(0, "KeyObjectTurn %d %g %g", object, seconds, degrees);
-}
-void KeyObjectFace(ScenarioState& state, int object, f32 seconds, i32 face)
-{
-    PendingCall(0, "KeyObjectFace %d %g %d", object, seconds, face);
-}
-void KeyObjectMotion(ScenarioState& state, int object, f32 seconds, i32 motion)
-{
-    PendingCall(0, "KeyObjectMotion %d %g %d", object, seconds, motion);
-}
-void KeyObjectEyeMode(ScenarioState& state, int object, f32 seconds, i32 mode)
-{
-    PendingCall(0, "KeyObjectEyeMode %d %g %d", object, seconds, mode);
-}
-void SetLayerRange(ScenarioState& state, int object, int layer, f32 start, f32 end)
-{
-    PendingCall(0, "SetLayerRange %d %d %g %g", object, layer, start, end);
-}
-void SetLayerSpeed(ScenarioState& state, int object, int layer, f32 speed)
-{
-    PendingCall(0, "SetLayerSpeed %d %d %g", object, layer, speed);
-}
-void SetLayerWeight(ScenarioState& state, int object, int layer, f32 weight)
-{
-    PendingCall(0, "SetLayerWeight %d %d %g", object, layer, weight);
-}
-void SetLayerLoop(ScenarioState& state, int object, int layer, i32 loop)
-{
-    PendingCall(0, "SetLayerLoop %d %d %d", object, layer, loop);
-}
-void SetLayerTime(ScenarioState& state, int object, int layer, f32 time)
-{
-    PendingCall(0, "SetLayerTime %d %d %g", object, layer, time);
-}
-void LoadObjectModel(ScenarioState& state, int object, const char* name)
-{
-    PendingCall(0, "LoadObjectModel %d %s", object, name);
-}
-void LoadObjectMotion(ScenarioState& state, int object, const char* name)
-{
-    PendingCall(0, "LoadObjectMotion %d %s", object, name);
-}
-void LoadStage(ScenarioState& state, const char* name) { PendingCall(0, "LoadStage %s", name); }
-
-// Sound, picture and 2D animation statements.
-void LoadBgm(ScenarioState& state, const char* name) { PendingCall(0, "LoadBgm %s", name); }
-void SetBgmVolume(ScenarioState& state, f32 volume) { PendingCall(0, "SetBgmVolume %g", volume); }
-void FadeOutBgm(ScenarioState& state, f32 speed) { PendingCall(0, "FadeOutBgm %g", speed); }
-void LoadSoundEffect(ScenarioState& state, int slot, const char* name)
-{
-    PendingCall(0, "LoadSoundEffect %d %s", slot, name);
-}
-void PlaySoundFile(ScenarioState& state, const char* name) { PendingCall(0, "PlaySoundFile %s", name); }
-void PlaySoundEffect(ScenarioState& state, int slot, bool loop) { PendingCall(0, "PlaySoundEffect %d %d", slot, loop); }
-void StopSoundEffect(ScenarioState& state, int slot) { PendingCall(0, "StopSoundEffect %d", slot); }
-void ScheduleSoundEffect(ScenarioState& state, f32 seconds, int slot)
-{
-    PendingCall(0, "ScheduleSoundEffect %g %d", seconds, slot);
-}
-void ShowPicture(ScenarioState& state, const char* name) { PendingCall(0, "ShowPicture %s", name); }
-void PlaceChip(ScenarioState& state, int slot, f32 x, f32 y) { PendingCall(0, "PlaceChip %d %g %g", slot, x, y); }
-void LoadChip(ScenarioState& state, int slot, const char* name) { PendingCall(0, "LoadChip %d %s", slot, name); }
 
 // Picture-menu statements.
 void LoadBmpImage(ScenarioState& state, int slot, const char* name) { PendingCall(0, "LoadBmpImage %d %s", slot, name); }

@@ -90,24 +90,8 @@ void MarkMessageRead(i32 n)
 
 void BuildReadLogPath(const char* scriptPath, char* out, i32 outSize)
 {
-    // The extension starts at the last "." after the last folder separator; separators and
-    // dots inside double-byte characters do not count.
-    i32 nameStart = 0, dot = -1, i = 0;
-    while (scriptPath[i] != '\0') {
-        if (IsDoubleByteChar(scriptPath + i)) {
-            i += 2;
-            continue;
-        }
-        if (scriptPath[i] == '\\' || scriptPath[i] == '/' || scriptPath[i] == ':') {
-            nameStart = i + 1;
-            dot = -1;
-        } else if (scriptPath[i] == '.') {
-            dot = i;
-        }
-        ++i;
-    }
-    i32 stem = dot >= nameStart ? dot : i;
-    std::snprintf(out, static_cast<size_t>(outSize), "%.*s.log", static_cast<int>(stem), scriptPath);
+    std::snprintf(out, static_cast<size_t>(outSize), "%.*s.log", static_cast<int>(PathStemLength(scriptPath)),
+                  scriptPath);
 }
 
 void SaveReadLog(const char* scriptPath, i32 messageLines)

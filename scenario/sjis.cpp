@@ -46,3 +46,22 @@ bool StartsWithNoCase(const char* p, const char* word)
     }
     return true;
 }
+
+i32 PathStemLength(const char* path)
+{
+    i32 nameStart = 0, dot = -1, i = 0;
+    while (path[i] != '\0') {
+        if (IsDoubleByteChar(path + i)) {
+            i += 2;
+            continue;
+        }
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':') {
+            nameStart = i + 1;
+            dot = -1;
+        } else if (path[i] == '.') {
+            dot = i;
+        }
+        ++i;
+    }
+    return dot >= nameStart ? dot : i;
+}

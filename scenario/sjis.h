@@ -39,5 +39,9 @@ inline bool IsLineStart(const char* text, i32 p)
 // The position after the CR LF that ends the line at i, or of the end of the text.
 i32 SkipPastLineEnd(const char* text, i32 i);
 
+// Bytes of the path without its extension: the extension starts at the last "." after the
+// last folder separator; separators and dots inside double-byte characters do not count.
+i32 PathStemLength(const char* path);
+
 // Case-insensitive test (A-Z only) that the text at p begins with word.
 bool StartsWithNoCase(const char* p, const char* word);

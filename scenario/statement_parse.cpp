@@ -141,6 +141,11 @@ f32 ParseFloat(const char* text)
     return static_cast<f32>(negative ? -value : value);
 }
 
+bool IsEmptyName(const char* name)
+{
+    return name[0] == '\0' || StartsWithNoCase(name, "NULL");
+}
+
 i32 TruncToInt(f32 v)
 {
     if (!(v == v))

@@ -15,6 +15,9 @@ constexpr i32 FIELD_SCAN_LIMIT = 50;
 // returns its length; -1, with out empty, when it does not fit.
 i32 CopyUntilBracket(const char* text, char* out, i32 outSize);
 
+// A name that is empty or begins with "NULL" (without case) only empties its slot.
+bool IsEmptyName(const char* name);
+
 // Length of the number token at text (at most NUMBER_TOKEN_LIMIT).
 i32 NumberTokenLength(const char* text);
 

@@ -13,6 +13,7 @@ struct AnimSetObject;
 struct FrameObject;
 struct MorphControllerObject;
 struct MaterialAnimSetObject;
+struct PosePreset;
 
 constexpr i32 POSE_CUE_GROUPS = 10;
 
@@ -62,6 +63,9 @@ void SetModelMotionIfChanged(ModelObject* model, i32 index);
 // Every morph set with more poses than pose (negative counts as 0) takes it; a set whose
 // pose changes keeps the old one as its previous pose, so that it cross-fades.
 void SetModelMorphPose(ModelObject* model, i32 pose);
+// The preset's poses go, in order, to the controller's morph sets of the preset's group; a
+// set whose pose changes keeps the old one as its previous pose.
+void ApplyPosePreset(MorphControllerObject* controller, const PosePreset& preset);
 // which: 0 speed, 1 start, 2 end, 3 repeat count, 4 next motion; anything else -1. The
 // motion index is clamped to the table.
 f32 GetModelMotionParam(const ModelObject* model, i32 which, i32 motion);

@@ -80,7 +80,8 @@ void UpdateLayer(AnimLayer* layer, f32 t, f32 dt)
     BlendAnimationSet(set, set->time, layer->weight);
 }
 
-// The preset's pose indices go, in order, to the controller's sets of the preset's group.
+}  // namespace
+
 void ApplyPosePreset(MorphControllerObject* controller, const PosePreset& preset)
 {
     i32 k = 0;
@@ -95,6 +96,8 @@ void ApplyPosePreset(MorphControllerObject* controller, const PosePreset& preset
         }
     }
 }
+
+namespace {
 
 // A cue fires on the frame whose truncated times enclose it; a wrap back fires nothing.
 void FirePoseCues(ModelObject* model)

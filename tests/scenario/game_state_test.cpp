@@ -5,6 +5,7 @@
 
 #include "app/files.h"
 #include "render/sprite.h"
+#include "scenario/chip.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
@@ -15,6 +16,7 @@
 #include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
+#include "tools/chp/chp_writer.h"
 
 namespace {
 
@@ -108,7 +110,10 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     game.bmpMenuMode = 1;
     WriteModel("MDT\\hero.MDT", false, 4);
     WriteModel("MDT\\hero.MDA", true);
-    Answer("LoadChipFile", 1);
+    ChipFile chip;
+    chip.root.keys = {MakeChipKey(0, 0, 0)};
+    std::vector<u8> chipBytes = WriteChipFile(chip);
+    WriteFile("CHP\\a.chp", std::string(chipBytes.begin(), chipBytes.end()));
     WritePicture("CG\\bg.tga");
 
     ASSERT_EQ(LoadScenario(state, "TEXT\\Saved.txt"), 1);
@@ -135,7 +140,6 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     GetFrameAxes(root, g_SceneRoot, &facing, &up);
     EXPECT_NEAR(facing.z, -1.0f, 1e-3f);
     EXPECT_NEAR(up.y, 1.0f, 1e-3f);
-    EXPECT_TRUE(Called("SetObjectFace 2 4"));
     EXPECT_EQ(state.objects[2]->currentMotion, 7);
     ASSERT_EQ(state.objects[2]->layerCount, 4);
     EXPECT_EQ(state.objects[2]->layers[3]->set->time, 0.5f);
@@ -144,8 +148,9 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
             EXPECT_EQ(state.objects[o], nullptr) << o;
         }
     }
-    EXPECT_TRUE(Called("LoadChipFile CHP\\a.chp"));
-    EXPECT_TRUE(Called("SetChipScreenPos 400 300"));
+    ASSERT_NE(state.chips[1], nullptr);
+    EXPECT_EQ(state.chips[1]->screenX, 400.0f);
+    EXPECT_EQ(state.chips[1]->screenY, 300.0f);
     ASSERT_NE(state.picture, nullptr);
     EXPECT_STREQ(state.picture->fileName, "CG\\bg.tga");
     ASSERT_NE(state.music, nullptr);

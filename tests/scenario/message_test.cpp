@@ -11,6 +11,7 @@
 #include "scenario/message_layout.h"
 #include "scenario/pending_entries.h"
 #include "scenario/read_bits.h"
+#include "scene/model_load.h"
 #include "script_fixture.h"
 #include "sound/sound_object.h"
 
@@ -77,10 +78,14 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     WriteWave("voice\\v002.ogg", 100);
     WriteWave("voice\\v003", 300);
     WriteWave("voice\\v003.wav", 400);
+    // The whole scene is one model: the speaker's code goes to it.
+    WriteModel("MDT\\stage.MDT");
+    LoadModelFile("MDT\\stage.MDT", &state.objects[0]);
+    g_GameState.sceneCameraMode = 1;
 
     ShowAt("voice\\v001");
     EXPECT_EQ(SoundBytes(state.voice), 64000u);
-    EXPECT_TRUE(Called("AttachVoiceToSpeaker 0"));
+    EXPECT_TRUE(Called("AttachSoundByFrameName ema"));
     EXPECT_EQ(GetSoundVolume(state.voice), 0);
     EXPECT_EQ(IsSoundPlaying(state.voice), 1);
     // "＠" hides the name: glyph 0 is already text.
@@ -92,7 +97,7 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     g_SystemBlock.voiceOn = 0;
     ShowAt("voice\\v002");
     EXPECT_EQ(SoundBytes(state.voice), 200u);  // ".wav" before ".ogg"
-    EXPECT_TRUE(Called("AttachVoiceToSpeaker 4"));
+    EXPECT_TRUE(Called("AttachSoundByFrameName mina"));
     EXPECT_EQ(GetSoundVolume(state.voice), -7500);
     EXPECT_EQ(IsSoundPlaying(state.voice), 0);
 
@@ -102,7 +107,7 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     ClearCalls();
     ShowAt("voice\\none");
     EXPECT_EQ(state.voice, nullptr);  // the previous voice is released, nothing loads
-    EXPECT_TRUE(Calls("AttachVoiceToSpeaker").empty());
+    EXPECT_TRUE(Calls("AttachSoundByFrameName").empty());
 }
 
 TEST_F(Message, SpeakerKeyIsTheNameAfterTheLastAtSign)

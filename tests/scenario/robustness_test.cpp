@@ -41,7 +41,6 @@ struct Robustness : ScriptTest {
     void SetUp() override
     {
         ScriptTest::SetUp();
-        Answer("LoadChipFile", 1);
         // Every picture of the interface present.
         ReleaseScenarioState(state);
         for (const char* name : {"Wind00", "Wind01", "Wind01B", "Wind02", "Wind03", "Wind05", "Wind06", "Wind07",

@@ -67,7 +67,7 @@ TEST_F(Runner, AdvancingFinishesAndClearsTheCueTracks)
     g_GameState.cameraVectors[3][0] = 7.0f;
     g_GameState.cameraAngles[1] = 30.0f;
     Step();
-    EXPECT_TRUE(Called("UpdateCueTracks"));
+    EXPECT_EQ(g_GameState.fadeColor, 0x7F000000u);  // the tracks played to their end first
     EXPECT_EQ(g_GameState.faceTrack[1][1].value, -1.0f);
     EXPECT_EQ(g_GameState.fadeSchedule[0].alpha, 0.0f);
     EXPECT_EQ(g_GameState.cameraPos[0], 7.0f);

@@ -27,7 +27,8 @@ struct Statements : ScriptTest {
     bool ReachedMessage() const { return Sjis("済", true) == g_GameState.messageExcerpt; }
 };
 
-// Statements whose work belongs to another subsystem: the call each one makes, or none.
+// Picture-menu statements, whose work belongs to another subsystem: the call each one
+// makes, or none.
 TEST_F(Statements, DispatchWithTheValuesRead)
 {
     struct Case {
@@ -35,54 +36,6 @@ TEST_F(Statements, DispatchWithTheValuesRead)
         const char* prefix;
         const char* call;  // "" when nothing may be called
     } cases[] = {
-        {"[CAMERASPEED=2.5]", "SetCameraSpeed", "SetCameraSpeed 2.5"},
-        {"[CAMERAPOS=1, 2, -3]", "MoveCamera", "MoveCamera 1 2 -3"},
-        {"[CAMERAROT=10,-20]", "TurnCamera", "TurnCamera 10 -20"},
-        {"[SCENECAMERA=2]", "SelectSceneCamera", "SelectSceneCamera 2"},
-        {"[OBJMPOS2=1.5,0,0,10]", "KeyObjectMove", "KeyObjectMove 2 1.5 0 0 10"},
-        {"[OBJMROT1=2,90]", "KeyObjectTurn", "KeyObjectTurn 1 2 90"},
-        {"[OBJPOS3=1,2,3]", "PlaceObject", "PlaceObject 3 1 2 3"},
-        {"[objrot3=45]", "TurnObject", "TurnObject 3 45"},
-        {"[OBJFACE4=2]", "ChangeObjectFace", "ChangeObjectFace 4 2"},
-        {"[OBJWFACE4=15,2]", "KeyObjectFace", "KeyObjectFace 4 1.5 2"},
-        {"[OBJKEY5=7]", "ChangeObjectMotion", "ChangeObjectMotion 5 7"},
-        {"[OBJWKEY2=15,3]", "KeyObjectMotion", "KeyObjectMotion 2 1.5 3"},
-        {"[OBJEYEMODE1=off]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 1"},
-        {"[OBJEYEMODE1=ON]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 0"},
-        {"[OBJEYEMODE1=blink]", "ChangeObjectEyeMode", "ChangeObjectEyeMode 1 0"},
-        {"[OBJWEYEMODE1=20,OFF]", "KeyObjectEyeMode", "KeyObjectEyeMode 1 2 1"},
-        {"[OBJWEYEMODE1=20, OFF]", "KeyObjectEyeMode", "KeyObjectEyeMode 1 2 0"},
-        {"[OBJPOS12=1,2,3]", "PlaceObject", ""},
-        {"[BLRNGE3=1,0.5,2]", "SetLayerRange", "SetLayerRange 3 1 0.5 2"},
-        {"[BLSPEED3=1,2]", "SetLayerSpeed", "SetLayerSpeed 3 1 2"},
-        {"[BLPOW3=1,0.5]", "SetLayerWeight", "SetLayerWeight 3 1 0.5"},
-        {"[BLPOW3=10,1]", "SetLayerWeight", ""},
-        {"[BLPOW3=-1,1]", "SetLayerWeight", ""},
-        {"[BLLOOP3=1,true]", "SetLayerLoop", "SetLayerLoop 3 1 1"},
-        {"[BLLOOP3=1,FALSE]", "SetLayerLoop", "SetLayerLoop 3 1 0"},
-        {"[BLLOOP3=1,maybe]", "SetLayerLoop", ""},
-        {"[BLTIME3=1,4.5]", "SetLayerTime", "SetLayerTime 3 1 4.5"},
-        {"[OBJ1=MDT\\a]", "LoadObjectModel", "LoadObjectModel 1 MDT\\a"},
-        {"[AOBJ1=MOTION\\walk]", "LoadObjectMotion", "LoadObjectMotion 1 MOTION\\walk"},
-        {"[SCENE=MDT\\bg\\BG_02.mdt]", "LoadStage", "LoadStage MDT\\bg\\BG_02.mdt"},
-        {"[SCENE=]", "LoadStage", "LoadStage "},
-        {"[BGM=BGM\\track.mp3]", "LoadBgm", "LoadBgm BGM\\track.mp3"},
-        {"[BGMVOL=0.5]", "SetBgmVolume", "SetBgmVolume 0.5"},
-        {"[BGMFEAD=50]", "FadeOutBgm", "FadeOutBgm 10"},
-        {"[BGMFEAD]", "FadeOutBgm", "FadeOutBgm 0.5"},
-        {"[BGMFEAD=500]", "FadeOutBgm", "FadeOutBgm 20"},
-        {"[SE3=se\\door]", "LoadSoundEffect", "LoadSoundEffect 3 se\\door"},
-        {"[PLAY=se\\bell]", "PlaySoundFile", "PlaySoundFile se\\bell"},
-        {"[SEPLAY=4]", "PlaySoundEffect", "PlaySoundEffect 4 0"},
-        {"[SELOOPPLAY=4]", "PlaySoundEffect", "PlaySoundEffect 4 1"},
-        {"[SEPLAY=12]", "PlaySoundEffect", ""},
-        {"[SEPLAY=-1]", "PlaySoundEffect", ""},
-        {"[SEWPLAY=2.5,4]", "ScheduleSoundEffect", "ScheduleSoundEffect 2.5 4"},
-        {"[SEWPLAY=2.5,10]", "ScheduleSoundEffect", ""},
-        {"[SESTOP=4]", "StopSoundEffect", "StopSoundEffect 4"},
-        {"[TGA=CG\\a.tga]", "ShowPicture", "ShowPicture CG\\a.tga"},
-        {"[CHIPPOS2=400,300]", "PlaceChip", "PlaceChip 2 400 300"},
-        {"[CHIP2=CHP\\x]", "LoadChip", "LoadChip 2 CHP\\x"},
         {"[BMP2=CG\\menu]", "LoadBmpImage", "LoadBmpImage 2 CG\\menu"},
         {"[BMPRECT12=0,100,200,300,50,0,0,300,50]", "SetBmpItem", "SetBmpItem 12 0 0 100 200 300 50 0 0 300 50"},
         {"[BMPRECT1=2,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 1 0 2 1 2 3 4 5 6 7 8"},
@@ -417,8 +370,10 @@ TEST_F(Statements, GrabScreenReplacesTheGrabbedPicture)
 TEST_F(Statements, NamesThatDoNotFitAreRefused)
 {
     std::string longName(1100, 'n');
-    Run("[BGM=" + longName + "]");
-    EXPECT_TRUE(Calls("LoadBgm").empty());
+    WriteWave("BGM\\a.wav");
+    Run("[BGM=BGM\\a][BGM=" + longName + "]");
+    EXPECT_NE(state.music, nullptr);  // the second statement did nothing
+    EXPECT_STREQ(g_GameState.bgmFile, "BGM\\a.wav");
     EXPECT_TRUE(ReachedMessage());
     Run("[NEXT=" + std::string(300, 'n') + "]");
     EXPECT_TRUE(Calls("ResetFrameClock").empty());
