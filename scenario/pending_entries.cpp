@@ -13,7 +13,6 @@
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
-#include "scenario/bmp_menu.h"
 #include "scenario/chip.h"
 #include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
@@ -22,8 +21,6 @@
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scenario/transitions.h"
-#include "screens/option_screen.h"
-#include "screens/save_load.h"
 #include "shading/shading_params.h"
 
 PendingCallSink g_PendingCallSink = nullptr;
@@ -89,13 +86,6 @@ void GrabRenderTarget(SpriteObject** out)
     if (PendingCall(0, "GrabRenderTarget") == 1)
         *out = MakeBareSprite(800, 600);
 }
-
-// ---- Game screens ----
-int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode)
-{
-    return PendingCall(0, "RunSaveLoadScreen %d", mode);
-}
-void RunOptionScreen(ScenarioState& state, SpriteObject* capturedPicture) { PendingCall(0, "RunOptionScreen"); }
 
 // ---- Later scenario Parts ----
 i32 LayoutChoices(ScenarioState& state) { return PendingCall(state.scriptPos, "LayoutChoices %d", state.scriptPos); }
@@ -219,17 +209,3 @@ void ScheduleSoundEffect(ScenarioState& state, f32 seconds, int slot)
 void ShowPicture(ScenarioState& state, const char* name) { PendingCall(0, "ShowPicture %s", name); }
 void PlaceChip(ScenarioState& state, int slot, f32 x, f32 y) { PendingCall(0, "PlaceChip %d %g %g", slot, x, y); }
 void LoadChip(ScenarioState& state, int slot, const char* name) { PendingCall(0, "LoadChip %d %s", slot, name); }
-
-// Picture-menu statements.
-void LoadBmpImage(ScenarioState& state, int slot, const char* name) { PendingCall(0, "LoadBmpImage %d %s", slot, name); }
-void SetBmpItem(ScenarioState& state, int item, const BmpMenuItem& v, bool hover)
-{
-    PendingCall(0, "SetBmpItem %d %d %d %g %g %g %g %d %d %d %d", item, hover, v.image, v.x, v.y, v.width, v.height,
-                v.srcLeft, v.srcTop, v.srcWidth, v.srcHeight);
-}
-void SetBmpJump(ScenarioState& state, int item, const char* label, bool noSound)
-{
-    PendingCall(0, "SetBmpJump %d %d %s", item, noSound, label);
-}
-void SetBmpRightClickJump(ScenarioState& state, const char* label) { PendingCall(0, "SetBmpRightClickJump %s", label); }
-void StopAtBmpMenu(ScenarioState& state) { PendingCall(0, "StopAtBmpMenu"); }

@@ -83,15 +83,6 @@ TEST_F(Statements, DispatchWithTheValuesRead)
         {"[TGA=CG\\a.tga]", "ShowPicture", "ShowPicture CG\\a.tga"},
         {"[CHIPPOS2=400,300]", "PlaceChip", "PlaceChip 2 400 300"},
         {"[CHIP2=CHP\\x]", "LoadChip", "LoadChip 2 CHP\\x"},
-        {"[BMP2=CG\\menu]", "LoadBmpImage", "LoadBmpImage 2 CG\\menu"},
-        {"[BMPRECT12=0,100,200,300,50,0,0,300,50]", "SetBmpItem", "SetBmpItem 12 0 0 100 200 300 50 0 0 300 50"},
-        {"[BMPRECT1=2,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 1 0 2 1 2 3 4 5 6 7 8"},
-        {"[BMPRECT40=2,1,2,3,4,5,6,7,8]", "SetBmpItem", ""},
-        {"[BMPSELRECT3=1,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 3 1 1 1 2 3 4 5 6 7 8"},
-        {"[BMPSELJUMPNOSE3=Start]", "SetBmpJump", "SetBmpJump 3 1 Start"},
-        {"[BMPSELJUMP31=Start]", "SetBmpJump", "SetBmpJump 31 0 Start"},
-        {"[BMPSELJUMP32=Start]", "SetBmpJump", ""},
-        {"[BMPRCLICKJUMP=Back]", "SetBmpRightClickJump", "SetBmpRightClickJump Back"},
     };
     for (const Case& c : cases) {
         Run(c.statement);
@@ -210,7 +201,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[MENUOFFSET]");
     EXPECT_EQ(state.menuOff, 1);
     Run("[BMPSTOPPER]");
-    EXPECT_TRUE(Called("StopAtBmpMenu"));
+    EXPECT_EQ(g_GameState.bmpMenuMode, 1);
     // Labels that only resemble keywords stay labels.
     for (const char* label : {"[SELECTION]", "[SEA]", "[OBJ]", "[EXITS]", "[NEXT]", "[WAITING]", "[SE3]"}) {
         EXPECT_EQ(Run(label), SCRIPT_NORMAL) << label;
@@ -382,7 +373,6 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     g_ScreenMode = 1;
 
     EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_RUN_AGAIN);
-    EXPECT_TRUE(Called("RunSaveLoadScreen 2"));
     EXPECT_EQ(state.advanceRequest, 1);
     EXPECT_EQ(Run("[OPTIONMODE]"), SCRIPT_NORMAL);
     EXPECT_TRUE(ReachedMessage());
