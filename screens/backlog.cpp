@@ -195,7 +195,8 @@ void ReplayVoice(BacklogScreen& screen, const char* voice)
     for (const char* suffix : {"", ".wav", ".ogg"}) {
         char path[VOICE_NAME_SIZE + 8];
         std::snprintf(path, sizeof path, "%s%s", voice, suffix);
-        if (CreateSound(&screen.replay, path) && screen.replay)
+        CreateSound(&screen.replay, path);
+        if (screen.replay)
             break;
     }
     if (!screen.replay)

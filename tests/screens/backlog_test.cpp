@@ -162,5 +162,5 @@ TEST_F(Backlog, RowsShowTheirEntriesAndClosingFadesOut)
     // Opened (0.2 s) and closed (0.2 s) at 20 ms a frame.
     EXPECT_GE(Polls(), 20);
     EXPECT_LT(Polls(), 40);
-    EXPECT_GT(Draws().size(), 50u);
+    EXPECT_GT(recorder->CountCalls("DrawPrimitiveUP"), 100u);  // the frame, the veil and the rows each frame
 }

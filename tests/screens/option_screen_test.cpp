@@ -86,7 +86,8 @@ TEST_F(OptionScreen, TogglesSwitchOnlyToTheOtherSide)
 TEST_F(OptionScreen, MusicFollowsTheSoundTabAtOnce)
 {
     WriteWave("m.wav");
-    ASSERT_TRUE(CreateSound(&state.music, "m.wav"));
+    CreateSound(&state.music, "m.wav");
+    ASSERT_NE(state.music, nullptr);
     PlaySound(state.music, plat::DSBPLAY_LOOPING);
     g_SystemBlock.bgmOn = 1;
     // Tab 1's selector (773, 197)-(800, 317), then the music's OFF (180..207, 156..174).

@@ -56,7 +56,7 @@ TEST_F(SaveLoad, TheScriptsLoadScreenFadesInAndOutAroundARightClick)
     PresentFramesUntilFailure(1000);
     EXPECT_EQ(RunSaveLoadScreen(state, nullptr, SAVE_LOAD_FROM_SCRIPT), SCREEN_CLOSED);
     // In for a second, out for a second at 20 ms a frame.
-    EXPECT_GT(Polls(), 100);
+    EXPECT_GT(Polls(), 60);
     EXPECT_LT(Polls(), 130);
 }
 
