@@ -155,6 +155,14 @@ struct MouseFrame {
     bool NewRight() const { return NewPress(buttons, prevButtons, MOUSE_RIGHT); }
 };
 
+// The mouse polled once, so that a button held on entry is no new press, and the clock started.
+void StartScreenLoop(ScenarioState& state, MouseFrame& mouse)
+{
+    mouse.Poll(state);
+    ResetFrameClock();
+    TickFrameClock();
+}
+
 // The end of a screen's frame: ends the scene and presents; false when the screen ends.
 bool FinishScreenFrame(int& result, f32 t)
 {
@@ -224,9 +232,7 @@ int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mod
     Captions captions;
     ReadPage(sprites, captions, page);
     MouseFrame mouse;
-    mouse.Poll(state);
-    ResetFrameClock();
-    TickFrameClock();
+    StartScreenLoop(state, mouse);
 
     f32 t = 0.0f;
     int result = SCREEN_NONE;
@@ -353,9 +359,7 @@ int RunQuickLoadScreen(ScenarioState& state, SpriteObject* capturedFrame)
                        QUICK_SAVES);
     LoadSprite(&sprites.sheet, "CHIP\\Load02.tga");
     MouseFrame mouse;
-    mouse.Poll(state);
-    ResetFrameClock();
-    TickFrameClock();
+    StartScreenLoop(state, mouse);
 
     f32 t = 0.0f;
     int result = SCREEN_NONE;
@@ -431,17 +435,22 @@ int RunQuickLoadScreen(ScenarioState& state, SpriteObject* capturedFrame)
     return EndScreen(state, result);
 }
 
+int RunSaveLoadChain(ScenarioState& state, SpriteObject* capturedFrame, int code)
+{
+    while (code == SCREEN_SAVE || code == SCREEN_LOAD || code == SCREEN_QUICK_LOAD) {
+        if (code == SCREEN_QUICK_LOAD)
+            code = RunQuickLoadScreen(state, capturedFrame);
+        else
+            code = RunSaveLoadScreen(state, capturedFrame, code == SCREEN_SAVE ? SAVE_LOAD_SAVE : SAVE_LOAD_LOAD);
+    }
+    return code;
+}
+
 int OpenSaveLoadMenu(ScenarioState& state)
 {
     SpriteObject* capture = CaptureScreen(state);
     RunFade(state, 30.0f, 1, 0, 0);
-    int code = SCREEN_QUICK_LOAD;
-    while (code == SCREEN_SAVE || code == SCREEN_LOAD || code == SCREEN_QUICK_LOAD) {
-        if (code == SCREEN_QUICK_LOAD)
-            code = RunQuickLoadScreen(state, capture);
-        else
-            code = RunSaveLoadScreen(state, capture, code == SCREEN_SAVE ? SAVE_LOAD_SAVE : SAVE_LOAD_LOAD);
-    }
+    const int code = RunSaveLoadChain(state, capture, SCREEN_QUICK_LOAD);
     if (state.cursorSprite)
         state.cursorSprite->alpha = 0.0f;
     std::fill(std::begin(state.buttonHover), std::end(state.buttonHover), 0.0f);

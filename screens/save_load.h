@@ -21,6 +21,8 @@ constexpr int SCREEN_DONE = 4;  // a game was loaded, or saved and closed
 // mode 0 save, 1 load, 2 load from the script; returns the next screen code.
 int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode);
 int RunQuickLoadScreen(ScenarioState& state, SpriteObject* capturedFrame);
+// Runs the screens while the code names one (1 save, 2 load, 3 quick load); the last code.
+int RunSaveLoadChain(ScenarioState& state, SpriteObject* capturedFrame, int code);
 // Captures the frame, fades out and runs the chain from the quick-load screen.
 int OpenSaveLoadMenu(ScenarioState& state);
 

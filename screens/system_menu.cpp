@@ -26,18 +26,6 @@ constexpr int CODE_SAVE = 1, CODE_LOAD = 2, CODE_SHORTCUTS = 3, CODE_OPTIONS = 4
 constexpr int HOVER_ENTRY[SYSTEM_MENU_ITEMS] = {0, 1, 2, 3, 4, 6, 7};
 constexpr int PRESSED_WORD[SYSTEM_MENU_ITEMS] = {9, 10, 11, 8, 5, 6, 7};
 
-// The save-and-load chain from the save or load screen; its last code.
-int RunSaveLoadChain(ScenarioState& state, SpriteObject* capture, int code)
-{
-    while (code == SCREEN_SAVE || code == SCREEN_LOAD || code == SCREEN_QUICK_LOAD) {
-        if (code == SCREEN_QUICK_LOAD)
-            code = RunQuickLoadScreen(state, capture);
-        else
-            code = RunSaveLoadScreen(state, capture, code == SCREEN_SAVE ? SAVE_LOAD_SAVE : SAVE_LOAD_LOAD);
-    }
-    return code;
-}
-
 }  // namespace
 
 bool OnSystemMenuItem(int item, i32 x, i32 y)
@@ -193,6 +181,8 @@ void RunSystemMenu(ScenarioState& state)
     if (state.windowSprite)
         state.windowSprite->alpha = 0.0f;
     std::fill(std::begin(state.buttonHover), std::end(state.buttonHover), 0.0f);
+    // The close item's pressed mark must not ask for the menu again.
+    state.systemMenuRequest = 0;
     ReleaseSlot(capture);
     ReleaseSlot(overlay);
 }

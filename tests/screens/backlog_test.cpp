@@ -149,14 +149,8 @@ TEST_F(Backlog, RowsShowTheirEntriesAndClosingFadesOut)
     std::snprintf(state.backlog[1].text, BACKLOG_ENTRY_SIZE, "%s", Sjis(",,前の行").c_str());
     WriteWave("v01.wav");
     // Click the bottom row (its voice), then the row above (no voice), then Esc.
-    std::vector<Frame> frames(10, Frame{300, 550, 0});
-    frames.push_back({300, 550, 1});
-    frames.push_back({300, 550, 0});
-    frames.push_back({300, 420, 1});
-    frames.push_back({300, 420, 0});
-    frames.push_back({300, 420, 2});
-    frames.push_back({300, 420, 0});
-    PlayFrames(frames);
+    PlayKeyFrames({{1, {300, 550, 0}}, {11, {300, 550, 1}}, {12, {300, 550, 0}}, {13, {300, 420, 1}},
+                   {14, {300, 420, 0}}, {15, {300, 420, 2}}, {16, {300, 420, 0}}});
     PresentFramesUntilFailure(1000);
     RunBacklogScreen(state);
     // Opened (0.2 s) and closed (0.2 s) at 20 ms a frame.

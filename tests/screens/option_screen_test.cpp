@@ -91,12 +91,8 @@ TEST_F(OptionScreen, MusicFollowsTheSoundTabAtOnce)
     PlaySound(state.music, plat::DSBPLAY_LOOPING);
     g_SystemBlock.bgmOn = 1;
     // Tab 1's selector (773, 197)-(800, 317), then the music's OFF (180..207, 156..174).
-    std::vector<Frame> frames(40, Frame{400, 300, 0});
-    frames.push_back({786, 250, 1});
-    frames.resize(50, Frame{786, 250, 0});
-    frames.push_back({195, 165, 1});
-    frames.push_back({195, 165, 0});
-    PlayFrames(frames);
+    PlayKeyFrames({{1, {400, 300, 0}}, {41, {786, 250, 1}}, {42, {786, 250, 0}}, {51, {195, 165, 1}},
+                   {52, {195, 165, 0}}});
     PresentFramesUntilFailure(52);
     RunOptionScreen(state, nullptr);
     EXPECT_EQ(g_SystemBlock.bgmOn, 0u);

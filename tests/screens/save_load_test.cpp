@@ -49,10 +49,7 @@ TEST_F(SaveLoad, SlotAndButtonHitTests)
 
 TEST_F(SaveLoad, TheScriptsLoadScreenFadesInAndOutAroundARightClick)
 {
-    std::vector<Frame> frames(60, Frame{400, 300, 0});
-    frames.push_back({400, 300, 2});
-    frames.push_back({400, 300, 0});
-    PlayFrames(frames);
+    PlayKeyFrames({{1, {400, 300, 0}}, {61, {400, 300, 2}}, {62, {400, 300, 0}}});
     PresentFramesUntilFailure(1000);
     EXPECT_EQ(RunSaveLoadScreen(state, nullptr, SAVE_LOAD_FROM_SCRIPT), SCREEN_CLOSED);
     // In for a second, out for a second at 20 ms a frame.
@@ -78,12 +75,8 @@ TEST_F(SaveLoad, SavingIntoAnEmptySlotKeepsTheScreenOpenOrCloses)
         g_SystemBlock.lastSavedSlot = -1;
         std::strcpy(g_GameState.title, "saved");
         // Wait for the fade, click slot 4 (right column, first row), then Esc.
-        std::vector<Frame> frames(80, Frame{600, 150, 0});
-        frames.push_back({600, 150, 1});
-        frames.resize(100, Frame{600, 150, 0});
-        frames.push_back({600, 150, 2});
-        frames.push_back({600, 150, 0});
-        PlayFrames(frames);
+        PlayKeyFrames({{1, {600, 150, 0}}, {81, {600, 150, 1}}, {82, {600, 150, 0}}, {101, {600, 150, 2}},
+                       {102, {600, 150, 0}}});
         PresentFramesUntilFailure(1000);
         const int code = RunSaveLoadScreen(state, nullptr, SAVE_LOAD_SAVE);
         EXPECT_EQ(code, closeAfterSave ? SCREEN_DONE : SCREEN_CLOSED);
@@ -139,12 +132,8 @@ TEST_F(SaveLoad, LoadModeStatementLoadsTheClickedSlot)
     WriteFile("save\\save1.sav", std::string(reinterpret_cast<const char*>(&game), sizeof game));
     LoadScript("[LOADMODE]\n済\n");
     // Slot 0 after the fade, then the prompt's yes button (300, 300) a few frames later.
-    std::vector<Frame> frames(80, Frame{200, 340, 0});
-    frames.push_back({200, 340, 1});
-    frames.resize(100, Frame{300, 300, 0});
-    frames.push_back({300, 300, 1});
-    frames.push_back({300, 300, 0});
-    PlayFrames(frames);
+    PlayKeyFrames({{1, {200, 340, 0}}, {81, {200, 340, 1}}, {82, {300, 300, 0}}, {101, {300, 300, 1}},
+                   {102, {300, 300, 0}}});
     PresentFramesUntilFailure(1000);
     Step();
     EXPECT_STREQ(state.scriptPath, "TEXT\\Other.txt");

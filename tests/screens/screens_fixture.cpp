@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -44,6 +45,16 @@ void ScreensTest::PlayFrames(std::vector<Frame> frames)
         windows->cursor = p;
         windows->buttons = f.buttons;
     };
+}
+
+void ScreensTest::PlayKeyFrames(const std::vector<std::pair<int, Frame>>& keys)
+{
+    std::vector<Frame> frames;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const size_t end = k + 1 < keys.size() ? keys[k + 1].first - 1 : frames.size() + 1;
+        frames.resize(std::max(end, frames.size() + 1), keys[k].second);
+    }
+    PlayFrames(frames);
 }
 
 void ScreensTest::WriteBytes(const std::string& path, size_t size)

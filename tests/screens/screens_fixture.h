@@ -18,6 +18,8 @@ struct ScreensTest : ScriptTest {
     };
     // Mouse poll n (from 1) sees frames[n - 1]; after the last one, the last one stays.
     void PlayFrames(std::vector<Frame> frames);
+    // The same from key frames: {n, frame} holds from poll n on (the first key at poll 1).
+    void PlayKeyFrames(const std::vector<std::pair<int, Frame>>& keys);
     // Polls seen since PlayFrames.
     int Polls() const { return windows->looks; }
 
