@@ -129,3 +129,18 @@ TEST_F(OptionScreen, SystemMenuClickAreas)
     for (const Case& c : cases)
         EXPECT_EQ(SystemMenuItemAt(c.x, c.y), c.item) << c.x << "," << c.y;
 }
+
+TEST_F(OptionScreen, SystemMenuTakesNoSaveClickAndClosesByItsCloseItem)
+{
+    // Slid in after a third of a second; a click on the save item does nothing, the close
+    // item slides the menu out again.
+    PlayKeyFrames({{1, {600, 100, 0}}, {31, {600, 100, 1}}, {32, {600, 100, 0}}, {41, {600, 330, 1}},
+                   {42, {600, 330, 0}}});
+    PresentFramesUntilFailure(1000);
+    RunSystemMenu(state);
+    EXPECT_GT(Polls(), 45);
+    EXPECT_LT(Polls(), 80);
+    EXPECT_EQ(state.systemMenuRequest, 0);
+    for (f32 hover : state.buttonHover)
+        EXPECT_EQ(hover, 0.0f);
+}
