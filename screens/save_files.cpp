@@ -33,13 +33,15 @@ void QuickSavePath(char (&out)[SAVE_PATH_SIZE], int number, const char* extensio
 
 int LoadGameFile(ScenarioState& state, const char* path, int quick)
 {
-    // A save is the whole record: anything shorter or longer is not one of ours.
-    if (GetFileSize64(path) != GAME_STATE_SIZE)
+    // A save is the whole record, naming the scenario it belongs to: anything else is not
+    // one of ours and is refused before the question.
+    GameState loaded;
+    if (GetFileSize64(path) != GAME_STATE_SIZE || ReadFileUpTo(path, &loaded, GAME_STATE_SIZE) != GAME_STATE_SIZE)
+        return 0;
+    const size_t nameLength = strnlen(loaded.scenarioFile, sizeof loaded.scenarioFile);
+    if (nameLength == 0 || nameLength == sizeof loaded.scenarioFile)
         return 0;
     if (ConfirmPrompt(state, quick ? PROMPT_QUICK_LOAD : PROMPT_LOAD) != PROMPT_YES)
-        return 0;
-    GameState loaded;
-    if (ReadFileUpTo(path, &loaded, GAME_STATE_SIZE) != GAME_STATE_SIZE)
         return 0;
     g_GameState = loaded;
     LoadScenario(state, g_GameState.scenarioFile);

@@ -125,14 +125,25 @@ TEST_F(SaveFiles, DamagedSavesAreRefusedWithoutAQuestion)
     struct Case {
         const char* name;
         long size;  // -1: no file
+        int scenarioNameLength;
     } cases[] = {
-        {"missing", -1}, {"empty", 0}, {"truncated", 100}, {"one byte short", GAME_STATE_SIZE - 1},
-        {"one byte long", GAME_STATE_SIZE + 1}, {"a settings file", SYSTEM_BLOCK_SIZE},
+        {"missing", -1, 0},
+        {"empty", 0, 0},
+        {"truncated", 100, 0},
+        {"one byte short", GAME_STATE_SIZE - 1, 8},
+        {"one byte long", GAME_STATE_SIZE + 1, 8},
+        {"a settings file", SYSTEM_BLOCK_SIZE, 0},
+        {"no scenario named", GAME_STATE_SIZE, 0},
+        {"a scenario name without its end", GAME_STATE_SIZE, 260},
     };
     for (const Case& c : cases) {
         std::filesystem::remove("save/save5.sav");
-        if (c.size >= 0)
-            WriteBytes("save\\save5.sav", c.size);
+        if (c.size >= 0) {
+            std::string bytes(c.size, '\0');
+            for (int i = 0; i < c.scenarioNameLength && 128 + i < c.size; ++i)
+                bytes[128 + i] = 'T';
+            WriteFile("save\\save5.sav", bytes);
+        }
         std::memset(&g_GameState, 0x11, sizeof g_GameState);
         ClearCalls();
         EXPECT_EQ(LoadGameFile(state, "save\\save5.sav", 0), 0) << c.name;
