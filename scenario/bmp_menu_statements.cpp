@@ -80,10 +80,12 @@ i32 RunBmpStop(Statement& st)
 
 i32 RunLoadMode(Statement& st)
 {
+    // A game loaded from the screen replaces the script text this statement lies in.
+    const i32 end = st.End();
     RunSaveLoadScreen(st.state, nullptr, SAVE_LOAD_FROM_SCRIPT);
     *st.stop = 1;
     *st.result = g_ScreenMode < 0 ? SCRIPT_QUIT : SCRIPT_RUN_AGAIN;
-    return st.End();
+    return end;
 }
 
 i32 RunOptionMode(Statement& st)

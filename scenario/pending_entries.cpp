@@ -13,14 +13,11 @@
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
-#include "scenario/bmp_menu.h"
 #include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/transitions.h"
-#include "screens/option_screen.h"
-#include "screens/save_load.h"
 #include "shading/shading_params.h"
 
 PendingCallSink g_PendingCallSink = nullptr;
@@ -51,12 +48,6 @@ T* MakeBareObject(u32 size, u32 type)
 }  // namespace
 
 
-// ---- Game screens ----
-int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mode)
-{
-    return PendingCall(0, "RunSaveLoadScreen %d", mode);
-}
-void RunOptionScreen(ScenarioState& state, SpriteObject* capturedPicture) { PendingCall(0, "RunOptionScreen"); }
 
 // ---- Later scenario Parts ----
 i32 LayoutChoices(ScenarioState& state) { return PendingCall(state.scriptPos, "LayoutChoices %d", state.scriptPos); }
@@ -83,17 +74,3 @@ void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* s
 {
     PendingCall(0, "AttachSoundByFrameName %s", text);
 }
-
-// Picture-menu statements.
-void LoadBmpImage(ScenarioState& state, int slot, const char* name) { PendingCall(0, "LoadBmpImage %d %s", slot, name); }
-void SetBmpItem(ScenarioState& state, int item, const BmpMenuItem& v, bool hover)
-{
-    PendingCall(0, "SetBmpItem %d %d %d %g %g %g %g %d %d %d %d", item, hover, v.image, v.x, v.y, v.width, v.height,
-                v.srcLeft, v.srcTop, v.srcWidth, v.srcHeight);
-}
-void SetBmpJump(ScenarioState& state, int item, const char* label, bool noSound)
-{
-    PendingCall(0, "SetBmpJump %d %d %s", item, noSound, label);
-}
-void SetBmpRightClickJump(ScenarioState& state, const char* label) { PendingCall(0, "SetBmpRightClickJump %s", label); }
-void StopAtBmpMenu(ScenarioState& state) { PendingCall(0, "StopAtBmpMenu"); }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "platform/fs/fs.h"
@@ -19,6 +20,19 @@ FileKind GetFileKind(const char* path)
     if (target.empty() || stat(target.c_str(), &st) != 0)
         return FILE_KIND_MISSING;
     return S_ISDIR(st.st_mode) ? FILE_KIND_DIRECTORY : FILE_KIND_FILE;
+}
+
+bool GetFileLocalWriteTime(const char* path, LocalFileTime* out)
+{
+    InputFile file;
+    struct stat st;
+    if (!file.Open(path) || stat(ResolvePath(path).c_str(), &st) != 0)
+        return false;
+    struct tm local;
+    if (!localtime_r(&st.st_mtime, &local))
+        return false;
+    *out = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return true;
 }
 
 bool CreateDirectory(const char* path)

@@ -26,6 +26,13 @@ bool SetCurrentDirectory(const char* path);
 enum FileKind : u32 { FILE_KIND_MISSING = 0, FILE_KIND_FILE = 1, FILE_KIND_DIRECTORY = 2 };
 FileKind GetFileKind(const char* path);
 
+// The last-write time of a regular file in local time; false when it cannot be opened.
+struct LocalFileTime {
+    i32 year, month, day;  // month 1..12, day 1..31
+    i32 hour, minute, second;
+};
+bool GetFileLocalWriteTime(const char* path, LocalFileTime* out);
+
 // Makes one folder; true when it exists afterwards.
 bool CreateDirectory(const char* path);
 

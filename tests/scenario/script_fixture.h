@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,10 +26,16 @@ std::string Sjis(const std::string& utf8, bool keepNewlines = false);
 class ClickingWindowSystem : public plat::fake::FakeWindowSystem {
 public:
     int cursorReads = -1;  // -1: no click wanted
+    // Called at every look at the cursor (once a mouse poll) with the count of looks, to
+    // move the cursor and the buttons from frame to frame.
+    std::function<void(int)> onCursorRead;
+    int looks = 0;
     plat::POINT CursorPos() override
     {
         if (cursorReads >= 0)
             ++cursorReads;
+        if (onCursorRead)
+            onCursorRead(++looks);
         return FakeWindowSystem::CursorPos();
     }
     u32 MouseButtons() override { return cursorReads >= 2 ? 1u : FakeWindowSystem::MouseButtons(); }

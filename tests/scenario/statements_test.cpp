@@ -27,38 +27,6 @@ struct Statements : ScriptTest {
     bool ReachedMessage() const { return Sjis("済", true) == g_GameState.messageExcerpt; }
 };
 
-// Picture-menu statements, whose work belongs to another subsystem: the call each one
-// makes, or none.
-TEST_F(Statements, DispatchWithTheValuesRead)
-{
-    struct Case {
-        const char* statement;
-        const char* prefix;
-        const char* call;  // "" when nothing may be called
-    } cases[] = {
-        {"[BMP2=CG\\menu]", "LoadBmpImage", "LoadBmpImage 2 CG\\menu"},
-        {"[BMPRECT12=0,100,200,300,50,0,0,300,50]", "SetBmpItem", "SetBmpItem 12 0 0 100 200 300 50 0 0 300 50"},
-        {"[BMPRECT1=2,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 1 0 2 1 2 3 4 5 6 7 8"},
-        {"[BMPRECT40=2,1,2,3,4,5,6,7,8]", "SetBmpItem", ""},
-        {"[BMPSELRECT3=1,1,2,3,4,5,6,7,8]", "SetBmpItem", "SetBmpItem 3 1 1 1 2 3 4 5 6 7 8"},
-        {"[BMPSELJUMPNOSE3=Start]", "SetBmpJump", "SetBmpJump 3 1 Start"},
-        {"[BMPSELJUMP31=Start]", "SetBmpJump", "SetBmpJump 31 0 Start"},
-        {"[BMPSELJUMP32=Start]", "SetBmpJump", ""},
-        {"[BMPRCLICKJUMP=Back]", "SetBmpRightClickJump", "SetBmpRightClickJump Back"},
-    };
-    for (const Case& c : cases) {
-        Run(c.statement);
-        std::vector<std::string> made = Calls(c.prefix);
-        if (c.call[0] == '\0') {
-            EXPECT_TRUE(made.empty()) << c.statement;
-        } else {
-            ASSERT_EQ(made.size(), 1u) << c.statement;
-            EXPECT_EQ(made[0], c.call) << c.statement;
-        }
-        EXPECT_TRUE(ReachedMessage()) << c.statement;
-    }
-}
-
 TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
 {
     struct Case {
@@ -163,7 +131,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[MENUOFFSET]");
     EXPECT_EQ(state.menuOff, 1);
     Run("[BMPSTOPPER]");
-    EXPECT_TRUE(Called("StopAtBmpMenu"));
+    EXPECT_EQ(g_GameState.bmpMenuMode, 1);
     // Labels that only resemble keywords stay labels.
     for (const char* label : {"[SELECTION]", "[SEA]", "[OBJ]", "[EXITS]", "[NEXT]", "[WAITING]", "[SE3]"}) {
         EXPECT_EQ(Run(label), SCRIPT_NORMAL) << label;
@@ -338,7 +306,6 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     g_ScreenMode = 1;
 
     EXPECT_EQ(Run("[LOADMODE]"), SCRIPT_RUN_AGAIN);
-    EXPECT_TRUE(Called("RunSaveLoadScreen 2"));
     EXPECT_EQ(state.advanceRequest, 1);
     EXPECT_EQ(Run("[OPTIONMODE]"), SCRIPT_NORMAL);
     EXPECT_TRUE(ReachedMessage());
