@@ -11,17 +11,13 @@
 #include "app/object_release.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scenario/adventure_frame.h"
-#include "scenario/adventure_window.h"
 #include "scenario/bmp_menu.h"
 #include "scenario/chip.h"
-#include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
 #include "scenario/media_statements.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
-#include "scenario/transitions.h"
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
 #include "shading/shading_params.h"
@@ -96,27 +92,15 @@ int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mod
     return PendingCall(0, "RunSaveLoadScreen %d", mode);
 }
 void RunOptionScreen(ScenarioState& state, SpriteObject* capturedPicture) { PendingCall(0, "RunOptionScreen"); }
+void RunSystemMenu(ScenarioState& state) { PendingCall(0, "RunSystemMenu"); }
+void RunShortcutScreen(ScenarioState& state, SpriteObject* capturedPicture) { PendingCall(0, "RunShortcutScreen"); }
+void QuickSave(ScenarioState& state) { PendingCall(0, "QuickSave"); }
+int OpenSaveLoadMenu(ScenarioState& state) { return PendingCall(0, "OpenSaveLoadMenu"); }
+void RunBacklogScreen(ScenarioState& state) { PendingCall(0, "RunBacklogScreen"); }
 
 // ---- Later scenario Parts ----
-i32 LayoutChoices(ScenarioState& state) { return PendingCall(state.scriptPos, "LayoutChoices %d", state.scriptPos); }
-void DrawChoices(ScenarioState& state) { PendingCall(0, "DrawChoices"); }
-void FadeButtonBar(ScenarioState& state) { PendingCall(0, "FadeButtonBar"); }
-void RunFade(ScenarioState& state, f32 rate, int fadeOut, u32 color, int keepWindow)
-{
-    PendingCall(0, "RunFade %g %d %08X %d", rate, fadeOut, color, keepWindow);
-}
-void RunCrossFade(ScenarioState& state, f32 rate) { PendingCall(0, "RunCrossFade %g", rate); }
-void RunSoftWipe(ScenarioState& state, f32 rate) { PendingCall(0, "RunSoftWipe %g", rate); }
-void RunWipe(ScenarioState& state, f32 rate, int mask, int keepWindow)
-{
-    PendingCall(0, "RunWipe %g %d %d", rate, mask, keepWindow);
-}
-void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
-{
-    PendingCall(0, "RunFade3 %g %08X %d", rate, color, liveScene);
-}
-void DrawAdventureFrame(ScenarioState& state) { PendingCall(0, "DrawAdventureFrame"); }
 void UpdateCueTracks(ScenarioState& state) { PendingCall(0, "UpdateCueTracks"); }
+void UpdateAnimationLayers(ScenarioState& state) { PendingCall(0, "UpdateAnimationLayers"); }
 void SetObjectFace(ScenarioState& state, int object, int face) { PendingCall(0, "SetObjectFace %d %d", object, face); }
 void AttachVoiceToSpeaker(ScenarioState& state, int speaker, SoundObject* voice)
 {
@@ -131,6 +115,8 @@ int LoadChipFile(const char* path, ChipAnimationObject** out)
     return 1;
 }
 void SetChipScreenPos(ChipAnimationObject* animation, f32 x, f32 y) { PendingCall(0, "SetChipScreenPos %g %g", x, y); }
+void AdvanceChipAnimation(ChipAnimationObject* animation, f32 dt) { PendingCall(0, "AdvanceChipAnimation %g", dt); }
+void DrawChipAnimation(ChipAnimationObject* animation) { PendingCall(0, "DrawChipAnimation"); }
 
 // Staging statements.
 void SetCameraSpeed(ScenarioState& state, f32 speed) { PendingCall(0, "SetCameraSpeed %g", speed); }

@@ -37,3 +37,14 @@ void DetachModelVoice(ModelObject* model);
 void EnableAlphaBlending();
 // Sprite of render target 0 (the "GS" screen grab); null without a device.
 void GrabRenderTarget(SpriteObject** out);
+
+// ---- Game screens (screens/) ----
+// The system menu over the adventure screen (Esc, system button 5).
+void RunSystemMenu(ScenarioState& state);
+// The shortcut screen, over a captured picture or (null) the live frame.
+void RunShortcutScreen(ScenarioState& state, SpriteObject* capturedPicture);
+// A quick save of the frame on screen.
+void QuickSave(ScenarioState& state);
+// The save and load chain; the last screen code.
+int OpenSaveLoadMenu(ScenarioState& state);
+void RunBacklogScreen(ScenarioState& state);
