@@ -16,11 +16,14 @@ namespace {
 
 int g_draws = 0;
 int g_quitAtDraw = 0;
+bool g_systemMenuRan = false;
 
+// The glow runs once in every adventure frame.
 i32 CountCalls(const char* call, i32 fallback)
 {
     const std::string c = call;
-    if (c == "DrawAdventureFrame" && ++g_draws == g_quitAtDraw)
+    g_systemMenuRan |= c == "RunSystemMenu";
+    if (c == "RenderHdrPostProcess" && ++g_draws == g_quitAtDraw)
         g_ScreenMode = -1;  // a quit request, as the prompt's yes makes it
     return fallback;
 }
@@ -31,6 +34,7 @@ protected:
     {
         AppTest::SetUp();
         g_draws = g_quitAtDraw = 0;
+        g_systemMenuRan = false;
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
@@ -65,7 +69,7 @@ TEST_F(MainLoopTest, WithoutScriptOneFrameIsPresentedAndTheRunEnds)
     InitScenarioState(s);
     EXPECT_EQ(RunFrameLoop(s), 1);
     EXPECT_EQ(g_draws, 1);
-    EXPECT_EQ(Clears(), 2u);  // at the start and in the frame
+    EXPECT_EQ(Clears(), 3u);  // at the start and in the frame, and the frame's letterbox mask
     EXPECT_EQ(recorder->presents(), 1u);
     ReleaseScenarioState(s);
 }
@@ -89,7 +93,8 @@ TEST_F(MainLoopTest, MouseAndButtonsReachTheStateEachFrame)
     EXPECT_EQ(s.mouseX, 321);
     EXPECT_EQ(s.mouseY, 123);
     EXPECT_EQ(s.buttons, 2);
-    EXPECT_EQ(s.systemMenuRequest, 1);  // the shortcut keys were polled
+    EXPECT_TRUE(g_systemMenuRan);  // the shortcut keys were polled and Esc served
+    EXPECT_EQ(s.systemMenuRequest, 0);
     ReleaseScenarioState(s);
 }
 
