@@ -19,6 +19,7 @@
 #include "platform/image_writers.h"
 #include "platform/win/window.h"
 #include "platform/time/clock.h"
+#include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "tools/mdt/mdt_writer.h"
@@ -127,6 +128,8 @@ void ScriptTest::SetUp()
 
 void ScriptTest::TearDown()
 {
+    // The message text leaves its scene open for the frame's later steps.
+    EndSceneOnce();
     ReleaseScenarioState(state);
     ReleaseFixedFrames();
     DestroyObjectRegistry();
