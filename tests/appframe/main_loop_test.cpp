@@ -10,6 +10,7 @@
 #include "gfx/recording_fixture.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "scene/frame.h"
 #include "sound/sound_device.h"
 
 namespace {
@@ -17,12 +18,16 @@ namespace {
 int g_draws = 0;
 int g_quitAtDraw = 0;
 bool g_systemMenuRan = false;
+ScenarioState g_stateAtMenu;  // as the system menu found it
 
 // The glow runs once in every adventure frame.
 i32 CountCalls(const char* call, i32 fallback)
 {
     const std::string c = call;
-    g_systemMenuRan |= c == "RunSystemMenu";
+    if (c == "RunSystemMenu" && !g_systemMenuRan) {
+        g_systemMenuRan = true;
+        g_stateAtMenu = g_ScenarioState;
+    }
     if (c == "RenderHdrPostProcess" && ++g_draws == g_quitAtDraw)
         g_ScreenMode = -1;  // a quit request, as the prompt's yes makes it
     return fallback;
@@ -39,12 +44,16 @@ protected:
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
         g_PendingCallSink = CountCalls;
+        CreateObjectRegistry();
+        CreateFixedFrames();  // the adventure frame's scene root, camera and light
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
         ResetSettings(255);
     }
     void TearDown() override
     {
         g_PendingCallSink = nullptr;
+        ReleaseFixedFrames();
+        DestroyObjectRegistry();
         plat::SafeRelease(g_Device);
         plat::SafeRelease(d3d);
         AppTest::TearDown();
@@ -90,10 +99,11 @@ TEST_F(MainLoopTest, MouseAndButtonsReachTheStateEachFrame)
     PutCursor(321, 123);
     sys().keysDown.insert(plat::VK_ESCAPE);
     RunFrameLoop(s);
-    EXPECT_EQ(s.mouseX, 321);
-    EXPECT_EQ(s.mouseY, 123);
-    EXPECT_EQ(s.buttons, 2);
-    EXPECT_TRUE(g_systemMenuRan);  // the shortcut keys were polled and Esc served
+    // The shortcut keys were polled and Esc served in the same frame.
+    ASSERT_TRUE(g_systemMenuRan);
+    EXPECT_EQ(g_stateAtMenu.mouseX, 321);
+    EXPECT_EQ(g_stateAtMenu.mouseY, 123);
+    EXPECT_EQ(g_stateAtMenu.buttons, 2);
     EXPECT_EQ(s.systemMenuRequest, 0);
     ReleaseScenarioState(s);
 }
