@@ -16,6 +16,10 @@ constexpr int SE_SLOTS = 10;
 constexpr int CHIP_SLOTS = 10;
 constexpr int GAME_NAME_SIZE = 64;
 
+// Bits of GameState.screenFilterMask.
+constexpr u32 FILTER_CHROMA = 1, FILTER_OPPOSITE = 2, FILTER_BLUR = 4, FILTER_BRIGHT = 8, FILTER_GAMMA = 16,
+              FILTER_COLOR = 32, FILTER_RANGE = 64;
+
 // A key of the eye-mode, motion and face tracks. Empty: negative value (and time).
 struct CueKey {
     f32 time;

@@ -11,13 +11,9 @@
 #include "app/object_release.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scenario/adventure_frame.h"
-#include "scenario/adventure_window.h"
-#include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/game_state.h"
 #include "scenario/scenario_state.h"
-#include "scenario/transitions.h"
 #include "shading/shading_params.h"
 
 PendingCallSink g_PendingCallSink = nullptr;
@@ -48,26 +44,6 @@ T* MakeBareObject(u32 size, u32 type)
 }  // namespace
 
 
-
-// ---- Later scenario Parts ----
-i32 LayoutChoices(ScenarioState& state) { return PendingCall(state.scriptPos, "LayoutChoices %d", state.scriptPos); }
-void DrawChoices(ScenarioState& state) { PendingCall(0, "DrawChoices"); }
-void FadeButtonBar(ScenarioState& state) { PendingCall(0, "FadeButtonBar"); }
-void RunFade(ScenarioState& state, f32 rate, int fadeOut, u32 color, int keepWindow)
-{
-    PendingCall(0, "RunFade %g %d %08X %d", rate, fadeOut, color, keepWindow);
-}
-void RunCrossFade(ScenarioState& state, f32 rate) { PendingCall(0, "RunCrossFade %g", rate); }
-void RunSoftWipe(ScenarioState& state, f32 rate) { PendingCall(0, "RunSoftWipe %g", rate); }
-void RunWipe(ScenarioState& state, f32 rate, int mask, int keepWindow)
-{
-    PendingCall(0, "RunWipe %g %d %d", rate, mask, keepWindow);
-}
-void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
-{
-    PendingCall(0, "RunFade3 %g %08X %d", rate, color, liveScene);
-}
-void DrawAdventureFrame(ScenarioState& state) { PendingCall(0, "DrawAdventureFrame"); }
 
 // ---- Morph code ----
 void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* sound)

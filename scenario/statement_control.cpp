@@ -26,8 +26,6 @@ namespace {
 constexpr u32 BLACK = 0x00000000;
 constexpr u32 WHITE = 0xFFFFFFFF;
 constexpr i32 TITLE_BYTES = 60;
-constexpr u32 FILTER_CHROMA = 1, FILTER_OPPOSITE = 2, FILTER_BLUR = 4, FILTER_BRIGHT = 8, FILTER_GAMMA = 16,
-              FILTER_COLOR = 32, FILTER_RANGE = 64;
 
 i32 Fade(Statement& st, int fadeOut, u32 color, int keepWindow)
 {

@@ -10,17 +10,25 @@
 #include "gfx/recording_fixture.h"
 #include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
+#include "scene/frame.h"
 #include "sound/sound_device.h"
 
 namespace {
 
 int g_draws = 0;
 int g_quitAtDraw = 0;
+bool g_systemMenuRan = false;
+ScenarioState g_stateAtMenu;  // as the system menu found it
 
+// The glow runs once in every adventure frame.
 i32 CountCalls(const char* call, i32 fallback)
 {
     const std::string c = call;
-    if (c == "DrawAdventureFrame" && ++g_draws == g_quitAtDraw)
+    if (c == "RunSystemMenu" && !g_systemMenuRan) {
+        g_systemMenuRan = true;
+        g_stateAtMenu = g_ScenarioState;
+    }
+    if (c == "RenderHdrPostProcess" && ++g_draws == g_quitAtDraw)
         g_ScreenMode = -1;  // a quit request, as the prompt's yes makes it
     return fallback;
 }
@@ -31,16 +39,21 @@ protected:
     {
         AppTest::SetUp();
         g_draws = g_quitAtDraw = 0;
+        g_systemMenuRan = false;
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
         g_PendingCallSink = CountCalls;
+        CreateObjectRegistry();
+        CreateFixedFrames();  // the adventure frame's scene root, camera and light
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
         ResetSettings(255);
     }
     void TearDown() override
     {
         g_PendingCallSink = nullptr;
+        ReleaseFixedFrames();
+        DestroyObjectRegistry();
         plat::SafeRelease(g_Device);
         plat::SafeRelease(d3d);
         AppTest::TearDown();
@@ -65,7 +78,7 @@ TEST_F(MainLoopTest, WithoutScriptOneFrameIsPresentedAndTheRunEnds)
     InitScenarioState(s);
     EXPECT_EQ(RunFrameLoop(s), 1);
     EXPECT_EQ(g_draws, 1);
-    EXPECT_EQ(Clears(), 2u);  // at the start and in the frame
+    EXPECT_EQ(Clears(), 3u);  // at the start and in the frame, and the frame's letterbox mask
     EXPECT_EQ(recorder->presents(), 1u);
     ReleaseScenarioState(s);
 }
@@ -86,10 +99,12 @@ TEST_F(MainLoopTest, MouseAndButtonsReachTheStateEachFrame)
     PutCursor(321, 123);
     sys().keysDown.insert(plat::VK_ESCAPE);
     RunFrameLoop(s);
-    EXPECT_EQ(s.mouseX, 321);
-    EXPECT_EQ(s.mouseY, 123);
-    EXPECT_EQ(s.buttons, 2);
-    EXPECT_EQ(s.systemMenuRequest, 1);  // the shortcut keys were polled
+    // The shortcut keys were polled and Esc served in the same frame.
+    ASSERT_TRUE(g_systemMenuRan);
+    EXPECT_EQ(g_stateAtMenu.mouseX, 321);
+    EXPECT_EQ(g_stateAtMenu.mouseY, 123);
+    EXPECT_EQ(g_stateAtMenu.buttons, 2);
+    EXPECT_EQ(s.systemMenuRequest, 0);
     ReleaseScenarioState(s);
 }
 

@@ -162,7 +162,7 @@ TEST_F(SaveFile, LoadingRebuildsTheSceneFromTheRecord)
     EXPECT_GE(state.glyphs[0]->posX, 0.0f);
     EXPECT_EQ(state.revealProgress, 1234.0f);
     // The choice comes back from its saved position.
-    EXPECT_TRUE(Called("LayoutChoices " + std::to_string(choice)));
+    EXPECT_EQ(state.choicePos, choice);
     EXPECT_EQ(state.choiceCount, 2);
     EXPECT_EQ(game.bmpMenuMode, 0);
     EXPECT_EQ(game.cameraMoveProgress, 1.0f);

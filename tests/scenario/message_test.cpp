@@ -133,7 +133,6 @@ TEST_F(Message, RevealDrawsGlyphsByWeightWithAShadow)
     const f32 toCorner[2] = {first.pivotX * first.scale, first.pivotY * first.scale};
     ExpectFirstCorner(Draws()[0], 41 - toCorner[0], 548 - toCorner[1], 0xFF000000);
     ExpectFirstCorner(Draws()[1], 40 - toCorner[0], 547 - toCorner[1], 0xFFFFFFFF);
-    EXPECT_TRUE(Called("DrawChoices"));
     ClearCalls();
     DrawMessageText(state);  // 7.0
     EXPECT_EQ(Draws().size(), 4u);

@@ -95,7 +95,9 @@ TEST_F(Robustness, RandomMutations)
             if (mutated.empty())
                 mutated = "x";
         }
-        if (round % 2)
+        // Transitions run real frames now, so rounds that answer a prompt (and let frames
+        // be presented) are the expensive ones.
+        if (round % 8 == 1)
             AnswerNextPromptYes();
         Feed(mutated);
     }

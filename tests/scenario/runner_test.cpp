@@ -80,7 +80,7 @@ TEST_F(Runner, TransitionLetsTheRunGoOnToTheMessage)
 {
     LoadScript("[BO=2]\n[FLG1=1]\nあい\n");
     EXPECT_EQ(Step(), SCRIPT_TRANSITION);
-    EXPECT_TRUE(Called("RunFade 2 1 00000000 1"));
+    EXPECT_NE(DrawAt(-10.0f, -10.0f), nullptr);  // the fade's colour over the frame
     EXPECT_EQ(g_GameState.flags[1], 1);
     EXPECT_TRUE(Showing("あい"));
     EXPECT_EQ(state.advanceRequest, 0);

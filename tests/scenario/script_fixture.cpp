@@ -19,6 +19,7 @@
 #include "platform/image_writers.h"
 #include "platform/win/window.h"
 #include "platform/time/clock.h"
+#include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "tools/mdt/mdt_writer.h"
@@ -127,6 +128,8 @@ void ScriptTest::SetUp()
 
 void ScriptTest::TearDown()
 {
+    // The message text leaves its scene open for the frame's later steps.
+    EndSceneOnce();
     ReleaseScenarioState(state);
     ReleaseFixedFrames();
     DestroyObjectRegistry();
@@ -274,6 +277,40 @@ void ScriptTest::PresentFramesUntilFailure(u32 frames)
 {
     recorder->ClearFailures();
     recorder->FailCall("Present", D3DERR_DEVICELOST, ~0u, frames);
+}
+
+QuadVertex FirstVertex(const plat::RecordedDraw& draw)
+{
+    QuadVertex v{};
+    if (draw.vertices.size() >= sizeof v)
+        std::memcpy(&v, draw.vertices.data(), sizeof v);
+    return v;
+}
+
+const plat::RecordedDraw* ScriptTest::DrawAt(f32 x, f32 y) const
+{
+    for (const plat::RecordedDraw& d : Draws()) {
+        const QuadVertex v = FirstVertex(d);
+        if (d.vertices.size() >= sizeof v && v.x == x && v.y == y)
+            return &d;
+    }
+    return nullptr;
+}
+
+size_t ScriptTest::DrawsWithTexture(const plat::Texture* texture, u32 stage) const
+{
+    size_t n = 0;
+    for (const plat::RecordedDraw& d : Draws())
+        n += texture && d.textures[stage] == texture;
+    return n;
+}
+
+size_t ScriptTest::AdventureFrames() const
+{
+    size_t n = 0;
+    for (const plat::RecordedCall& c : recorder->calls())
+        n += c.name == "Clear" && c.args[0] == 2 && c.args[2] == D3DCLEAR_ZBUFFER;
+    return n;
 }
 
 std::vector<std::string> ScriptTest::Calls(const std::string& prefix) const

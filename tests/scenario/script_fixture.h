@@ -85,6 +85,11 @@ struct ScriptTest : ::testing::Test {
     void PresentFramesUntilFailure(u32 frames);
     // The sprite draws the recording device has seen since the last ClearCalls.
     const std::vector<plat::RecordedDraw>& Draws() const { return recorder->draws(); }
+    // The first draw from memory whose first vertex lies at (x, y), or null.
+    const plat::RecordedDraw* DrawAt(f32 x, f32 y) const;
+    size_t DrawsWithTexture(const plat::Texture* texture, u32 stage = 0) const;
+    // Adventure frames drawn since the last ClearCalls: each masks the letterbox once.
+    size_t AdventureFrames() const;
 
     ScenarioState state;
     plat::Direct3D* d3d = nullptr;
@@ -97,6 +102,14 @@ struct ScriptTest : ::testing::Test {
     std::string oldFolder;
     std::string layerFolder;
 };
+
+// A pre-transformed vertex of a sprite or screen quad.
+struct QuadVertex {
+    f32 x, y, z, rhw;
+    u32 diffuse;
+    f32 u, v;
+};
+QuadVertex FirstVertex(const plat::RecordedDraw& draw);
 
 // The bytes of a sound's buffer (0 without a sound).
 u32 SoundBytes(SoundObject* sound);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/frame_clock.h"
+#include "app/graphics.h"
 #include "app/settings.h"
+#include "render/render_targets.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
 #include "scenario/pending_entries.h"
@@ -29,27 +32,45 @@ struct Statements : ScriptTest {
 
 TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
 {
+    // A grabbed screen, the work textures a wipe needs, and two masks of telling sizes.
+    ASSERT_TRUE(CreateBlankSprite(&state.grabbedScreen, 64, 64, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0));
+    ASSERT_EQ(g_Device->CreateTexture(800, 600, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &g_ScreenWorkTexture1), S_OK);
+    ASSERT_EQ(g_Device->CreateTexture(800, 600, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                      &g_ScreenWorkTexture2), S_OK);
+    g_ScreenWorkTexture1->GetSurfaceLevel(0, &g_ScreenWorkSurface1);
+    g_ScreenWorkTexture2->GetSurfaceLevel(0, &g_ScreenWorkSurface2);
+    WritePicture("Wipe\\12.bmp", 0xFF808080, 16, 4);
+    WritePicture("Wipe\\03.bmp", 0xFF808080, 4, 8);
     struct Case {
         const char* statement;
-        const char* call;
+        const char* signature;
     } cases[] = {
-        {"[BO=2]", "RunFade 2 1 00000000 1"},   {"[BI=2]", "RunFade 2 0 00000000 1"},
-        {"[WO=2]", "RunFade 2 1 FFFFFFFF 1"},   {"[WI=2]", "RunFade 2 0 FFFFFFFF 1"},
-        {"[BOW=0.5]", "RunFade 0.5 1 00000000 0"}, {"[BIW=2]", "RunFade 2 0 00000000 0"},
-        {"[WOW=2]", "RunFade 2 1 FFFFFFFF 0"},  {"[WIW=2]", "RunFade 2 0 FFFFFFFF 0"},
-        {"[BB=3]", "RunCrossFade 3"},           {"[BS=3]", "RunSoftWipe 3"},
-        {"[WIPE12]", "RunWipe 1 12 1"},         {"[WIPE12=5]", "RunWipe 5 12 1"},
-        {"[WIPEW3=2]", "RunWipe 2 3 0"},        {"[3BO=2]", "RunFade3 2 00000000 0"},
-        {"[3WO=2]", "RunFade3 2 FFFFFFFF 0"},   {"[3BB=2]", "RunFade3 2 00000000 1"},
+        {"[BO=2]", "live colour 00000000 bars"},   {"[BI=2]", "live colour FF000000 bars"},
+        {"[WO=2]", "live colour 00FFFFFF bars"},   {"[WI=2]", "live colour FFFFFFFF bars"},
+        {"[BOW=0.5]", "live colour 00000000"},     {"[BIW=2]", "live colour FF000000"},
+        {"[WOW=2]", "live colour 00FFFFFF"},       {"[WIW=2]", "live colour FFFFFFFF"},
+        {"[BB=3]", "live grab 1"},                 {"[BS=3]", "live grab 800"},
+        {"[WIPE12]", "live bars grab 1 mask 16x4"}, {"[WIPE12=5]", "live bars grab 1 mask 16x4"},
+        {"[WIPEW3=2]", "live grab 1 mask 4x8"},    {"[3BO=2]", " colour FF000000 bars grab 3"},
+        {"[3WO=2]", " colour FFFFFFFF bars grab 3"}, {"[3BB=2]", "live grab 3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(c.statement), SCRIPT_TRANSITION) << c.statement;
-        EXPECT_TRUE(Called(c.call)) << c.statement << " made " << (calls.empty() ? "" : calls.front());
+        LoadScript(std::string(c.statement) + "\n済\n");
+        ClearCalls();
+        EXPECT_EQ(Step(), SCRIPT_TRANSITION) << c.statement;
+        EXPECT_EQ(TransitionSignature(*this, state.grabbedScreen), c.signature) << c.statement;
         EXPECT_TRUE(ReachedMessage());
     }
     // A mask that does not exist runs nothing.
-    EXPECT_EQ(Run("[WIPE40=2]"), SCRIPT_NORMAL);
-    EXPECT_TRUE(Calls("RunWipe").empty());
+    LoadScript("[WIPE40=2]\n済\n");
+    ClearCalls();
+    EXPECT_EQ(Step(), SCRIPT_NORMAL);
+    EXPECT_EQ(TransitionSignature(*this, state.grabbedScreen), "");
+    plat::SafeRelease(g_ScreenWorkSurface1);
+    plat::SafeRelease(g_ScreenWorkSurface2);
+    plat::SafeRelease(g_ScreenWorkTexture1);
+    plat::SafeRelease(g_ScreenWorkTexture2);
 }
 
 TEST_F(Statements, GameFlagArithmeticKeepsTheLowByte)
@@ -125,7 +146,7 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[FLGON]");
     EXPECT_EQ(g_GameState.flags[0], 0);
     Run("[GSTART]");
-    EXPECT_TRUE(Called("DrawAdventureFrame"));
+    EXPECT_EQ(AdventureFrames(), 1u);
     Run("[DEMOEND]");
     EXPECT_EQ(recorder->CountCalls("Clear"), 1u);  // the benchmark run's loading screen
     Run("[MENUOFFSET]");
@@ -235,7 +256,8 @@ TEST_F(Statements, ChoicesStopTheRun)
 {
     EXPECT_EQ(Run("[SELECT3=はい,いいえ,時間切れ]"), SCRIPT_NORMAL);
     i32 fields = PositionOf("はい");
-    EXPECT_TRUE(Called("LayoutChoices " + std::to_string(fields)));
+    EXPECT_EQ(state.choicePos, fields);
+    EXPECT_EQ(state.choiceCount, 2);  // the time-out label is no row
     EXPECT_EQ(state.choiceTimeLeft, 3000);
     EXPECT_EQ(g_GameState.choiceTimeLeft, 3000);
     EXPECT_EQ(g_GameState.timedChoice, 1);
@@ -298,7 +320,7 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     CreateSound(&state.music, "m.wav");
     ASSERT_NE(state.music, nullptr);
     EXPECT_EQ(Step(), SCRIPT_QUIT);
-    EXPECT_TRUE(Called("RunFade 0.2 1 00000000 0"));
+    EXPECT_GE(AdventureFrames(), 1u);  // the fade out over the live scene
     EXPECT_EQ(state.music, nullptr);  // handed to the fade, which is ended and released
     EXPECT_EQ(state.fadeThread, nullptr);
     EXPECT_FALSE(ReachedMessage());
@@ -321,12 +343,14 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
 TEST_F(Statements, GrabScreenReplacesTheGrabbedPicture)
 {
     Run("[GS]");
-    // The screen is cleared (depth, then colour) before the frame is drawn and grabbed.
+    // The screen is cleared (depth, then colour) before the frame is drawn and grabbed; the
+    // frame masks its letterbox strips and clears them at its end.
     std::vector<u64> clears;
     for (const plat::RecordedCall& call : recorder->calls())
         if (call.name == "Clear")
             clears.push_back(call.args[2]);
-    EXPECT_EQ(clears, (std::vector<u64>{D3DCLEAR_ZBUFFER, D3DCLEAR_TARGET}));
+    EXPECT_EQ(clears, (std::vector<u64>{D3DCLEAR_ZBUFFER, D3DCLEAR_TARGET, D3DCLEAR_ZBUFFER,
+                                        D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER}));
     SpriteObject* first = state.grabbedScreen;
     ASSERT_NE(first, nullptr);
     Run("[GS]");
