@@ -14,6 +14,11 @@
 #include "scenario/pending_entries.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
+#include "screens/backlog.h"
+#include "screens/option_screen.h"
+#include "screens/save_files.h"
+#include "screens/save_load.h"
+#include "screens/system_menu.h"
 #include "sound/sound_object.h"
 
 // 0 quick save, 1 save and load, 2 skip, 3 auto, 4 backlog, 5 system menu.

@@ -13,6 +13,7 @@
 #include "scenario/staging_statements.h"
 #include "scenario/statement_parse.h"
 #include "scenario/track_keys.h"
+#include "scene/model_steps.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"

@@ -8,7 +8,7 @@
 #include "app/graphics.h"
 #include "app/input.h"
 #include "app/settings.h"
-#include "bench/bench_pending.h"
+#include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/win/window.h"
 #include "render/frame_ops.h"

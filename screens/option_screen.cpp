@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "platform/audio/audio.h"
+#include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"

@@ -2,7 +2,7 @@
 
 #include "app/graphics.h"
 #include "app/settings.h"
-#include "bench/bench_pending.h"
+#include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/layout.h"
 #include "render/sprite.h"

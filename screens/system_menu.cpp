@@ -6,6 +6,7 @@
 #include "app/frame_clock.h"
 #include "app/graphics.h"
 #include "app/input.h"
+#include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"

@@ -1,10 +1,9 @@
 // The system menu that slides in over the adventure screen and opens the other screens.
 #pragma once
 #include "platform/types.h"
+#include "scenario/adventure_window.h"  // SYSTEM_MENU_ITEMS
 
 struct ScenarioState;
-
-constexpr int SYSTEM_MENU_ITEMS = 7;
 
 void RunSystemMenu(ScenarioState& state);
 

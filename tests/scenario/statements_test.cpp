@@ -30,6 +30,34 @@ struct Statements : ScriptTest {
     bool ReachedMessage() const { return Sjis("済", true) == g_GameState.messageExcerpt; }
 };
 
+// What one frame of a transition shows on the device (each present fails, so every
+// transition draws one frame): the live scene, the colour over the whole screen (vertex
+// colour, alpha in the top byte), the letterbox bars, draws of the grabbed screen and the
+// size of a wipe mask that was loaded.
+std::string TransitionSignature(const Statements& t, const SpriteObject* grabbed)
+{
+    char part[64];
+    std::string out = t.AdventureFrames() ? "live" : "";
+    if (const plat::RecordedDraw* colour = t.DrawAt(-10.0f, -10.0f)) {
+        std::snprintf(part, sizeof part, " colour %08X", FirstVertex(*colour).diffuse);
+        out += part;
+    }
+    if (t.DrawAt(0.0f, 500.0f))
+        out += " bars";
+    if (size_t n = t.DrawsWithTexture(grabbed->texture)) {
+        std::snprintf(part, sizeof part, " grab %zu", n);
+        out += part;
+    }
+    for (const plat::RecordedCall& c : t.recorder->calls()) {
+        if (c.name == "CreateTexture" && c.args[0] < 32) {
+            std::snprintf(part, sizeof part, " mask %llux%llu", static_cast<unsigned long long>(c.args[0]),
+                          static_cast<unsigned long long>(c.args[1]));
+            out += part;
+        }
+    }
+    return out;
+}
+
 TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
 {
     // A grabbed screen, the work textures a wipe needs, and two masks of telling sizes.
