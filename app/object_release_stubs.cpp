@@ -3,7 +3,6 @@
 // its entry here when it defines its own release.
 #include "app/memory.h"
 #include "app/object_release.h"
-#include "scene/morph.h"
 
 namespace {
 u32 ReleasePlainRecord(void* object)
@@ -18,6 +17,3 @@ u32 ReleasePlainRecord(void* object)
 
 u32 ReleaseChipNode(ChipNodeObject* o) { return ReleasePlainRecord(o); }
 u32 ReleaseChipAnimation(ChipAnimationObject* o) { return ReleasePlainRecord(o); }
-
-// Morph playback, until its code lands.
-void UpdateMorphController(MorphControllerObject*, ModelObject*, f32) {}
