@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "app/frame_clock.h"
@@ -202,6 +203,7 @@ void DancerFrame(benchmark::State& state)
     const int parts = static_cast<int>(state.range(0));
     CreateObjectRegistry();
     CreateFixedFrames();
+    std::srand(1);  // the blink timers: the same frames at every run
     Rig rig = BuildDancer();
     AddFaceMorphs(rig);
     ModelObject* model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
