@@ -21,7 +21,3 @@ void AttachVoiceToSpeaker(ScenarioState& state, int speaker, SoundObject* voice)
 // The scenario's turn of an object: its root frame faces +z under the scene root, then turns
 // about y by degrees.
 void TurnModelRoot(ModelObject* model, f32 degrees);
-
-// From the morph code: every morph set whose mesh hangs at or below a frame of the model
-// whose name contains text (without case) gets the sound.
-void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* sound);

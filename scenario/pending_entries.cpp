@@ -42,11 +42,3 @@ T* MakeBareObject(u32 size, u32 type)
 }
 
 }  // namespace
-
-
-
-// ---- Morph code ----
-void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* sound)
-{
-    PendingCall(0, "AttachSoundByFrameName %s", text);
-}

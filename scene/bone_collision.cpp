@@ -1,5 +1,6 @@
 #include "scene/bone_collision.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/math/matrix.h"
@@ -39,6 +40,45 @@ f32 Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     D3DXVECTOR3 d = a - b;
     return D3DXVec3Length(&d);
+}
+
+// The box around the points of a capsule now and at the last capsule update.
+struct Box {
+    D3DXVECTOR3 lo, hi;
+};
+
+Box BoxAround(const D3DXVECTOR3 (&p)[4])
+{
+    Box b{p[0], p[0]};
+    for (const D3DXVECTOR3& q : p) {
+        b.lo = {std::min(b.lo.x, q.x), std::min(b.lo.y, q.y), std::min(b.lo.z, q.z)};
+        b.hi = {std::max(b.hi.x, q.x), std::max(b.hi.y, q.y), std::max(b.hi.z, q.z)};
+    }
+    return b;
+}
+
+f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi)
+{
+    return std::max({bLo - aHi, aLo - bHi, 0.0f});
+}
+
+// True when x's capsule, where it is and where it swept from, stays farther than r from
+// y's: every point the tests below compare lies on a segment between those points, so
+// none can touch, and the pair is settled without them. The slack covers rounding.
+bool CapsulesApart(FrameObject* x, FrameObject* xAnchor, FrameObject* y, FrameObject* yAnchor, f32 r)
+{
+    const Box a = BoxAround({GetWorldPosition(x), GetWorldPosition(xAnchor), x->collisionSegmentStart,
+                             x->collisionSegmentEnd});
+    const Box b = BoxAround({GetWorldPosition(y), GetWorldPosition(yAnchor), y->collisionSegmentStart,
+                             y->collisionSegmentEnd});
+    const D3DXVECTOR3 gap = {Gap(a.lo.x, a.hi.x, b.lo.x, b.hi.x), Gap(a.lo.y, a.hi.y, b.lo.y, b.hi.y),
+                             Gap(a.lo.z, a.hi.z, b.lo.z, b.hi.z)};
+    f32 extent = 1.0f;
+    for (const Box& box : {a, b})
+        for (f32 v : {box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z})
+            extent = std::max(extent, std::fabs(v));
+    const f32 reach = r + 1e-3f * extent;
+    return D3DXVec3LengthSq(&gap) > reach * reach;
 }
 
 // One static (even k) or swept (odd k) test of x's goal, the position of g_WorkFrame2,
@@ -86,7 +126,8 @@ void RunCollisionPasses(FrameObject* root)
     FrameObject* list[MAX_COLLISION_FRAMES];
     i32 count = 0;
     GatherDynamicFrames(root, list, &count);
-    ResetDynamicState(root);
+    if (count >= MAX_COLLISION_FRAMES)
+        ResetDynamicState(root);  // the gathering stopped early; otherwise it did the same
     for (i32 pass = 0; pass < PASSES; ++pass) {
         CollideSubtree(root, list, count);
         PropagateWorldDown(root);
@@ -148,6 +189,10 @@ void PropagateWorldDown(FrameObject* frame)
 
 i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor)
 {
+    if (f32 r = ContactDistance(x, y); r > 0.0f && CapsulesApart(x, xAnchor, y, yAnchor, r)) {
+        x->collisionHit = 0;  // as the static test that finds nothing leaves it
+        return 0;
+    }
     D3DXVECTOR3 anchorGoal;
     if (CollideBones(x, y, yAnchor, &anchorGoal) == 1) {
         PlaceFrameIn(g_WorkFrame2, g_SceneRoot, anchorGoal);

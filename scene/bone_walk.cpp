@@ -8,20 +8,23 @@
 void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
 {
     if (FrameObject* parent = frame->parent) {
-        NormalizeMatrix(&parent->world);
+        NormalizeFrameMatrix(&parent->world);
         frame->parentWorld = parent->world;
     }
-    NormalizeMatrix(&frame->local);
+    NormalizeFrameMatrix(&frame->local);
     D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
     if (normalizeWorld)
-        NormalizeMatrix(&frame->world);
+        NormalizeFrameMatrix(&frame->world);
 }
 
 D3DXVECTOR3 GetWorldPosition(const FrameObject* frame)
 {
-    D3DXMATRIX world = frame->world;
-    NormalizeMatrix(&world);
-    return {world._41, world._42, world._43};
+    // The translation row of the normalised world, as NormalizeMatrix divides it.
+    const D3DXMATRIX& m = frame->world;
+    f32 w = m._44;
+    if (w == 1.0f || w == 0.0f)
+        return {m._41, m._42, m._43};
+    return {m._41 / w, m._42 / w, m._43 / w};
 }
 
 namespace {
@@ -43,7 +46,7 @@ D3DXVECTOR3 TransformPoint(const f32 p[4], const D3DXMATRIX& m)
 D3DXMATRIX ReferenceInverse(const FrameObject* ref)
 {
     D3DXMATRIX inverse = InverseFrameMatrix(ref->world);
-    NormalizeMatrix(&inverse);
+    NormalizeFrameMatrix(&inverse);
     return inverse;
 }
 
@@ -59,7 +62,7 @@ D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref)
 
 void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p)
 {
-    NormalizeMatrix(&frame->parentWorld);
+    NormalizeFrameMatrix(&frame->parentWorld);
     const f32 point[4] = {p.x, p.y, p.z, 1.0f};
     D3DXVECTOR3 inRef = TransformPoint(point, ref->world);
     const f32 inWorld[4] = {inRef.x, inRef.y, inRef.z, 1.0f};
@@ -68,20 +71,20 @@ void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3&
     frame->local._41 = local.x;
     frame->local._42 = local.y;
     frame->local._43 = local.z;
-    NormalizeMatrix(&frame->local);
+    NormalizeFrameMatrix(&frame->local);
     D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
-    NormalizeMatrix(&frame->world);
+    NormalizeFrameMatrix(&frame->world);
 }
 
 void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m)
 {
     D3DXMATRIX world = m;
-    NormalizeMatrix(&world);
+    NormalizeFrameMatrix(&world);
     frame->world = world;
-    NormalizeMatrix(&frame->parentWorld);
+    NormalizeFrameMatrix(&frame->parentWorld);
     const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
     D3DXMatrixMultiply(&frame->local, &world, &parentInverse);
-    NormalizeMatrix(&frame->local);
+    NormalizeFrameMatrix(&frame->local);
 }
 
 D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m)

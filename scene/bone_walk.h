@@ -3,6 +3,15 @@
 #pragma once
 #include "platform/math/types.h"
 #include "scene/frame.h"
+#include "scene/frame_pose.h"
+
+// NormalizeMatrix with its common case, a matrix already normalised, decided inline: the
+// walks ask it for every bone many times a frame.
+inline void NormalizeFrameMatrix(D3DXMATRIX* m)
+{
+    if (m->_44 != 1.0f && m->_44 != 0.0f)
+        NormalizeMatrix(m);
+}
 
 // The parent's world is normalised in the parent and copied into parentWorld (a frame out
 // of the tree keeps its copy); local is normalised; world = local x parentWorld, normalised

@@ -17,8 +17,8 @@ const MdtMaterial* FindMdtMaterial(const MdtFrame& frame, u32 id)
 
 // What the build relies on across sections: each morph set's mesh exists, has as many
 // vertex IDs as the set has vertices and no more than it has vertices (a target's matching
-// maps set vertices to those positions), and every map entry names one of its vertices;
-// each material track's material exists.
+// maps set vertices to those positions), every map entry names one of its vertices and
+// every key one of the set's targets; each material track's material exists.
 bool CheckReferences(const MdtFile& file)
 {
     for (const MdtMorphSet& set : file.morphSets) {
@@ -27,6 +27,9 @@ bool CheckReferences(const MdtFile& file)
             return false;
         for (u16 entry : set.vertexMap)
             if (entry != MDT_NO_VERTEX && entry >= mesh->vertices.size())
+                return false;
+        for (const MdtMorphKey& key : set.keys)
+            if (key.target < 0 || static_cast<size_t>(key.target) >= set.targets.size())
                 return false;
     }
     for (const MdtMaterialTrack& track : file.materialTracks)

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
 #include "app/memory.h"
 #include "app/object_release.h"
 #include "app/random.h"
+#include "scene/frame.h"
+#include "scene/mesh.h"
+#include "scene/model.h"
 #include "scene/scene_array.h"
 
 namespace {
@@ -27,6 +31,60 @@ bool GrowTargets(MorphSetObject* set)
         return false;
     set->targetCapacity = capacity;
     return true;
+}
+
+// Swaps a held reference: the new object is taken before the old one is given back.
+template <class T>
+void HoldObject(T** slot, T* object)
+{
+    if (*slot == object)
+        return;
+    if (object)
+        AddRefObject(object);
+    if (T* old = *slot)
+        ReleaseObject(old);
+    *slot = object;
+}
+
+void AttachSound(MorphSetObject* set, SoundObject* sound)
+{
+    HoldObject(&set->sound, sound);
+}
+
+bool NameContains(const char* name, const char* text)
+{
+    size_t n = std::strlen(text);
+    for (const char* at = name; *at; ++at)
+        if (strncasecmp(at, text, n) == 0)
+            return true;
+    return false;
+}
+
+bool HangsBelow(const FrameObject* frame, const FrameObject* top)
+{
+    for (const FrameObject* f = frame; f; f = f->parent == f ? nullptr : f->parent)
+        if (f == top)
+            return true;
+    return false;
+}
+
+// Every set whose mesh hangs on frame or below it gets the sound.
+void AttachSoundToFrameMorphs(MorphControllerObject* controller, const FrameObject* frame, SoundObject* sound)
+{
+    for (i32 i = 0; i < controller->setCount; ++i) {
+        MorphSetObject* set = controller->sets[i];
+        if (set->mesh && HangsBelow(set->mesh->ownerFrame, frame))
+            AttachSound(set, sound);
+    }
+}
+
+void AttachSoundByFrameNameRec(MorphControllerObject* controller, FrameObject* frame, const char* text,
+                               SoundObject* sound)
+{
+    if (NameContains(frame->header.name, text))
+        AttachSoundToFrameMorphs(controller, frame, sound);
+    for (i32 i = 0; i < frame->childCount; ++i)
+        AttachSoundByFrameNameRec(controller, frame->children[i], text, sound);
 }
 
 }  // namespace
@@ -56,13 +114,15 @@ u32 ReleaseMorphSet(MorphSetObject* set)
     MemFree(set->vertexIds);
     MemFree(set->poses);
     MemFree(set->keys);
+    HoldObject(&set->mesh, static_cast<MeshObject*>(nullptr));
+    AttachSound(set, nullptr);
     MemFree(set);
     return 0;
 }
 
 void SetMorphSetMesh(MorphSetObject* set, MeshObject* mesh)
 {
-    set->mesh = mesh;
+    HoldObject(&set->mesh, mesh);
 }
 
 i32 AddMorphTarget(MorphSetObject* set, const MorphVertex* vertices, const char* name, const u32* meshIds, i32 count)
@@ -108,9 +168,14 @@ i32 AddMorphKey(MorphSetObject* set, f32 time, i32 target)
         at->target = target;
         return 1;
     }
+    const ptrdiff_t index = at - keys;
     if (set->keyCount + 1 >= set->keyCapacity && !GrowSceneArray(&set->keys, &set->keyCapacity, KEY_STEP))
         return 0;
-    set->keys[set->keyCount++] = {time, target};
+    // In time order even when the file's keys are not: the lookups bisect.
+    at = set->keys + index;
+    std::memmove(at + 1, at, static_cast<size_t>(set->keyCount - index) * sizeof(MorphKey));
+    *at = {time, target};
+    set->keyCount++;
     return 1;
 }
 
@@ -157,5 +222,11 @@ void AttachSoundToMorphSets(MorphControllerObject* controller, SoundObject* soun
     if (!controller)
         return;
     for (i32 i = 0; i < controller->setCount; ++i)
-        controller->sets[i]->sound = sound;
+        AttachSound(controller->sets[i], sound);
+}
+
+void AttachSoundByFrameName(ModelObject* model, const char* text, SoundObject* sound)
+{
+    if (model && model->rootFrame && model->morphController)
+        AttachSoundByFrameNameRec(model->morphController, model->rootFrame, text ? text : "", sound);
 }

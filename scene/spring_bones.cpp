@@ -38,13 +38,13 @@ f32 Clamp(f32 v, f32 lo, f32 hi)
 void TakePose(FrameObject* frame, FrameObject* parent)
 {
     D3DXMATRIX relative = frame->world * ReferenceInverse(parent);
-    NormalizeMatrix(&relative);
+    NormalizeFrameMatrix(&relative);
     frame->posePosition = {relative._41, relative._42, relative._43};
     frame->poseScale = GetFrameScale(frame);
     D3DXQuaternionRotationMatrix(&frame->poseRotation, &relative);
     frame->poseWorldPosition = GetWorldPosition(frame);
     D3DXMATRIX world = frame->world;
-    NormalizeMatrix(&world);
+    NormalizeFrameMatrix(&world);
     D3DXQuaternionRotationMatrix(&frame->poseWorldRotation, &world);
 }
 
@@ -83,7 +83,7 @@ void ResetBone(FrameObject* frame)
 {
     FrameObject* parent = frame->parent;
     if (frame != g_SceneRoot && parent) {
-        NormalizeMatrix(&parent->world);
+        NormalizeFrameMatrix(&parent->world);
         frame->parentWorld = parent->world;
         if (frame->currentTrack) {
             PlaceFrameIn(frame, parent, frame->posePosition);
@@ -91,7 +91,7 @@ void ResetBone(FrameObject* frame)
             SetFrameQuaternion(frame, parent, frame->poseRotation);
         }
     }
-    NormalizeMatrix(&frame->parentWorld);
+    NormalizeFrameMatrix(&frame->parentWorld);
     RefreshFrameWorld(frame);
 
     D3DXVECTOR3 position = GetWorldPosition(frame);
@@ -212,7 +212,7 @@ void FollowAnimatedChains(FrameObject* frame)
 {
     FrameObject* parent = frame->parent;
     if (parent) {
-        NormalizeMatrix(&parent->world);
+        NormalizeFrameMatrix(&parent->world);
         frame->parentWorld = parent->world;
     }
     AssignWorldMatrix(frame, frame->world);
@@ -281,7 +281,7 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
         PlaceFrameIn(frame, parent, animated != 0.0f ? frame->posePosition * (length / animated) : frame->posePosition);
     }
 
-    NormalizeMatrix(&frame->world);
+    NormalizeFrameMatrix(&frame->world);
     for (i32 i = 0; i < childCount; ++i) {
         FrameObject* child = frame->children[i];
         child->parentWorld = frame->world;

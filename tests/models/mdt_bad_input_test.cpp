@@ -143,6 +143,9 @@ const LimitCase kLimits[] = {
     {"last vertex indexed", [](MdtFile& f) { Body(f).indices[2] = 3; }, true},
     {"vertex map entry past the mesh", [](MdtFile& f) { f.morphSets[0].vertexMap[0] = 3; }, false},
     {"vertex map entry of the last vertex", [](MdtFile& f) { f.morphSets[0].vertexMap[0] = 2; }, true},
+    {"morph key of the last target", [](MdtFile& f) { f.morphSets[0].keys[0].target = 1; }, true},
+    {"morph key past the targets", [](MdtFile& f) { f.morphSets[0].keys[0].target = 2; }, false},
+    {"negative morph key target", [](MdtFile& f) { f.morphSets[0].keys[2].target = -1; }, false},
     {"morph set of a missing mesh", [](MdtFile& f) { f.morphSets[0].meshId = 99; }, false},
     {"morph set larger than its mesh's IDs",
      [](MdtFile& f) {

@@ -9,6 +9,7 @@
 #include "app/object.h"
 #include "app/random.h"
 #include "scene/morph.h"
+#include "sound/sound_object.h"
 
 namespace {
 
@@ -101,10 +102,15 @@ TEST_F(MorphRecords, ControllerTimersAndReferences)
         AddMorphSet(controller, set);
     EXPECT_EQ(set->header.refCount, 9);
     EXPECT_EQ(controller->setCapacity, 32);
-    AttachSoundToMorphSets(controller, reinterpret_cast<SoundObject*>(&set));
-    EXPECT_NE(set->sound, nullptr);
+    auto* sound = MemAllocRecord<SoundObject>();
+    InitObjectHeader(sound, OBJ_SOUND);
+    AttachSoundToMorphSets(controller, sound);
+    EXPECT_EQ(set->sound, sound);
+    EXPECT_EQ(sound->header.refCount, 2);  // one for the set, however often it is given
     AttachSoundToMorphSets(controller, nullptr);
     EXPECT_EQ(set->sound, nullptr);
+    EXPECT_EQ(sound->header.refCount, 1);
+    ReleaseObject(sound);
     ReleaseObject(set);
     ReleaseObject(controller);  // gives back the other eight
 }

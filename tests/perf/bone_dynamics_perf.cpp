@@ -1,31 +1,45 @@
 // One frame of a dancer-sized rig: a 30-bone animated body, two 8-bone hair chains, a
-// 24-bone skirt (8 strands of 3), 12 collision capsules and two IK legs. Per frame the
-// motion is applied, the world matrices updated, the legs solved and the bone dynamics
-// run with springs and collisions, at 60 frames a second. Prints the time per frame in
-// microseconds (target with morphs, later: under 150 us) and its parts.
+// 24-bone skirt (8 strands of 3), 12 collision capsules, two IK legs and 10 morph sets over
+// a 2,000-vertex face. Per frame the motion is applied, the world matrices updated, the legs
+// solved, the bone dynamics run with springs and collisions and the morphs played, at 60
+// frames a second. Prints the time per frame in microseconds (target for the whole frame:
+// under 150 us) and its parts.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "app/frame_clock.h"
+#include "app/memory.h"
 #include "app/object.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"
+#include "scene/mesh.h"
+#include "scene/model.h"
+#include "scene/morph.h"
 #include "scene/spring_bones.h"
+#include "sound/sound_object.h"
 
 namespace {
 
 constexpr int kKeys = 24;  // one key per motion unit, a one-second sway at 24 units a second
 constexpr f32 kUnitsPerFrame = 24.0f / 60.0f;
 
+constexpr u32 kFaceVertices = 2000;
+constexpr i32 kMorphSets = 10;
+
 struct Rig {
     AnimSetObject* set = nullptr;
     FrameObject* model = nullptr;
+    FrameObject* head = nullptr;
     std::vector<FrameObject*> bones;
+    MeshObject* face = nullptr;
+    MorphControllerObject* morphs = nullptr;
+    SoundObject* voice = nullptr;
 };
 
 // A bone posed by a track; swaying bones turn a little about x and z over the motion.
@@ -121,19 +135,78 @@ Rig BuildDancer()
         FrameObject* root = AddBone(rig, hips, {12 * std::sin(a), -2, 12 * std::cos(a)}, 0.0f);
         AddChain(rig, root, 3, {3 * std::sin(a), -7, 3 * std::cos(a)}, 2);
     }
+    rig.head = head;
     UpdateFrameWorld(g_SceneRoot);
     ResetBoneDynamics(rig.model);
     return rig;
 }
 
+// A voice of constant loudness: the lip sync reads a level without a sound device.
+int SteadyVoice(SoundObject*, float* level)
+{
+    *level = 0.3f;
+    return 1;
+}
+
+// The face: 2,000 vertices, each moved by one of 10 sets of 200 (three targets, keys over
+// 0..40): three on the motion time, the mouth on the voice, two blinks, two eyes on the
+// camera, a cycle and a once-through.
+void AddFaceMorphs(Rig& rig)
+{
+    auto* face = MemAllocRecord<MeshObject>();
+    InitObjectHeader(face, OBJ_MESH);
+    face->vertexSize = sizeof(MeshVertex);
+    face->vertexCount = kFaceVertices;
+    face->systemVertices = static_cast<u8*>(MemAlloc(kFaceVertices * sizeof(MeshVertex)));
+    face->ownerFrame = rig.head;
+    rig.face = face;
+    CreateMorphController(&rig.morphs);
+    rig.voice = MemAllocRecord<SoundObject>();
+    InitObjectHeader(rig.voice, OBJ_SOUND);
+    SetSpeechLevelSource(SteadyVoice);
+
+    constexpr i32 kPerSet = static_cast<i32>(kFaceVertices) / kMorphSets;
+    const i32 modes[kMorphSets] = {0, 0, 0, 1, 2, 2, 5, 6, 3, 4};
+    std::vector<MorphVertex> shape(kPerSet);
+    std::vector<u32> ids(kPerSet, 0xFFFFFFFF);
+    for (i32 s = 0; s < kMorphSets; ++s) {
+        MorphSetObject* set;
+        CreateMorphSet(&set);
+        SetMorphSetMesh(set, face);
+        set->mapCount = kPerSet;
+        set->vertexMap = static_cast<u16*>(MemAlloc(kPerSet * sizeof(u16)));
+        set->vertexIds = static_cast<u32*>(MemAlloc(kPerSet * sizeof(u32)));
+        for (i32 i = 0; i < kPerSet; ++i)
+            set->vertexMap[i] = static_cast<u16>(s * kPerSet + i);
+        for (i32 k = 0; k < 3; ++k) {
+            for (i32 i = 0; i < kPerSet; ++i)
+                shape[i].position = {static_cast<f32>(i % 20), static_cast<f32>(i / 20 + s * 10), 0.5f * k};
+            AddMorphTarget(set, shape.data(), "shape", ids.data(), kPerSet);
+        }
+        for (i32 t = 0; t <= 40; t += 10)
+            AddMorphKey(set, static_cast<f32>(t), (t / 10) % 3);
+        set->playMode = modes[s];
+        set->poseCount = 1;
+        set->poses = static_cast<MorphPose*>(MemAlloc(sizeof(MorphPose)));
+        *set->poses = {0.0f, 40.0f, modes[s] == 1 ? 200.0f : modes[s] == 2 ? 1.0f : 30.0f};
+        AddMorphSet(rig.morphs, set);
+        ReleaseObject(set);
+    }
+    AttachSoundToMorphSets(rig.morphs, rig.voice);
+}
+
 // Runs frames of the rig. parts: 0 pose and world update only, 1 with the inverse
-// kinematics, 2 with the springs, 3 with the collisions as well (the whole frame).
+// kinematics, 2 with the springs, 3 with the collisions, 4 with the morphs as well (the
+// whole frame).
 void DancerFrame(benchmark::State& state)
 {
     const int parts = static_cast<int>(state.range(0));
     CreateObjectRegistry();
     CreateFixedFrames();
+    std::srand(1);  // the blink timers: the same frames at every run
     Rig rig = BuildDancer();
+    AddFaceMorphs(rig);
+    ModelObject* model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
     g_FrameDelta = 1.0 / 60.0;
     f32 time = 0.0f;
     long moved = 0;  // bones the collisions pushed
@@ -147,12 +220,19 @@ void DancerFrame(benchmark::State& state)
             SolveIkSubtree(g_SceneRoot);
         if (parts >= 2)
             UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
+        if (parts >= 4)
+            UpdateMorphController(rig.morphs, model, time);
         for (FrameObject* bone : rig.bones)
             moved += bone->solverIndex == 1 ? 1 : 0;
         benchmark::DoNotOptimize(rig.bones.back()->world);
     }
     state.counters["bones"] = static_cast<double>(rig.bones.size());
     state.counters["pushed_per_frame"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
+    MemFree(model);
+    ReleaseObject(rig.morphs);
+    ReleaseObject(rig.voice);
+    ReleaseObject(rig.face);
+    SetSpeechLevelSource(nullptr);
     ReleaseObject(rig.set);
     ReleaseObject(rig.model);
     ReleaseFixedFrames();
@@ -163,6 +243,7 @@ BENCHMARK(DancerFrame)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->Arg(4)
     ->ArgName("parts")
     ->Unit(benchmark::kMicrosecond);
 
