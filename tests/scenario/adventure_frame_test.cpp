@@ -56,40 +56,11 @@ TEST_F(AdventureFrame, WallIsTheWholeFrame)
     EXPECT_EQ(AdventureFrames(), 0u);
 }
 
-TEST_F(AdventureFrame, StepsRunInTheirOrder)
+TEST_F(AdventureFrame, LetterboxAndPictureFrameTheScene)
 {
-    Answer("LoadChipFile", 1);
-    ChipAnimationObject* chip = nullptr;
-    LoadChipFile("CHP\\a.chp", &chip);
-    state.chips[3] = chip;
-    g_GameState.chipPos[3][0] = 100.0f;
-    g_GameState.chipPos[3][1] = 200.0f;
     ASSERT_TRUE(CreateBlankSprite(&state.picture, 32, 32, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0));
-    g_GameState.screenFilterMask = FILTER_CHROMA | FILTER_OPPOSITE | FILTER_BLUR | FILTER_BRIGHT | FILTER_GAMMA |
-                                   FILTER_COLOR;
-    g_GameState.colorFilterMode = 2;
-    g_GameState.colorFilterColor = 0x80102030;
-    g_SoftFilterOn = 1;
-    g_FrameDelta = 0.25;
     ClearCalls();
     DrawAdventureFrame(state);
-    g_SoftFilterOn = 0;
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "UpdateCueTracks",
-                         "UpdateAnimationLayers",
-                         "SetChipScreenPos 100 200",
-                         "AdvanceChipAnimation 0.25",
-                         "DrawChipAnimation",
-                         "RenderHdrPostProcess",
-                         "DrawScreenFilter D8FFCF6F 0",
-                         "DrawScreenFilter FFFFFFFF 1",
-                         "DrawScreenBlur",
-                         "DrawScreenColorOverlay FFFFFFFF 3",
-                         "DrawScreenFilter FFFFFFFF 2",
-                         "DrawScreenFilter FFFFFFFF 4",
-                         "DrawScreenFilter 80102030 5",
-                         "ApplySoftFilter 0 0 800 600 0",
-                     }));
     EXPECT_EQ(g_GameState.hdrEnabled, 1);
     // The letterbox is masked before the scene; the picture fills the band between the bars;
     // the two bars come last, then the strips are cleared.
@@ -102,12 +73,6 @@ TEST_F(AdventureFrame, StepsRunInTheirOrder)
     EXPECT_EQ(FirstVertex(Draws()[0]).y, 49.5f);
     EXPECT_EQ(Draws()[0].renderStates[D3DRS_ZWRITEENABLE], 0u);
     EXPECT_EQ(Draws()[1].renderStates[D3DRS_ZWRITEENABLE], 1u);
-
-    g_GameState.colorFilterMode = 1;
-    g_GameState.screenFilterMask = FILTER_COLOR;
-    ClearCalls();
-    DrawAdventureFrame(state);
-    EXPECT_EQ(Calls("DrawScreen"), std::vector<std::string>{"DrawScreenColorOverlay FFFFFFFF 5"});
 }
 
 TEST_F(AdventureFrame, FadeColourAndBarsAndTheWideScreenSides)

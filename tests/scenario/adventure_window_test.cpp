@@ -117,17 +117,17 @@ TEST_F(AdventureWindow, RequestsRunTheirScreensOneAFrame)
         state.requests[c.word] = 1;
         g_Now += 100;
         EXPECT_EQ(Input({400, 300}, 1, 0), c.result) << c.call;
-        EXPECT_EQ(Calls(), std::vector<std::string>{c.call});
         EXPECT_EQ(state.requests[c.word], 0) << c.call;
         EXPECT_EQ(state.choiceClockStamp, g_Now) << c.call;
         EXPECT_EQ(state.advanceRequest, 0) << c.call;  // the click went to the screen
     }
     // One request a frame, the system menu first.
     state.saveLoadMenuRequest = state.systemMenuRequest = 1;
-    ClearCalls();
     Input({400, 300}, 0, 0);
+    EXPECT_EQ(state.systemMenuRequest, 0);
+    EXPECT_EQ(state.saveLoadMenuRequest, 1);
     Input({400, 300}, 0, 0);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"RunSystemMenu", "OpenSaveLoadMenu"}));
+    EXPECT_EQ(state.saveLoadMenuRequest, 0);
 
     // Picture menus and a hidden window take no input.
     g_GameState.bmpMenuMode = 1;

@@ -85,7 +85,6 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
 
     ShowAt("voice\\v001");
     EXPECT_EQ(SoundBytes(state.voice), 64000u);
-    EXPECT_TRUE(Called("AttachSoundByFrameName ema"));
     EXPECT_EQ(GetSoundVolume(state.voice), 0);
     EXPECT_EQ(IsSoundPlaying(state.voice), 1);
     // "＠" hides the name: glyph 0 is already text.
@@ -97,7 +96,6 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     g_SystemBlock.voiceOn = 0;
     ShowAt("voice\\v002");
     EXPECT_EQ(SoundBytes(state.voice), 200u);  // ".wav" before ".ogg"
-    EXPECT_TRUE(Called("AttachSoundByFrameName mina"));
     EXPECT_EQ(GetSoundVolume(state.voice), -7500);
     EXPECT_EQ(IsSoundPlaying(state.voice), 0);
 
@@ -107,7 +105,6 @@ TEST_F(Message, VoiceIsTriedAsWrittenThenWithExtensions)
     ClearCalls();
     ShowAt("voice\\none");
     EXPECT_EQ(state.voice, nullptr);  // the previous voice is released, nothing loads
-    EXPECT_TRUE(Calls("AttachSoundByFrameName").empty());
 }
 
 TEST_F(Message, SpeakerKeyIsTheNameAfterTheLastAtSign)

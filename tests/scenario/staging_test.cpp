@@ -12,6 +12,7 @@
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
+#include "scene/model_steps.h"
 #include "script_fixture.h"
 #include "shading/shading_params.h"
 #include "tools/mdt/mdt_writer.h"
@@ -190,7 +191,8 @@ TEST_F(Staging, LayerStatementsNeedTheLayer)
     EXPECT_EQ(g.layerWeight[3][1], 0.5f);
     EXPECT_EQ(g.layerLoop[3][1], 1);
     EXPECT_EQ(g.layerTime[3][1], 4.5f);
-    EXPECT_TRUE(Called("SetModelLayerTime 1 4.5"));
+    ASSERT_GE(state.objects[3]->layerCount, 2);
+    EXPECT_EQ(state.objects[3]->layers[1]->set->time, 4.5f);
 
     g.layerBlendTime[3][1] = 0.7f;
     Run("[BLPOW3=1,1][BLLOOP3=1,FALSE][BLPOW3=2,1][BLPOW3=-1,1][BLSPEED4=1,3]");
@@ -251,7 +253,9 @@ TEST_F(Staging, SceneLoadsTheStageAndItsCamera)
     EXPECT_STREQ(g.objectModelFile[0], "MDT\\bg\\BG_02.mdt");
     EXPECT_EQ(g.sceneCameraMode, 1);
     EXPECT_EQ(g.sceneCameraNumber, 0);
-    EXPECT_TRUE(Called("FindModelFrame camera0"));
+    FrameObject* camera0 = FindModelFrame(state.objects[0], "camera0");
+    ASSERT_NE(camera0, nullptr);
+    EXPECT_EQ(state.sceneCameraFrame, camera0);
     EXPECT_EQ(g.cameraPos[1], 0.0f);
     EXPECT_EQ(g.cameraVectors[4][0], 0.0f);
     EXPECT_EQ(g.cameraAngles[0], 0.0f);
@@ -263,13 +267,13 @@ TEST_F(Staging, SceneLoadsTheStageAndItsCamera)
     EXPECT_EQ(g.shadowParams[0], 0.5f);
     EXPECT_EQ(g.shadowParams[3], 0.002f);
 
-    // Camera 0 falls back to the frame named "camera"; other numbers do not.
-    ClearCalls();
-    Run("[SCENECAMERA=0]");
-    EXPECT_EQ(Calls("FindModelFrame"), (std::vector<std::string>{"FindModelFrame camera0", "FindModelFrame camera"}));
-    ClearCalls();
+    // Another number looks up its own frame, which this stage lacks; 0 finds "camera0" again.
     Run("[SCENECAMERA=2]");
-    EXPECT_EQ(Calls("FindModelFrame"), (std::vector<std::string>{"FindModelFrame camera2"}));
+    EXPECT_EQ(state.sceneCameraFrame, nullptr);
+    Run("[SCENECAMERA=0]");
+    EXPECT_EQ(state.sceneCameraFrame, FindModelFrame(state.objects[0], "camera0"));
+    EXPECT_NE(state.sceneCameraFrame, nullptr);
+    Run("[SCENECAMERA=2]");
     EXPECT_EQ(g.sceneCameraNumber, 2);
 
     // A stage that does not load leaves the free camera at the origin.
