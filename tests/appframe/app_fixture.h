@@ -17,8 +17,15 @@
 
 namespace apptest {
 
+// Messages from 0x8000 on go to the test's own handler, when it sets one.
+inline void (*g_TestMessageHandler)(plat::UINT message) = nullptr;
+
 inline plat::LRESULT PlainWndProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l)
 {
+    if (m >= 0x8000 && g_TestMessageHandler) {
+        g_TestMessageHandler(m);
+        return 0;
+    }
     return plat::DefWindowProc(h, m, w, l);
 }
 

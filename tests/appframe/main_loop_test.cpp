@@ -15,17 +15,28 @@
 
 namespace {
 
-i32 g_quitAtDraw = -1;  // presents after which the run is asked to quit; -1 never
-plat::Recorder* g_recorder = nullptr;
+constexpr plat::UINT FRAME_DONE = 0x8001;
+int g_frames = 0;
+int g_quitAtFrame = 0;  // the frame whose present is refused by a quit request; 0 never
+bool g_framePosted = false;
 u32 g_now = 0;
 
-// Every frame reads the clock: once the frame that should end the run is presented, the
-// next read makes the quit request the prompt's yes makes.
-u32 ClockThatQuits()
+// A frame reads the clock, which posts one message; the frame's present pumps it, after the
+// script step. So the request stands in for the prompt's yes given during that frame.
+u32 ClockThatCountsFrames()
 {
-    if (g_quitAtDraw >= 0 && g_recorder && g_recorder->presents() >= static_cast<u32>(g_quitAtDraw))
-        g_ScreenMode = -1;
+    if (!g_framePosted && g_MainWindow) {
+        g_framePosted = true;
+        plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
+    }
     return g_now += 16;
+}
+
+void OnFrameDone(plat::UINT)
+{
+    g_framePosted = false;
+    if (++g_frames == g_quitAtFrame)
+        g_ScreenMode = -1;
 }
 
 class MainLoopTest : public apptest::AppTest {
@@ -33,12 +44,13 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        g_quitAtDraw = -1;
+        g_frames = g_quitAtFrame = 0;
+        g_framePosted = false;
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
-        g_recorder = recorder;
-        plat::SetMillisecondSource(ClockThatQuits);
+        apptest::g_TestMessageHandler = OnFrameDone;
+        plat::SetMillisecondSource(ClockThatCountsFrames);
         CreateObjectRegistry();
         CreateFixedFrames();  // the adventure frame's scene root, camera and light
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
@@ -47,7 +59,7 @@ protected:
     void TearDown() override
     {
         plat::SetMillisecondSource(nullptr);
-        g_recorder = nullptr;
+        apptest::g_TestMessageHandler = nullptr;
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         plat::SafeRelease(g_Device);
@@ -82,7 +94,7 @@ TEST_F(MainLoopTest, QuitRequestEndsTheLoopAtThePresent)
 {
     ScenarioState& s = g_ScenarioState;
     InitScenarioState(s);
-    g_quitAtDraw = 0;
+    g_quitAtFrame = 1;
     EXPECT_EQ(RunFrameLoop(s), -1);
     ReleaseScenarioState(s);
 }
@@ -92,22 +104,20 @@ TEST_F(MainLoopTest, MouseAndButtonsReachTheStateEachFrame)
     ScenarioState& s = g_ScenarioState;
     InitScenarioState(s);
     PutCursor(321, 123);
-    g_quitAtDraw = 1;
+    g_quitAtFrame = 1;
     RunFrameLoop(s);
     EXPECT_EQ(s.mouseX, 321);
     EXPECT_EQ(s.mouseY, 123);
     ReleaseScenarioState(s);
 }
 
-// Disabled: the quit it needs must come after the title's [END] and before the present, and
-// no hook there is left now that the frame calls no stand-in.
-TEST_F(MainLoopTest, DISABLED_EndOfTheTitleRestartsWithAnEmptyGameUntilQuit)
+TEST_F(MainLoopTest, EndOfTheTitleRestartsWithAnEmptyGameUntilQuit)
 {
     folder.Put("TEXT/Title.txt", "[END]\r\n");
-    g_quitAtDraw = 2;
+    g_quitAtFrame = 2;
     g_GameState.flags[3] = 5;
     RunGame();
-    EXPECT_EQ(recorder->presents(), 2u);  // the title ran twice: once per restart
+    EXPECT_EQ(g_frames, 2);  // the title ran twice: once per restart
     EXPECT_STREQ(g_GameState.scenarioFile, "TEXT\\Title.txt");
     EXPECT_EQ(g_GameState.flags[3], 0);
     EXPECT_EQ(g_GameState.cameraSpeed, 1.0f);

@@ -12,7 +12,6 @@
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/transitions.h"
 #include "scene/frame.h"
@@ -24,22 +23,30 @@ int g_Frames = 0;
 int g_StopAtFrame = 0;
 u32 g_FrameMs = 0;
 
-u32 Now() { return g_Now; }
+constexpr plat::UINT FRAME_DONE = 0x8001;
+bool g_framePosted = false;
 
-// Every adventure frame advances the clock by a fixed step; a quit request stops the loop
-// at the present of the chosen frame, which leaves that frame in the back buffer.
-i32 StepClockPerFrame(const char* call, i32 fallback)
+// A frame reads the clock, which posts one message; the present pumps it. So every frame
+// advances the clock by a fixed step, and a quit request stops the loop at the present of
+// the chosen frame, which leaves that frame in the back buffer.
+u32 Now()
 {
-    if (std::string(call) == "UpdateCueTracks") {
-        g_Now += g_FrameMs;
-        if (++g_Frames == g_StopAtFrame)
-            g_ScreenMode = -1;
+    if (!g_framePosted && g_MainWindow) {
+        g_framePosted = true;
+        plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
     }
-    return fallback;
+    return g_Now;
 }
 
 plat::LRESULT PlainWndProc(plat::HWND h, plat::UINT m, plat::WPARAM w, plat::LPARAM l)
 {
+    if (m == FRAME_DONE) {
+        g_framePosted = false;
+        g_Now += g_FrameMs;
+        if (++g_Frames == g_StopAtFrame)
+            g_ScreenMode = -1;
+        return 0;
+    }
     return plat::DefWindowProc(h, m, w, l);
 }
 
@@ -59,7 +66,7 @@ protected:
         g_Now = 0;
         g_Frames = 0;
         plat::SetMillisecondSource(Now);
-        g_PendingCallSink = StepClockPerFrame;
+        g_framePosted = false;
         CreateObjectRegistry();
         CreateFixedFrames();
         std::memset(&g_GameState, 0, sizeof g_GameState);
@@ -70,7 +77,6 @@ protected:
         ReleaseScenarioState(state);
         ReleaseFixedFrames();
         DestroyObjectRegistry();
-        g_PendingCallSink = nullptr;
         plat::SetMillisecondSource(nullptr);
         g_MainWindow = nullptr;
         plat::win::ResetWindowLayer();
@@ -86,8 +92,7 @@ protected:
 
 u32 Channel(u32 argb, int shift) { return (argb >> shift) & 0xFF; }
 
-// Disabled: it waits without end since the frame draws the real post effects.
-TEST_F(TransitionsGlTest, DISABLED_FadeOutHalfWayBlendsTheSceneWithTheColour)
+TEST_F(TransitionsGlTest, FadeOutHalfWayBlendsTheSceneWithTheColour)
 {
     // Frame 1 takes no time (the clock starts ahead), frame 2 takes 2.5 s of a 5 s fade,
     // frame 3 shows the result.
