@@ -104,45 +104,7 @@ void DrawChips(ScenarioState& state)
     EndSceneOnce();
 }
 
-void DrawScreenFilters()
-{
-    const u32 mask = g_GameState.screenFilterMask;
-    if (mask & FILTER_CHROMA)
-        DrawScreenFilter(0xD8FFCF6F, 0);
-    if (mask & FILTER_OPPOSITE)
-        DrawScreenFilter(0xFFFFFFFF, 1);
-    if (mask & FILTER_BLUR)
-        DrawScreenBlur();
-    if (mask & FILTER_BRIGHT) {
-        DrawScreenColorOverlay(0xFFFFFFFF, 3);
-        DrawScreenFilter(0xFFFFFFFF, 2);
-    }
-    if (mask & FILTER_GAMMA)
-        DrawScreenFilter(0xFFFFFFFF, 4);
-    if (mask & FILTER_COLOR) {
-        if (g_GameState.colorFilterMode == 2)
-            DrawScreenFilter(g_GameState.colorFilterColor, 5);
-        else
-            DrawScreenColorOverlay(0xFFFFFFFF, 5);
-    }
-}
-
 }  // namespace
-
-void StepRangeLight(f32 dt)
-{
-    GameState& game = g_GameState;
-    if (!(game.screenFilterMask & FILTER_RANGE)) {
-        game.rangeLightPhase = 0.0f;
-        return;
-    }
-    game.rangeLightPhase += dt * game.rangeLightSpeed;
-    if (game.rangeLightPhase >= 1.0f)
-        game.rangeLightPhase = 1.0f;
-    else if (game.rangeLightPhase <= 0.0f)
-        game.rangeLightPhase = 0.0f;
-    g_LightLevel = game.rangeLightFrom + (game.rangeLightTo - game.rangeLightFrom) * game.rangeLightPhase;
-}
 
 void DrawAdventureFrame(ScenarioState& state)
 {
@@ -187,9 +149,7 @@ void DrawAdventureFrame(ScenarioState& state)
     g_GameState.hdrEnabled = 1;
     RenderHdrPostProcess();
     EndSceneOnce();
-    if (g_GameState.screenFilterMask != 0)
-        DrawScreenFilters();
-    StepRangeLight(dt);
+    ApplyScreenFilters();
     if (g_SoftFilterOn == 1)
         ApplySoftFilter(X(0), Y(0), X(800), Y(600), 0);
     SetRenderState(D3DRS_ZWRITEENABLE, plat::TRUE);

@@ -15,6 +15,3 @@ void MaskLetterbox(int on);
 void DrawFadeOverlay(ScenarioState& state);
 // The picture menu's items and hover items, its hover sound and its left and right clicks.
 void DrawBmpMenu(ScenarioState& state);
-// The RANGE light animation: the phase follows its speed within 0..1 and sets g_LightLevel;
-// with RANGE off the phase goes back to 0.
-void StepRangeLight(f32 dt);

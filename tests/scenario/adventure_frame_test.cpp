@@ -15,6 +15,7 @@
 #include "scenario/adventure_frame.h"
 #include "scenario/chip.h"
 #include "script_fixture.h"
+#include "shading/screen_filters.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
@@ -126,7 +127,8 @@ TEST_F(AdventureFrame, RangeLightFollowsItsPhase)
         g_GameState.rangeLightPhase = c.phase;
         g_GameState.rangeLightSpeed = c.speed;
         g_LightLevel = 0.3f;
-        StepRangeLight(c.dt);
+        g_FrameDelta = c.dt;
+        ApplyScreenFilters();
         EXPECT_FLOAT_EQ(g_GameState.rangeLightPhase, c.phaseAfter) << c.phase << " " << c.speed;
         EXPECT_FLOAT_EQ(g_LightLevel, c.level) << c.phase << " " << c.speed;
     }
