@@ -67,7 +67,7 @@ TEST_F(TextureFileTest, DefaultSizeIsRoundedUpToPowersOfTwoAndTheImageStretched)
 
 TEST_F(TextureFileTest, FormatFollowsTheRequestOrTheFile)
 {
-    imagetest::TgaSpec tga32;
+    imagetest::TgaLayout tga32;
     tga32.depth = 32;
     tga32.descriptor = 8;
     const struct {

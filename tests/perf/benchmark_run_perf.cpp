@@ -25,6 +25,7 @@
 #include "app/setup_dialog.h"
 #include "bench/benchmark.h"
 #include "perf/gl_hooks.h"
+#include "gfx/recording_fixture.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
 #include "render/effects.h"
@@ -77,15 +78,7 @@ bool StartUp(plat::Direct3D** d3d)
     *d3d = plat::CreateGlDirect3D();
     if (!*d3d)
         return false;
-    g_PresentParams = {};
-    g_PresentParams.BackBufferWidth = WIDTH;
-    g_PresentParams.BackBufferHeight = HEIGHT;
-    g_PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
-    g_PresentParams.BackBufferCount = 1;
-    g_PresentParams.Windowed = 1;
-    g_PresentParams.EnableAutoDepthStencil = 1;
-    g_PresentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
-    g_PresentParams.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    g_PresentParams = plat::TestPresentParameters(WIDTH, HEIGHT);
     if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
                                     &g_Device)))
         return false;

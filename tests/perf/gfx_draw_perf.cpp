@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/fx/effect.h"
+#include "gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 
@@ -422,16 +423,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no GL context\n");
         return 1;
     }
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = WIDTH;
-    p.BackBufferHeight = HEIGHT;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
+    D3DPRESENT_PARAMETERS p = plat::TestPresentParameters(WIDTH, HEIGHT);
     p.AutoDepthStencilFormat = D3DFMT_D24X8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     plat::Device* d = nullptr;
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
         std::fprintf(stderr, "no device\n");

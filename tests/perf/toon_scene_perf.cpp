@@ -19,6 +19,7 @@
 #include "app/graphics.h"
 #include "app/object.h"
 #include "app/settings.h"
+#include "gfx/recording_fixture.h"
 #include "drawing/mesh_hanging.h"
 #include "drawing/sphere_mesh.h"
 #include "platform/fx/effect.h"
@@ -175,15 +176,7 @@ int main()
         std::fprintf(stderr, "no GL context\n");
         return 1;
     }
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = WIDTH;
-    p.BackBufferHeight = HEIGHT;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
-    p.BackBufferCount = 1;
-    p.Windowed = 1;
-    p.EnableAutoDepthStencil = 1;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    D3DPRESENT_PARAMETERS p = plat::TestPresentParameters(WIDTH, HEIGHT);
     plat::Device* d = nullptr;
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
         std::fprintf(stderr, "no device\n");

@@ -35,9 +35,9 @@ std::vector<u32> PixelsOf(const DecodedImage& image)
     return out;
 }
 
-BmpSpec Bmp(u32 bits, u32 header = 40, u32 compression = 0, std::vector<u32> masks = {}, bool topDown = false)
+BmpLayout Bmp(u32 bits, u32 header = 40, u32 compression = 0, std::vector<u32> masks = {}, bool topDown = false)
 {
-    BmpSpec s;
+    BmpLayout s;
     s.bitCount = bits;
     s.headerSize = header;
     s.compression = compression;
@@ -46,9 +46,9 @@ BmpSpec Bmp(u32 bits, u32 header = 40, u32 compression = 0, std::vector<u32> mas
     return s;
 }
 
-TgaSpec Tga(u8 type, u8 depth, u8 descriptor = 0, u8 mapEntryBits = 24, u16 mapFirst = 0)
+TgaLayout Tga(u8 type, u8 depth, u8 descriptor = 0, u8 mapEntryBits = 24, u16 mapFirst = 0)
 {
-    TgaSpec s;
+    TgaLayout s;
     s.type = type;
     s.depth = depth;
     s.descriptor = descriptor;
@@ -64,7 +64,7 @@ std::vector<Fixture> BmpTgaFixtures()
     const Picture grey = Greys(5, 3), greyAlpha = Greys(5, 3, true);
     const std::vector<u32> m565 = {0xF800, 0x07E0, 0x001F}, m1555 = {0x7C00, 0x03E0, 0x001F, 0x8000};
     const std::vector<u32> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, xrgb = {0xFF0000, 0xFF00, 0xFF};
-    TgaSpec withIdAndMap = Tga(2, 24);
+    TgaLayout withIdAndMap = Tga(2, 24);
     withIdAndMap.id = "fixture";
     withIdAndMap.mapWithTrueColour = true;
     const u32 B = plat::IMAGE_FILE_BMP, T = plat::IMAGE_FILE_TGA;
@@ -132,11 +132,11 @@ TEST(ImageDecode, PixelConversion)
         Bytes file;
         u32 bgra;  // as 0xAARRGGBB
     };
-    auto bmpPixel = [](BmpSpec s, Bytes raw) {
+    auto bmpPixel = [](BmpLayout s, Bytes raw) {
         raw.resize(4, 0);
         return WriteBmpFile(s, 1, 1, {}, raw);
     };
-    auto tgaPixel = [](TgaSpec s, Bytes raw) { return WriteTgaFile(s, 1, 1, 0, {}, raw); };
+    auto tgaPixel = [](TgaLayout s, Bytes raw) { return WriteTgaFile(s, 1, 1, 0, {}, raw); };
     const Case cases[] = {
         {"bmp 555 mid grey", bmpPixel(Bmp(16), {0x10, 0x42}), 0xFF848484},
         {"bmp 565 mid", bmpPixel(Bmp(16, 40, 3, {0xF800, 0x07E0, 0x001F}), {0x10, 0x84}), 0xFF848284},
@@ -165,11 +165,11 @@ TEST(ImageDecode, PixelConversion)
 TEST(ImageDecode, PaletteValuesOutsideTheMapAreBlack)
 {
     // Two BMP palette entries; pixel values 0, 1 and 5.
-    BmpSpec s = Bmp(8);
+    BmpLayout s = Bmp(8);
     s.colorsUsed = 2;
     const Bytes bmp = WriteBmpFile(s, 3, 1, {0xFF0000FFu, 0xFF00FF00u}, {0, 1, 5, 0});
     // A TGA map of two entries starting at value 3; pixel values 3, 4 and 2.
-    TgaSpec t = Tga(1, 8, 0, 24, 3);
+    TgaLayout t = Tga(1, 8, 0, 24, 3);
     Bytes map;
     PutTgaColour(map, 0xFF0000FFu, 24);
     PutTgaColour(map, 0xFF00FF00u, 24);

@@ -104,7 +104,7 @@ inline u32 PackMasks(u32 argb, const u32 masks[4])
     return v;
 }
 
-struct BmpSpec {
+struct BmpLayout {
     u32 bitCount = 24;
     u32 headerSize = 40;
     u32 compression = 0;
@@ -114,7 +114,7 @@ struct BmpSpec {
 };
 
 // Header, palette and rows already in file order (each padded to 4 bytes).
-inline Bytes WriteBmpFile(const BmpSpec& s, u32 w, u32 h, const std::vector<u32>& palette, const Bytes& rows)
+inline Bytes WriteBmpFile(const BmpLayout& s, u32 w, u32 h, const std::vector<u32>& palette, const Bytes& rows)
 {
     Bytes b;
     const bool fieldsAfter = s.headerSize == 40 && (s.compression == 3 || s.compression == 6);
@@ -160,7 +160,7 @@ inline Bytes WriteBmpFile(const BmpSpec& s, u32 w, u32 h, const std::vector<u32>
     return b;
 }
 
-inline Bytes WriteBmp(BmpSpec s, const Picture& p)
+inline Bytes WriteBmp(BmpLayout s, const Picture& p)
 {
     if (s.compression == 0 && s.bitCount == 16) {
         const u32 m[4] = {0x7C00, 0x3E0, 0x1F, 0};
@@ -197,7 +197,7 @@ inline Bytes WriteBmp(BmpSpec s, const Picture& p)
     return WriteBmpFile(s, p.w, p.h, palette, rows);
 }
 
-struct TgaSpec {
+struct TgaLayout {
     u8 type = 2;
     u8 depth = 24;
     u8 descriptor = 0;  // 0x20 top origin, 0x10 right origin, low bits alpha bits
@@ -249,7 +249,7 @@ inline Bytes RunLengthEncode(const Bytes& raw, u32 pixelBytes)
 }
 
 // Header, id, colour map entries (already encoded) and pixel data (already in file order).
-inline Bytes WriteTgaFile(const TgaSpec& s, u32 w, u32 h, u32 mapLength, const Bytes& map, const Bytes& pixels)
+inline Bytes WriteTgaFile(const TgaLayout& s, u32 w, u32 h, u32 mapLength, const Bytes& map, const Bytes& pixels)
 {
     Bytes b;
     Put8(b, s.id.size());
@@ -269,7 +269,7 @@ inline Bytes WriteTgaFile(const TgaSpec& s, u32 w, u32 h, u32 mapLength, const B
     return b;
 }
 
-inline Bytes WriteTga(const TgaSpec& s, const Picture& p)
+inline Bytes WriteTga(const TgaLayout& s, const Picture& p)
 {
     const u32 base = s.type & 7;
     std::vector<u32> palette;

@@ -30,7 +30,7 @@ protected:
 
     void PutPictures(bool background)
     {
-        imagetest::TgaSpec strip;
+        imagetest::TgaLayout strip;
         strip.depth = 32;
         strip.descriptor = 0x28;
         folder.Put("CHIP/load_b.tga", imagetest::WriteTga(strip, imagetest::Colours(256, 256, 8, true)));

@@ -20,10 +20,10 @@ using imagetest::Picture;
 
 imagetest::Bytes Tga32(const Picture& p)
 {
-    imagetest::TgaSpec spec;
-    spec.depth = 32;
-    spec.descriptor = 0x28;
-    return imagetest::WriteTga(spec, p);
+    imagetest::TgaLayout tga;
+    tga.depth = 32;
+    tga.descriptor = 0x28;
+    return imagetest::WriteTga(tga, p);
 }
 
 Picture Plain(u32 w, u32 h, u32 colour) { return {w, h, std::vector<u32>(w * h, colour)}; }

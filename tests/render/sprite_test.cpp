@@ -24,10 +24,10 @@ static_assert(sizeof(QuadVertex) == 28);
 
 Bytes Tga(const Picture& p, u8 depth)
 {
-    imagetest::TgaSpec spec;
-    spec.depth = depth;
-    spec.descriptor = depth == 32 ? 0x28 : 0x20;
-    return imagetest::WriteTga(spec, p);
+    imagetest::TgaLayout tga;
+    tga.depth = depth;
+    tga.descriptor = depth == 32 ? 0x28 : 0x20;
+    return imagetest::WriteTga(tga, p);
 }
 
 Bytes Bmp24(const Picture& p) { return imagetest::WriteBmp({}, p); }

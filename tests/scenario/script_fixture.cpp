@@ -218,10 +218,10 @@ void ScriptTest::WriteWave(const std::string& path, u32 sampleBytes)
 
 void ScriptTest::WritePicture(const std::string& path, u32 colour, u32 width, u32 height)
 {
-    imagetest::TgaSpec spec;
-    spec.depth = 32;
-    spec.descriptor = 0x28;
-    const imagetest::Bytes file = imagetest::WriteTga(spec, {width, height, std::vector<u32>(width * height, colour)});
+    imagetest::TgaLayout tga;
+    tga.depth = 32;
+    tga.descriptor = 0x28;
+    const imagetest::Bytes file = imagetest::WriteTga(tga, {width, height, std::vector<u32>(width * height, colour)});
     WriteFile(path, std::string(file.begin(), file.end()));
 }
 

@@ -15,7 +15,7 @@ using timeline::BeatToMotionTime;
 
 enum class Travel { None, Dolly, Orbit, Crane };
 
-struct CameraSpec {
+struct CameraPlan {
     V3 position;
     const char* aim;
     const char* follow;  // null: stands where its keys put it
@@ -27,7 +27,7 @@ struct CameraSpec {
 constexpr u32 kDof = FRAME_FLAG_CAMERA_DOF, kFadeIn = FRAME_FLAG_CAMERA_FADE_IN, kFadeOut = FRAME_FLAG_CAMERA_FADE_OUT;
 
 // Cam_01 .. Cam_11.
-const CameraSpec kCameras[] = {
+const CameraPlan kCameras[] = {
     {{0, 105, -400}, "Spine2", nullptr, 0.50f, kFadeIn, Travel::Dolly},   // wide front
     {{22, 140, -150}, "Head", nullptr, 0.30f, kDof, Travel::None},        // face
     {{-150, 115, -260}, "Spine1", nullptr, 0.50f, 0, Travel::None},       // left, waist high
@@ -59,7 +59,7 @@ const Cut kCuts[] = {
     {92, 3},     {96, 9},  {100, 2}, {104, 11},
 };
 
-V3 TravelAt(const CameraSpec& c, float t) {
+V3 TravelAt(const CameraPlan& c, float t) {
     float beat = (t - timeline::kMusicStart) / timeline::kUnitsPerBeat;
     switch (c.travel) {
         case Travel::Dolly: return c.position + V3{0, 0, 40 * std::sin(2 * kPi * beat / 32)};
@@ -93,7 +93,7 @@ std::vector<MdtFrame> MakeCameraFrames() {
 void AddCameras(MdtFile& file, const DancerFrames& frames) {
     const float end = timeline::kMotionEnd;
     for (int i = 0; i < kCameraCount; ++i) {
-        const CameraSpec& c = kCameras[i];
+        const CameraPlan& c = kCameras[i];
         MdtFrame* f = FindFrame(*frames.root, CameraName(i));
         f->aimFrameId = frames.Id(c.aim);
         f->followFrameId = c.follow ? frames.Id(c.follow) : 0;
