@@ -2,7 +2,7 @@
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgtk-3-dev libopenal-dev libvorbis-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xvfb xauth xdotool
-  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick)
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick ccache)
 
 install_packages() {
   local missing=()
@@ -20,7 +20,9 @@ install_packages() {
 # configure_and_build DIR [cmake options...]
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
 
