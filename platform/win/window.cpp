@@ -833,12 +833,18 @@ bool ReadMouseState(MouseState* state)
         return false;
     PumpBackends();
     Layer& l = L();
-    // The poll of a frame: what went down since the last one counts as held now.
-    l.shownButtons = l.tappedButtons;
+    // The poll of a frame: what went down since the last one and is already up again counts
+    // as held until the next poll. What is still held reads as held, and up once released.
+    const u32 held = System()->MouseButtons();
+    l.shownButtons = l.tappedButtons & ~held;
     l.tappedButtons = 0;
-    l.shownKeys = std::move(l.tappedKeys);
+    l.shownKeys.clear();
+    for (int vk : l.tappedKeys) {
+        if (!System()->IsKeyDown(vk))
+            l.shownKeys.insert(vk);
+    }
     l.tappedKeys.clear();
-    u32 buttons = System()->MouseButtons() | l.shownButtons;
+    u32 buttons = held | l.shownButtons;
     state->wheelSteps = l.wheelSteps;
     l.wheelSteps = 0;
     state->buttons[0] = (buttons & 1u) != 0;
