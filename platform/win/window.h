@@ -90,8 +90,8 @@ RECT FitRectKeepingAspect(int srcW, int srcH, int dstW, int dstH);
 
 // 0x8000 set while the key is held. Reads the window system's keyboard state after pumping
 // its events into that state (messages stay queued), plus keys held in a dialog window. A key
-// pressed since the mouse-device poll before the last one reads as held until the next poll,
-// even when already released: a tap between two frames is seen by the frame after it.
+// pressed and released again between two mouse-device polls reads as held from the second
+// poll to the next one: a tap between two frames is seen by the frame after it.
 i16 GetAsyncKeyState(int virtualKey);
 
 struct MouseState {
@@ -99,7 +99,8 @@ struct MouseState {
     bool buttons[3];  // left, right, middle
 };
 // The poll of a frame. A button pressed since the last poll reads as held, even when already
-// released. False when there is no window system.
+// released (and so does GetAsyncKeyState until the next poll). False when there is no window
+// system.
 bool ReadMouseState(MouseState* state);
 
 // --- display ---
