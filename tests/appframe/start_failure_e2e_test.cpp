@@ -1,19 +1,14 @@
 // The built program where it cannot show anything: it says why on standard error and fails,
 // instead of ending quietly as if the user had cancelled.
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
-#include "appframe/program_driver.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,72 +59,50 @@ TEST(StartFailure, WithoutADisplayTheProgramSaysSoAndFails)
 }
 
 // A display whose server has no GLX: the setup dialog (GTK) opens, but after OK no GL
-// context can be made for the main window.
+// context can be made for the main window. The run, OK included, happens inside a private
+// server without GLX.
 TEST(StartFailure, WithoutAGlContextForTheWindowTheProgramSaysSoAndFails)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t server = fork();
-    if (server == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-extension", "GLX",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    ASSERT_GT(n, 0) << "Xvfb did not start";
-    const std::string display = ":" + std::string(number, std::strlen(number) - (number[n - 1] == '\n'));
-    const std::string oldDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", display.c_str(), 1);
-
     char runtime[] = "/tmp/aldervale-start-XXXXXX";
     ASSERT_NE(mkdtemp(runtime), nullptr);
-    const std::string log = std::string(runtime) + "/stderr";
-    const pid_t program = fork();
-    if (program == 0) {
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
-        if (!freopen(log.c_str(), "w", stderr) || chdir(ALDERVALE_BUILD_DIR) != 0)
-            _exit(126);
-        execl(ALDERVALE_PROGRAM, "aldervale", static_cast<char*>(nullptr));
-        _exit(127);
+    const std::string dir = runtime;
+    {
+        // OK sits at (7, 242) in the 307 x 263 dialog units of the setup dialog.
+        std::ofstream script(dir + "/run.sh");
+        script << "cd '" ALDERVALE_BUILD_DIR "' || exit 1\n"
+               << "XDG_RUNTIME_DIR='" << dir << "' '" ALDERVALE_PROGRAM "' 2>'" << dir << "/stderr' & p=$!\n"
+               << "d=\n"
+               << "for i in $(seq 200); do\n"
+               << "  d=$(xdotool search --onlyvisible --classname '^aldervale$' 2>/dev/null | head -1)\n"
+               << "  [ -n \"$d\" ] && break; kill -0 $p 2>/dev/null || break; sleep 0.3\n"
+               << "done\n"
+               << "echo \"dialog=$d\"\n"
+               << "if [ -n \"$d\" ]; then\n"
+               << "  sleep 1; eval $(xdotool getwindowgeometry --shell $d)\n"
+               << "  xdotool mousemove --sync $((X + 32 * WIDTH / 307)) $((Y + 249 * HEIGHT / 263)) click 1\n"
+               << "fi\n"
+               << "for i in $(seq 200); do kill -0 $p 2>/dev/null || break; sleep 0.3; done\n"
+               << "kill -9 $p 2>/dev/null; wait $p; echo \"status=$?\"\n";
     }
-    int status = 0;
-    bool ended = false;
-    std::string dialog;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         !ended && std::chrono::steady_clock::now() < until;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ended = waitpid(program, &status, WNOHANG) == program;
-        if (ended || !dialog.empty())
-            continue;
-        dialog = programtest::RunOutput("xdotool search --onlyvisible --classname '^aldervale$' 2>/dev/null | head -1");
-        if (dialog.empty())
-            continue;
-        // OK at (7, 242) in the 307 x 263 dialog units of a dialog without a window manager.
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const programtest::Geometry d = programtest::WindowGeometry(dialog);
-        std::system(("xdotool mousemove --sync " + std::to_string(d.x + 32 * d.width / 307) + " " +
-                     std::to_string(d.y + 249 * d.height / 263) + " click 1")
-                        .c_str());
+    const std::string command =
+        "xvfb-run -a -s '-screen 0 1280x1024x24 -extension GLX -nolisten tcp' sh '" + dir + "/run.sh' 2>&1";
+    std::string report;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            report += buffer;
+        pclose(p);
     }
-    if (!ended) {
-        kill(program, SIGKILL);
-        waitpid(program, &status, 0);
-    }
-    setenv("DISPLAY", oldDisplay.c_str(), 1);
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    std::ifstream in(log);
+    std::ifstream in(dir + "/stderr");
     const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(runtime);
+    std::filesystem::remove_all(dir);
 
-    EXPECT_FALSE(dialog.empty()) << "no setup dialog on the display without GLX";
-    ASSERT_TRUE(ended) << "the program did not end after OK";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << output;
+    EXPECT_EQ(report.find("dialog=\n"), std::string::npos) << "no setup dialog on the display without GLX: " << report;
+    const size_t at = report.find("status=");
+    ASSERT_NE(at, std::string::npos) << report;
+    const int status = std::atoi(report.c_str() + at + 7);
+    EXPECT_NE(status, 0) << report << output;
+    EXPECT_NE(status, 137) << "the program did not end after OK";
     EXPECT_NE(output.find("aldervale: cannot make the graphics device: no OpenGL 3.3 core context"), std::string::npos)
         << output;
 }
