@@ -106,6 +106,15 @@ TEST_F(SdlWindowTest, WindowFrameIsCentredAtTheBackBufferSizeAndFullScreenFillsT
         shell = RunOutput("xdotool getwindowgeometry --shell " + XWindow() + " | grep -v -e WINDOW= -e SCREEN=");
         return shell == geometry;
     })) << shell;
+
+    // And back to a window of the back buffer's size in the middle.
+    CreateFrameWindow(main_, FRAME_WINDOW, title_.c_str(), FrameProc, 0);
+    const std::string windowed = "X=" + std::to_string(dw / 2 - 400) + "\nY=" + std::to_string(dh / 2 - 300) +
+                                 "\nWIDTH=800\nHEIGHT=600";
+    EXPECT_TRUE(PumpUntil([&] {
+        shell = RunOutput("xdotool getwindowgeometry --shell " + XWindow() + " | grep -v -e WINDOW= -e SCREEN=");
+        return shell == windowed;
+    })) << shell;
     EXPECT_FALSE(EnumDisplayModes().empty());
 }
 
