@@ -1,5 +1,7 @@
 #include "app/entry.h"
 
+#include <cstdio>
+
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "platform/win/instance_lock.h"
@@ -13,8 +15,10 @@ int RunProgram(int, char**)
     if (!AcquireSingleInstanceLock("aldervale"))
         return -1;
     g_MainWindow = CreateMainWindow(kProgramTitle, MainWndProc, 0);
-    if (!g_MainWindow)
+    if (!g_MainWindow) {
+        std::fprintf(stderr, "aldervale: cannot open the main window: %s\n", GetWindowSystemError());
         return -1;
+    }
 
     int idle = 0;
     for (;;) {

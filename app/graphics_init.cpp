@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/files.h"
@@ -45,6 +46,14 @@ constexpr u32 DEPTH_FORMATS[] = {D3DFMT_D32, D3DFMT_D24X8, D3DFMT_D16};
 const char* const DEVICE_TYPES[] = {"T&L HAL", "HAL", "Emulation"};
 
 std::vector<D3DDISPLAYMODE> g_SupportedSizes;
+std::string g_StartFailure;
+
+void NoteStartFailure(const std::string& what, const char* why)
+{
+    g_StartFailure = what;
+    if (why && *why)
+        g_StartFailure += std::string(": ") + why;
+}
 
 LRESULT ComboSel(int id) { return SendDlgItemMessage(g_SetupDialog, id, CB_GETCURSEL, 0, 0); }
 
@@ -302,13 +311,22 @@ HRESULT QueryGraphicsVersion(u32* major, u32* minor)
     return S_OK;
 }
 
+const char* GraphicsStartFailure()
+{
+    return g_StartFailure.c_str();
+}
+
 int InitGraphics(HWND window, i32* sizeIndex, i32* antiAliasChoice)
 {
+    g_StartFailure.clear();
     g_D3D = Direct3DCreate9(D3D_SDK_VERSION);
-    if (!g_D3D)
+    if (!g_D3D) {
+        NoteStartFailure("cannot start OpenGL", GetGlStartError());
         return 0;
+    }
     D3DDISPLAYMODE desktop;
     if (FAILED(g_D3D->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &desktop))) {
+        NoteStartFailure("cannot read the display mode", nullptr);
         ReleaseD3D();
         return 0;
     }
@@ -341,6 +359,7 @@ int InitGraphics(HWND window, i32* sizeIndex, i32* antiAliasChoice)
     if (!g_SetupDialog)
         g_SetupDialog = CreateDialogParam(SetupDialogTemplate(), window, SetupDlgProc, 0);
     if (!g_SetupDialog) {
+        NoteStartFailure("cannot open the setup dialog", "the dialog toolkit has no display");
         ReleaseD3D();
         return 0;
     }
@@ -409,6 +428,7 @@ int InitGraphics(HWND window, i32* sizeIndex, i32* antiAliasChoice)
     if ((g_VertexShaderMajor == 0 || g_PixelShaderMajor == 0) && type <= 1)
         type = 1;
     if (FAILED(CreateChosenDevice(static_cast<int>(type), g_PresentParams.hDeviceWindow)) || !g_Device) {
+        NoteStartFailure("cannot make the graphics device", GetGlStartError());
         ReleaseD3D();
         return 0;
     }

@@ -11,6 +11,9 @@ extern u32 g_SetupKeyLatch;
 // 1 when the device is ready; 0 when start-up failed or was cancelled. The two settings
 // are the initial selection and receive the final one on OK; either may be null.
 int InitGraphics(plat::HWND window, i32* sizeIndex, i32* antiAliasChoice);
+// Why the last InitGraphics failed when the system, not the user, stopped it (no GL context,
+// no dialog window); empty after a success or a cancel.
+const char* GraphicsStartFailure();
 // What InitGraphics makes after the device: the object registry, the font, the lights,
 // view and field of view, the fixed frames with the global light, and the last render
 // states.

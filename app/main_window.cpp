@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,8 +51,12 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case MSG_INIT_GRAPHICS:
         if (InitGraphics(window, &g_SystemBlock.screenSizeIndex, &g_SystemBlock.antiAliasChoice) != 1) {
+            // A cancel ends quietly; a start the system refused says why and fails.
+            const char* failure = GraphicsStartFailure();
+            if (*failure)
+                std::fprintf(stderr, "aldervale: %s\n", failure);
             ShutdownAfterFailedStart();
-            PostQuitMessage(0);
+            PostQuitMessage(*failure ? 1 : 0);
             return 0;
         }
         ApplyGraphicsSettings();

@@ -1,6 +1,7 @@
 #include "app/questionnaire.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "app/resources/dialogs.h"
@@ -149,9 +151,14 @@ bool OpenUrl(const char* url)
     pid_t pid = 0;
     if (posix_spawnp(&pid, opener, nullptr, nullptr, argv, environ) != 0)
         return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The opener may stay as long as the browser it starts: it is not waited for, and a
+    // thread of its own reaps it so that it leaves no zombie (at exit it is left running).
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 INT_PTR QuestionnaireDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)

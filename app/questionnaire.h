@@ -24,5 +24,6 @@ int BuildQuestionnaireQuery(char* query);
 const char* CallSystemInfoGet(plat::SystemInfoGetFn get, const char* query);
 // The form's address with the query; false when it does not fit.
 bool BuildQuestionnaireUrl(char* url, size_t size);
-// Opens the address in the user's browser without a shell; false when it could not start.
+// Starts the opener with the address (no shell) and returns without waiting for it; the
+// opener is reaped when it ends. False when it could not start.
 bool OpenUrl(const char* url);

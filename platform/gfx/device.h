@@ -212,5 +212,8 @@ using Direct3DFactory = Direct3D* (*)();
 void SetDirect3DFactory(Direct3DFactory factory);
 // The OpenGL adapter, whatever factory is installed.
 Direct3D* CreateGlDirect3D();
+// Why the OpenGL adapter or its last device could not be made (the context's error); empty
+// after a success.
+const char* GetGlStartError();
 
 }  // namespace plat

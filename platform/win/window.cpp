@@ -38,9 +38,14 @@ struct Layer {
     HWND mainWindow = nullptr;
     bool fullScreenFocusLost = false;
     i32 wheelSteps = 0;
+    // Presses since the last mouse-device poll, and those that poll made visible: a tap reads
+    // as held from one poll to the next, however short it was.
+    std::set<int> tappedKeys, shownKeys;
+    u32 tappedButtons = 0, shownButtons = 0;
     std::unique_ptr<WindowSystem> system;
     std::unique_ptr<DialogToolkit> toolkit;
     bool systemTried = false, toolkitTried = false;
+    std::string systemError;
 };
 
 Layer& L()
@@ -241,9 +246,18 @@ void ResetWindowLayer()
     l.mainWindow = nullptr;
     l.fullScreenFocusLost = false;
     l.wheelSteps = 0;
+    l.tappedKeys.clear();
+    l.shownKeys.clear();
+    l.tappedButtons = l.shownButtons = 0;
     l.toolkit.reset();
     l.system.reset();
     l.systemTried = l.toolkitTried = false;
+    l.systemError.clear();
+}
+
+void SetWindowSystemError(const std::string& why)
+{
+    L().systemError = why;
 }
 
 void ReportCloseBox()
@@ -269,6 +283,16 @@ void ReportWheel(int steps)
     L().wheelSteps += steps;
 }
 
+void ReportKeyPressed(int virtualKey)
+{
+    L().tappedKeys.insert(virtualKey);
+}
+
+void ReportButtonPressed(u32 button)
+{
+    L().tappedButtons |= button;
+}
+
 void ReportFocusLost()
 {
     WindowRecord* main = MainRecord();
@@ -281,6 +305,8 @@ void ReportFocusLost()
 HWND CreateMainWindow(const char* titleSjis, WNDPROC proc, LPARAM createParam)
 {
     WindowSystem* system = System();
+    if (!system && L().systemError.empty())
+        L().systemError = "no window system";
     if (!system || !proc || L().mainWindow)
         return nullptr;
     WindowRecord& record = NewWindowRecord(WindowKind::Main);
@@ -288,6 +314,8 @@ HWND CreateMainWindow(const char* titleSjis, WNDPROC proc, LPARAM createParam)
     record.text = titleSjis ? titleSjis : "";
     HWND handle = record.handle;
     if (!system->CreateNative(record)) {
+        if (L().systemError.empty())
+            L().systemError = "the window system refused the window";
         EraseWindowRecord(handle);
         return nullptr;
     }
@@ -298,6 +326,11 @@ HWND CreateMainWindow(const char* titleSjis, WNDPROC proc, LPARAM createParam)
         return nullptr;
     }
     return FindWindowRecord(handle) ? handle : nullptr;
+}
+
+const char* GetWindowSystemError()
+{
+    return L().systemError.c_str();
 }
 
 BOOL DestroyWindow(HWND window)
@@ -784,9 +817,9 @@ i16 GetAsyncKeyState(int virtualKey)
     if (L().system) {
         if (virtualKey == VK_LBUTTON || virtualKey == VK_RBUTTON || virtualKey == VK_MBUTTON) {
             u32 bit = virtualKey == VK_LBUTTON ? 1u : virtualKey == VK_RBUTTON ? 2u : 4u;
-            down = (L().system->MouseButtons() & bit) != 0;
+            down = ((L().system->MouseButtons() | L().shownButtons) & bit) != 0;
         } else {
-            down = L().system->IsKeyDown(virtualKey);
+            down = L().system->IsKeyDown(virtualKey) || KeySetHolds(L().shownKeys, virtualKey);
         }
     }
     if (!down && L().toolkit)
@@ -799,9 +832,21 @@ bool ReadMouseState(MouseState* state)
     if (!state || !System())
         return false;
     PumpBackends();
-    u32 buttons = System()->MouseButtons();
-    state->wheelSteps = L().wheelSteps;
-    L().wheelSteps = 0;
+    Layer& l = L();
+    // The poll of a frame: what went down since the last one and is already up again counts
+    // as held until the next poll. What is still held reads as held, and up once released.
+    const u32 held = System()->MouseButtons();
+    l.shownButtons = l.tappedButtons & ~held;
+    l.tappedButtons = 0;
+    l.shownKeys.clear();
+    for (int vk : l.tappedKeys) {
+        if (!System()->IsKeyDown(vk))
+            l.shownKeys.insert(vk);
+    }
+    l.tappedKeys.clear();
+    u32 buttons = held | l.shownButtons;
+    state->wheelSteps = l.wheelSteps;
+    l.wheelSteps = 0;
     state->buttons[0] = (buttons & 1u) != 0;
     state->buttons[1] = (buttons & 2u) != 0;
     state->buttons[2] = (buttons & 4u) != 0;

@@ -13,6 +13,9 @@ namespace plat {
 // The one top-level window the device draws into. It starts hidden and unframed; WM_CREATE
 // reaches `proc` inside this call (a result of -1 there fails the creation).
 HWND CreateMainWindow(const char* titleSjis, WNDPROC proc, LPARAM createParam);
+// Why the window system could not start or make the main window (for the user); empty when
+// nothing failed.
+const char* GetWindowSystemError();
 // Sends WM_DESTROY (owned dialogs go first) and forgets the window and its timers.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
@@ -86,14 +89,18 @@ RECT FitRectKeepingAspect(int srcW, int srcH, int dstW, int dstH);
 // --- keyboard and mouse ---
 
 // 0x8000 set while the key is held. Reads the window system's keyboard state after pumping
-// its events into that state (messages stay queued), plus keys held in a dialog window.
+// its events into that state (messages stay queued), plus keys held in a dialog window. A key
+// pressed and released again between two mouse-device polls reads as held from the second
+// poll to the next one: a tap between two frames is seen by the frame after it.
 i16 GetAsyncKeyState(int virtualKey);
 
 struct MouseState {
     i32 wheelSteps;  // notches since the last read, positive away from the user
     bool buttons[3];  // left, right, middle
 };
-// False when there is no window system.
+// The poll of a frame. A button pressed since the last poll reads as held, even when already
+// released (and so does GetAsyncKeyState until the next poll). False when there is no window
+// system.
 bool ReadMouseState(MouseState* state);
 
 // --- display ---

@@ -24,10 +24,17 @@ LRESULT CallDialogProc(WindowRecord& dialog, UINT message, WPARAM wParam, LPARAM
 LRESULT HandleControlMessage(WindowRecord& control, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyDialogRecord(WindowRecord& dialog);
 
+// Why the window system cannot serve, kept for GetWindowSystemError.
+void SetWindowSystemError(const std::string& why);
+
 // Window system reports.
 void ReportCloseBox();
 void ReportMouseOverMain();
 void ReportWheel(int steps);
+// A key or button went down. It reads as held at the next mouse-device poll even when it
+// was released before (a tap shorter than a frame).
+void ReportKeyPressed(int virtualKey);
+void ReportButtonPressed(u32 button);  // bit 0 left, 1 right, 2 middle
 void ReportFocusLost();
 
 // Dialog toolkit reports: the control changes at once, the notification is posted.

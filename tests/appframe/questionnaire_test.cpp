@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+
+#include "app/temp_folder.h"
 
 #include "platform/sysinfo/sysinfo.h"
 
@@ -66,6 +74,65 @@ TEST(Questionnaire, GetAnswerIsClearedBeforeEachCall)
     std::strcpy(g_SystemInfoResult, "stale");
     EXPECT_STREQ(CallSystemInfoGet(+fake, "OS,Name"), "");
     EXPECT_STREQ(CallSystemInfoGet(+fake, "CPU,Name"), "cpu");
+}
+
+}  // namespace
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until;) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// 'Z' for a zombie, 0 when the process is gone.
+char ProcessState(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos)
+        return 0;
+    return line[line.rfind(')') + 2];
+}
+
+// A browser that stays in the foreground: the stand-in opener on PATH keeps running until
+// the test lets it go (or gives up after ten seconds).
+TEST(Questionnaire, TheOpenerRunsOnWithoutHoldingTheProgramAndIsReaped)
+{
+    TempFolder folder;
+    const std::string dir = folder.path;
+    folder.Put("xdg-open",
+               "#!/bin/sh\n"
+               "echo \"$$ $1\" > '" + dir + "/started.tmp' && mv '" + dir + "/started.tmp' '" + dir + "/started'\n"
+               "for i in $(seq 100); do [ -e '" + dir + "/release' ] && exit 0; sleep 0.1; done\n");
+    std::filesystem::permissions(folder.Linux("xdg-open"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+    const bool started = OpenUrl("https://form.example/x?a=b c");
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_TRUE(started);
+
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(folder.Linux("started")); }));
+    pid_t pid = 0;
+    std::string url;
+    {
+        std::ifstream in(folder.Linux("started"));
+        in >> pid;
+        std::getline(in >> std::ws, url);
+    }
+    EXPECT_EQ(url, "https://form.example/x?a=b c");
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(ProcessState(pid), 0) << "OpenUrl waited for the opener to end";
+    EXPECT_NE(ProcessState(pid), 'Z');
+
+    folder.Put("release", "");
+    EXPECT_TRUE(WaitFor([&] { return ProcessState(pid) == 0; })) << "the ended opener is left a zombie";
 }
 
 }  // namespace

@@ -77,3 +77,48 @@ TEST_F(WinTest, NoNativeWindowWithoutTheRealSystem)
     EXPECT_EQ(GetNativeWindow(main), nullptr);
     EXPECT_EQ(GetNativeWindow(nullptr), nullptr);
 }
+
+TEST_F(WinTest, ATapBetweenTwoPollsReadsHeldFromTheNextPollToTheOneAfter)
+{
+    CreateMainWindow("t", RecordingWndProc, 0);
+    MouseState state{};
+    ReadMouseState(&state);
+    sys().InjectButtonTap(1);
+    sys().InjectKeyTap(VK_RETURN);
+    sys().InjectKeyTap(VK_LCONTROL);
+    // Every query of the frame after the tap sees it; the generic Ctrl reads either side.
+    ASSERT_TRUE(ReadMouseState(&state));
+    EXPECT_TRUE(state.buttons[0]);
+    EXPECT_FALSE(state.buttons[1]);
+    for (int query = 0; query < 2; ++query) {
+        EXPECT_LT(GetAsyncKeyState(VK_RETURN), 0);
+        EXPECT_LT(GetAsyncKeyState(VK_CONTROL), 0);
+        EXPECT_LT(GetAsyncKeyState(VK_LBUTTON), 0);
+    }
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    // The poll after that finds it released.
+    ASSERT_TRUE(ReadMouseState(&state));
+    EXPECT_FALSE(state.buttons[0]);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
+}
+
+TEST_F(WinTest, APressHeldAcrossPollsReadsHeldOnlyWhileHeld)
+{
+    CreateMainWindow("t", RecordingWndProc, 0);
+    MouseState state{};
+    sys().InjectButtonTap(2);  // the press event of a button that stays down
+    sys().buttons = 2;
+    sys().keysDown = {VK_ESCAPE};
+    sys().InjectKeyTap(VK_ESCAPE);
+    for (int poll = 0; poll < 3; ++poll) {
+        ReadMouseState(&state);
+        EXPECT_TRUE(state.buttons[1]) << poll;
+        EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0) << poll;
+    }
+    sys().buttons = 0;
+    sys().keysDown.clear();
+    ReadMouseState(&state);
+    EXPECT_FALSE(state.buttons[1]);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+}

@@ -99,6 +99,22 @@ TEST_F(SdlWindowTest, WindowFrameIsCentredAtTheBackBufferSizeAndFullScreenFillsT
         GetWindowRect(main_, &r);
         return r.left == want.left && r.top == want.top && r.right == want.right && r.bottom == want.bottom;
     })) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    // The X window itself covers the desktop, not only SDL's idea of it (no window manager here).
+    const std::string geometry = "X=0\nY=0\nWIDTH=" + std::to_string(dw) + "\nHEIGHT=" + std::to_string(dh);
+    std::string shell;
+    EXPECT_TRUE(PumpUntil([&] {
+        shell = RunOutput("xdotool getwindowgeometry --shell " + XWindow() + " | grep -v -e WINDOW= -e SCREEN=");
+        return shell == geometry;
+    })) << shell;
+
+    // And back to a window of the back buffer's size in the middle.
+    CreateFrameWindow(main_, FRAME_WINDOW, title_.c_str(), FrameProc, 0);
+    const std::string windowed = "X=" + std::to_string(dw / 2 - 400) + "\nY=" + std::to_string(dh / 2 - 300) +
+                                 "\nWIDTH=800\nHEIGHT=600";
+    EXPECT_TRUE(PumpUntil([&] {
+        shell = RunOutput("xdotool getwindowgeometry --shell " + XWindow() + " | grep -v -e WINDOW= -e SCREEN=");
+        return shell == windowed;
+    })) << shell;
     EXPECT_FALSE(EnumDisplayModes().empty());
 }
 
@@ -156,6 +172,81 @@ TEST_F(SdlWindowTest, MouseOverTheWindowSetsTheCursorMessageTheWheelAndTheButton
     Shell("xdotool mouseup 3");
     EXPECT_TRUE(PumpUntil([] { return GetAsyncKeyState(VK_RBUTTON) == 0; }));
     (void)frame;
+}
+
+// A press and release that both happen between two polls: real X input through XTEST, and
+// SDL's own events.
+TEST_F(SdlWindowTest, APressReleasedBeforeThePollIsSeenByThatPoll)
+{
+    CreateFrameWindow(main_, FRAME_WINDOW, title_.c_str(), FrameProc, 0);
+    const std::string id = XWindow();
+    ASSERT_FALSE(id.empty());
+    Shell("xdotool windowfocus --sync " + id);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == main_; }));
+    POINT centre{400, 300};
+    ClientToScreen(main_, &centre);
+    Shell("xdotool mousemove --sync " + std::to_string(centre.x) + " " + std::to_string(centre.y));
+    PumpFor(100);
+    MouseState state{};
+    ReadMouseState(&state);
+    ASSERT_FALSE(state.buttons[0]);
+
+    Shell("xdotool click 1 key Return");
+    bool click = false, enter = false;
+    EXPECT_TRUE(PumpUntil([&] {
+        ReadMouseState(&state);
+        click = click || state.buttons[0];
+        enter = enter || GetAsyncKeyState(VK_RETURN) < 0;
+        return click && enter;
+    })) << "xdotool's click " << click << ", its Return " << enter;
+    ReadMouseState(&state);
+    ReadMouseState(&state);
+    EXPECT_FALSE(state.buttons[0]);
+    EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+
+    auto* window = static_cast<SDL_Window*>(GetNativeWindow(main_));
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_RIGHT;
+        SDL_PushEvent(&e);
+    }
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(window);
+        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        SDL_PushEvent(&e);
+    }
+    ReadMouseState(&state);
+    EXPECT_TRUE(state.buttons[1]);
+    EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0);
+    EXPECT_LT(GetAsyncKeyState(VK_RBUTTON), 0);
+    ReadMouseState(&state);
+    EXPECT_FALSE(state.buttons[1]);
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+}
+
+// XTEST motion without a button leaves SDL's global mouse cache behind; the cursor must not.
+TEST_F(SdlWindowTest, TheCursorFollowsAMoveWithoutButton)
+{
+    CreateFrameWindow(main_, FRAME_WINDOW, title_.c_str(), FrameProc, 0);
+    ASSERT_FALSE(XWindow().empty());
+    PumpFor(100);
+    for (POINT client : {POINT{100, 100}, POINT{700, 500}, POINT{20, 580}}) {
+        POINT want = client;
+        ClientToScreen(main_, &want);
+        Shell("xdotool mousemove --sync " + std::to_string(want.x) + " " + std::to_string(want.y));
+        POINT p{};
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                GetCursorPos(&p);
+                return p.x == want.x && p.y == want.y;
+            },
+            2000))
+            << p.x << "," << p.y << " for " << want.x << "," << want.y;
+    }
 }
 
 TEST_F(SdlWindowTest, WaitingSleepsUntilAnEventOrATimer)

@@ -3,12 +3,15 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/gfx/gl/gl_backend.h"
 
 namespace plat {
 
 namespace {
+
+std::string g_startError;
 
 struct GlAdapter final : AdapterDesc {
     std::unique_ptr<Backend> CreateBackend(const D3DPRESENT_PARAMETERS&, void* window, std::shared_ptr<DeviceShared>,
@@ -17,9 +20,11 @@ struct GlAdapter final : AdapterDesc {
         std::string error;
         auto contexts = GlContexts::Create(window, &error);
         if (!contexts) {
+            g_startError = "no OpenGL 3.3 core context for the window: " + error;
             *result = D3DERR_NOTAVAILABLE;
             return nullptr;
         }
+        g_startError.clear();
         *result = S_OK;
         return std::make_unique<GlBackend>(std::move(contexts));
     }
@@ -41,8 +46,11 @@ Direct3D* CreateGlDirect3D()
     {
         std::string error;
         auto probe = GlContexts::Create(nullptr, &error);
-        if (!probe)
+        if (!probe) {
+            g_startError = "no OpenGL 3.3 core context: " + error;
             return nullptr;
+        }
+        g_startError.clear();
         probe->Enter();
         GLint maxTexture = 0, maxSamples = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -76,6 +84,11 @@ Direct3D* CreateGlDirect3D()
         return a.Width != b.Width ? a.Width < b.Width : a.Height < b.Height;
     });
     return new Direct3D(std::move(adapter));
+}
+
+const char* GetGlStartError()
+{
+    return g_startError.c_str();
 }
 
 }  // namespace plat

@@ -25,6 +25,16 @@ void FakeWindowSystem::InjectWheel(int steps)
     pending_.push_back([steps] { ReportWheel(steps); });
 }
 
+void FakeWindowSystem::InjectKeyTap(int virtualKey)
+{
+    pending_.push_back([virtualKey] { ReportKeyPressed(virtualKey); });
+}
+
+void FakeWindowSystem::InjectButtonTap(u32 button)
+{
+    pending_.push_back([button] { ReportButtonPressed(button); });
+}
+
 void FakeWindowSystem::InjectFocusLoss()
 {
     pending_.push_back([this] {

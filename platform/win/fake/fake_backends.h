@@ -35,6 +35,9 @@ public:
     void InjectCloseBox();
     void InjectMouseMove(POINT screen);
     void InjectWheel(int steps);
+    // Pressed and released again before the next pump (a tap): the held state stays as it is.
+    void InjectKeyTap(int virtualKey);
+    void InjectButtonTap(u32 button);
     void InjectFocusLoss();
 
     bool CreateNative(win::WindowRecord& main) override;

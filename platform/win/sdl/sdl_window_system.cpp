@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 namespace plat::win {
 namespace {
@@ -83,6 +85,31 @@ bool VirtualKeyHeld(const Uint8* state, int vk)
     }
 }
 
+// Every virtual key that the scancode takes part in (a side key also makes its either-side key).
+template <typename Report>
+void ForEachVirtualKeyOf(SDL_Scancode code, Report report)
+{
+    static Uint8 only[SDL_NUM_SCANCODES];
+    if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES)
+        return;
+    only[code] = 1;
+    for (int vk = 1; vk < 0xFF; ++vk) {
+        if (VirtualKeyHeld(only, vk))
+            report(vk);
+    }
+    only[code] = 0;
+}
+
+u32 ButtonBit(Uint8 button)
+{
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+    }
+}
+
 gboolean NoteWake(gint, GIOCondition, gpointer)
 {
     return G_SOURCE_CONTINUE;
@@ -107,8 +134,10 @@ public:
         window_ = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, flags | SDL_WINDOW_OPENGL);
         if (!window_)
             window_ = SDL_CreateWindow(title.c_str(), 0, 0, 640, 480, flags);
-        if (!window_)
+        if (!window_) {
+            SetWindowSystemError(std::string("no window: ") + SDL_GetError());
             return false;
+        }
         windowId_ = SDL_GetWindowID(window_);
         main.native = window_;
         AddWatch();
@@ -137,6 +166,14 @@ public:
         if (!window_)
             return;
         if (mode == FRAME_FULLSCREEN) {
+            // SDL's desktop full screen only asks the window manager; without one the X
+            // window would keep its old size while SDL reports the desktop's. So the window
+            // is put over the desktop first, and the request follows for a manager that
+            // stacks and decorates.
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowSize(window_, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+            SDL_SetWindowPosition(window_, r.left, r.top);
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
@@ -229,6 +266,14 @@ public:
                 if (e.motion.windowID == windowId_)
                     ReportMouseOverMain();
                 break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat)
+                    ForEachVirtualKeyOf(e.key.keysym.scancode, [](int vk) { ReportKeyPressed(vk); });
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.windowID == windowId_)
+                    ReportButtonPressed(ButtonBit(e.button.button));
+                break;
             case SDL_MOUSEWHEEL:
                 if (e.wheel.y != 0)
                     ReportWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
@@ -254,7 +299,9 @@ public:
 
     u32 MouseButtons() override
     {
-        Uint32 state = SDL_GetGlobalMouseState(nullptr, nullptr);
+        Uint32 state = 0;
+        if (!QueryPointer(nullptr, &state))
+            state = SDL_GetGlobalMouseState(nullptr, nullptr);
         u32 buttons = 0;
         if (state & SDL_BUTTON_LMASK)
             buttons |= 1;
@@ -267,9 +314,13 @@ public:
 
     POINT CursorPos() override
     {
-        int x = 0, y = 0;
-        SDL_GetGlobalMouseState(&x, &y);
-        return POINT{x, y};
+        POINT p{0, 0};
+        if (!QueryPointer(&p, nullptr)) {
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            p = POINT{x, y};
+        }
+        return p;
     }
 
     void WarpCursor(POINT p) override { SDL_WarpMouseGlobal(p.x, p.y); }
@@ -302,7 +353,8 @@ private:
         SDL_VERSION(&info.version);
         if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
             return;
-        xWatch_ = g_unix_fd_add(ConnectionNumber(info.info.x11.display), G_IO_IN, NoteWake, nullptr);
+        display_ = info.info.x11.display;
+        xWatch_ = g_unix_fd_add(ConnectionNumber(display_), G_IO_IN, NoteWake, nullptr);
     }
 
     void RemoveWatch()
@@ -310,11 +362,33 @@ private:
         if (xWatch_)
             g_source_remove(xWatch_);
         xWatch_ = 0;
+        display_ = nullptr;
+    }
+
+    // The pointer as the X server has it now, in SDL's button bits. SDL's global mouse state
+    // is a cache that a pointer moved without a button (XTEST, remote desktops) leaves stale.
+    bool QueryPointer(POINT* at, Uint32* sdlButtons)
+    {
+        if (!display_)
+            return false;
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &mask))
+            return false;
+        if (at)
+            *at = POINT{rootX, rootY};
+        if (sdlButtons) {
+            *sdlButtons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
+                          ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+        }
+        return true;
     }
 
     SDL_Window* window_ = nullptr;
     Uint32 windowId_ = 0;
     guint xWatch_ = 0;
+    Display* display_ = nullptr;
 };
 
 }  // namespace
@@ -328,9 +402,25 @@ std::unique_ptr<WindowSystem> MakeSdlWindowSystem()
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Initialised once for the life of the process: shutting SDL's video down and starting it
     // again can find the X display unavailable for a moment.
-    static const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!started)
+    static const std::string failure = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("no display: ") + SDL_GetError();
+        // Without a reachable display SDL falls back to drivers that show nothing; only a
+        // user who names such a driver gets one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const std::string name = driver ? driver : "";
+        if ((name == "offscreen" || name == "dummy" || name == "evdev") && !std::getenv("SDL_VIDEODRIVER")) {
+            const char* display = std::getenv("DISPLAY");
+            if (display && *display)
+                return std::string("no display: cannot open the X display \"") + display + "\"";
+            return std::string("no display: DISPLAY is not set");
+        }
+        return std::string();
+    }();
+    if (!failure.empty()) {
+        SetWindowSystemError(failure);
         return nullptr;
+    }
     return std::make_unique<SdlWindowSystem>();
 }
 
