@@ -126,7 +126,11 @@ GlRaster DeriveRaster(const DeviceState& s, bool opaqueTarget)
                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                             : GL_FILL;
     r.scissorTest = rs[D3DRS_SCISSORTESTENABLE] != 0;
-    r.multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != 0;
+    // With anti-aliasing off a draw's one pixel-centre depth meets the depths an anti-aliased
+    // pass left at the sample positions, and a slope fails on some samples of every pixel:
+    // the glow's bright meshes and the focus mask are drawn again over their own depth. A
+    // draw that tests depth keeps the samples' own positions.
+    r.multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != 0 || r.depthTest;
     return r;
 }
 
