@@ -199,6 +199,37 @@ TEST_P(DepthOfFieldGlTest, BlursTheStageAndKeepsTheMaskedCharacterSharp)
     }
 }
 
+// The glow's bright pass draws the bright meshes again over the scene's depth: the bright
+// image holds the sphere as the scene shows it at every sample count, not the samples a
+// pixel-centre depth happens to pass.
+TEST_P(DepthOfFieldGlTest, TheBrightPassSeesTheWholeBrightSphere)
+{
+    AddSphere(MESH_FLAG_BRIGHT);
+    UpdateFrameWorld(g_SceneRoot);
+    Fill(0xFF000000);
+    BeginSceneOnce();
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    DrawScene(g_SceneRoot, 1);
+    ResetDrawLists(g_SceneRoot);
+    EndSceneOnce();
+    const plat::Pixels scene = ReadBackBuffer();
+    const plat::Pixels bright = Read(g_ScreenWorkSurface2);
+    plat::SavePng(bright, "effects_bright_pass_x" + std::to_string(samples));
+    int worst = 0;
+    u32 inside = 0;
+    for (u32 y = 0; y < H; ++y)
+        for (u32 x = 0; x < W; ++x) {
+            const int dx = static_cast<int>(x) - static_cast<int>(W / 2), dy = static_cast<int>(y) - static_cast<int>(H / 2);
+            if (dx * dx + dy * dy > 40 * 40)
+                continue;  // well inside the sphere's outline
+            ++inside;
+            worst = std::max(worst, std::abs(Red(bright.at(x, y)) - Red(scene.at(x, y))));
+        }
+    ASSERT_GT(inside, 4000u);
+    EXPECT_GT(Red(scene.at(W / 2, H / 2)), 100) << "the sphere is drawn";
+    EXPECT_LE(worst, 3) << "the bright image holds the sphere as drawn";
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, DepthOfFieldGlTest, ::testing::Values(0u, 2u, 4u),
                          [](const auto& info) { return "x" + std::to_string(info.param); });
 
