@@ -297,8 +297,9 @@ void PlaceLights(FrameObject* frame)
         return;
     LightObject* light = frame->light;
     if (light && static_cast<i32>(light->lightSet) == g_LightSetIndex) {
+        // The frame's z axis in the root's coordinates: the reference frame comes first.
         D3DXVECTOR3 direction, up;
-        GetFrameAxes(frame, g_SceneRoot, &direction, &up);
+        GetFrameAxes(g_SceneRoot, frame, &direction, &up);
         SetLightFromFrame(light, GetFramePosition(frame, g_SceneRoot), direction);
     }
     const i32 children = GetChildCount(frame);

@@ -27,6 +27,9 @@ void SetFrameScale(FrameObject* frame, const D3DXVECTOR3& s);
 // ref. A zero direction, or an up parallel to it, leaves the frame as it is.
 void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& direction,
                          const D3DXVECTOR3& up);
+// The third and second columns of frame's matrix relative to ref: what SetFrameOrientation
+// was given. Asked as (g_SceneRoot, f) they are f's own z and y axes in the root's
+// coordinates (a light's direction, the camera's viewing direction).
 void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3* direction, D3DXVECTOR3* up);
 
 constexpr i32 ROTATE_IN_FRAME = 0;  // before the local transform, in the frame's own axes

@@ -57,7 +57,7 @@ D3DXVECTOR4 CameraViewingDirection()
 {
     D3DXVECTOR3 direction(0.0f, 0.0f, 1.0f), up;
     if (g_CameraFrame)
-        GetFrameAxes(g_CameraFrame, g_SceneRoot, &direction, &up);
+        GetFrameAxes(g_SceneRoot, g_CameraFrame, &direction, &up);  // the camera's z axis in the root's
     return {direction.x, direction.y, direction.z, 0.0f};
 }
 

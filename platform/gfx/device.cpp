@@ -824,7 +824,9 @@ HRESULT Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* de
     Image& from = source->image();
     Image& to = dest->image();
     RECT a, b;
-    if (&from == &to || !IsDefaultColour(from) || !IsDefaultColour(to) || !to.isRenderTarget() || to.multiSample ||
+    // A multisampled source is resolved first; a multisampled destination takes the copy in
+    // every sample, as the back buffer does when the glow puts the scene back.
+    if (&from == &to || !IsDefaultColour(from) || !IsDefaultColour(to) || !to.isRenderTarget() ||
         !ResolveRect(from, sourceRect, &a) || !ResolveRect(to, destRect, &b))
         return D3DERR_INVALIDCALL;
     return c.shared->backend->StretchRect(from, a, to, b, filter);
@@ -879,7 +881,7 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR color)
         return D3DERR_INVALIDCALL;
     Image& to = surface->image();
     RECT r;
-    if (!IsDefaultColour(to) || to.multiSample || !(to.isRenderTarget() || to.kind == ImageKind::OffscreenPlain) ||
+    if (!IsDefaultColour(to) || !(to.isRenderTarget() || to.kind == ImageKind::OffscreenPlain) ||
         !ResolveRect(to, rect, &r))
         return D3DERR_INVALIDCALL;
     return c.shared->backend->ColorFill(to, r, color);

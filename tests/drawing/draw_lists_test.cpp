@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "platform/math/matrix.h"
+#include "scene/frame_pose.h"
 #include "scene/light.h"
 
 namespace {
@@ -229,6 +231,41 @@ TEST_F(DrawListTest, LightsOfAModelLightOnlyThatModelAndGiveItsColour)
     ASSERT_EQ(g_OpaqueDrawList.count, 2);
     EXPECT_EQ(g_OpaqueDrawList.items[0].colour, 0x000000FFu) << "the last lamp placed in the model";
     EXPECT_EQ(g_OpaqueDrawList.items[1].colour, 0u);
+}
+
+// A light shines along its frame's own z axis as the scene sees it (the third row of the
+// frame's world matrix), wherever the frame is turned inside its model.
+TEST_F(DrawListTest, ALightTakesItsTurnedFramesZAxisAsItsDirection)
+{
+    FrameObject* model = Make();
+    FrameObject* holder = Make(model);
+    D3DXMATRIX yaw, pitch, place;
+    D3DXMatrixRotationY(&yaw, 1.2f);
+    SetFrameLocalMatrix(model, &yaw);
+    D3DXMatrixRotationX(&pitch, 0.4f);
+    D3DXMatrixTranslation(&place, 3.0f, 2.0f, 1.0f);
+    const D3DXMATRIX local = pitch * place;
+    SetFrameLocalMatrix(holder, &local);
+    LightObject* light = nullptr;
+    ASSERT_EQ(CreateLight(&light), 1);
+    D3DLIGHT9 data{};
+    data.Type = D3DLIGHT_DIRECTIONAL;
+    data.Diffuse = {1, 1, 1, 1};
+    SetLightData(light, &data);
+    SetFrameLight(holder, light);
+    ReleaseObject(light);
+    UpdateFrameWorld(g_SceneRoot);
+    DrawScene(g_SceneRoot, 1);
+
+    const D3DXMATRIX world = local * yaw;
+    const D3DXVECTOR3 z(world._31, world._32, world._33), at(world._41, world._42, world._43);
+    const D3DLIGHT9& placed = light->d3dLight;
+    EXPECT_NEAR(placed.Direction.x, z.x, 1e-5f);
+    EXPECT_NEAR(placed.Direction.y, z.y, 1e-5f);
+    EXPECT_NEAR(placed.Direction.z, z.z, 1e-5f);
+    EXPECT_NEAR(placed.Position.x, at.x, 1e-4f);
+    EXPECT_NEAR(placed.Position.y, at.y, 1e-4f);
+    EXPECT_NEAR(placed.Position.z, at.z, 1e-4f);
 }
 
 TEST_F(DrawListTest, OutlinesBeforeOpaqueBodiesAndAsDepthOnlyAfterTransparentOnes)

@@ -82,12 +82,29 @@ protected:
         Close();
     }
 
-    // The light sits at position and shines along direction (its frame's z axis).
+    // The light sits at position and shines along direction: its frame's z axis, the third
+    // row of the frame's matrix.
     static void AimSun(D3DXVECTOR3 position, D3DXVECTOR3 direction)
     {
-        const D3DXVECTOR3 up = std::fabs(direction.y) > 0.9f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
-        SetFramePosition(g_LightFrame, g_SceneRoot, position);
-        SetFrameOrientation(g_LightFrame, g_SceneRoot, direction, up);
+        const D3DXMATRIX pose = Facing(position, direction);
+        SetFrameWorldMatrix(g_LightFrame, &pose);
+    }
+
+    // A pose at position whose z axis is direction (its x axis level where it can be).
+    static D3DXMATRIX Facing(D3DXVECTOR3 position, D3DXVECTOR3 direction)
+    {
+        D3DXVECTOR3 z, x, y;
+        D3DXVec3Normalize(&z, &direction);
+        const D3DXVECTOR3 up = std::fabs(z.y) > 0.9f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(0, 1, 0);
+        D3DXVec3Cross(&x, &up, &z);
+        D3DXVec3Normalize(&x, &x);
+        D3DXVec3Cross(&y, &z, &x);
+        D3DXMATRIX m;
+        D3DXMatrixTranslation(&m, position.x, position.y, position.z);
+        m._11 = x.x, m._12 = x.y, m._13 = x.z;
+        m._21 = y.x, m._22 = y.y, m._23 = y.z;
+        m._31 = z.x, m._32 = z.y, m._33 = z.z;
+        return m;
     }
 
     static FrameObject* MakeFrame(FrameObject* parent)

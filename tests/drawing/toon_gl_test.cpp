@@ -21,6 +21,37 @@ TEST_F(ToonGlTest, RampLightsTheSideFacingTheLightAndShadesTheOther)
     EXPECT_EQ(At(pixels, {2.5f, 2.0f, 0}), 0u) << "background";
 }
 
+// The sun on a frame inside the model, turned a quarter round: its z axis, and so the
+// light, runs along +x. Seen by a camera turned 45 degrees to the right, the side of the
+// ball that faces -x, towards the light, is lit and the side facing away is shaded.
+TEST_F(ToonGlTest, ATurnedLightFrameLightsTheSideItFacesSeenByATurnedCamera)
+{
+    AddSphere({0, 0, 0}, 1.5f, {1, 1, 1, 1}, 0);
+    FrameObject* lamp = MakeFrame(model);
+    D3DXMATRIX quarter;
+    D3DXMatrixRotationY(&quarter, 3.14159265f / 2.0f);
+    SetFrameLocalMatrix(lamp, &quarter);
+    AddRefObject(sun);
+    ClearFrameLight(g_LightFrame);
+    SetFrameLight(lamp, sun);
+    ReleaseObject(sun);
+
+    const D3DXVECTOR3 eye(-7.071f, 0, -7.071f), at(0, 0, 0), up(0, 1, 0);
+    const D3DXMATRIX camera = Facing(eye, at - eye);
+    SetFrameWorldMatrix(g_CameraFrame, &camera);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, FOV, static_cast<f32>(WIDTH) / HEIGHT, 1.0f, 100.0f);
+    SetCachedTransform(D3DTS_VIEW, &view);
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+
+    const plat::Pixels pixels = DrawFrame("turned_light");
+    const u32 towards = At(pixels, {-1.5f, 0, 0});     // faces -x and the camera
+    const u32 away = At(pixels, {0.75f, 0, -1.299f});  // faces +x and the camera
+    EXPECT_GE(Red(towards), 250u);
+    EXPECT_NEAR(static_cast<int>(Red(away)), 102, 3) << "the darkest band: 0.4";
+}
+
 TEST_F(ToonGlTest, OutlineRingOfTheLineColourAroundTheSilhouette)
 {
     g_OutlineOn = 1;

@@ -5,6 +5,7 @@
 #include "render/render_targets.h"
 #include "render/sprite.h"
 #include "scene/render_interface.h"
+#include "scene/frame_pose.h"
 #include "scene/light.h"
 #include "shading/toon.h"
 #include "platform/math/matrix.h"
@@ -72,6 +73,19 @@ TEST_F(ToonTest, LightArraysTakeTheFirstTwoLitDirectionalLightsTheMeshDoesNotExc
     make(12 % 10, D3DLIGHT_DIRECTIONAL, 1, 0, 0, {0, -1, 0});
     make(7, D3DLIGHT_DIRECTIONAL, 0, 1, 0, {1, 0, 0});      // after slot 4 and 7: unused
     mesh->lightExcludeMask = 1u << 2;
+    // The camera turned 0.5 to the right and tipped 0.3 down: it looks along its own z axis,
+    // the third row of its matrix (not the third column, which a yaw mirrors).
+    D3DXMATRIX yaw, pitch;
+    D3DXMatrixRotationY(&yaw, 0.5f);
+    D3DXMatrixRotationX(&pitch, 0.3f);
+    const D3DXMATRIX turn = pitch * yaw;
+    SetFrameWorldMatrix(g_CameraFrame, &turn);
+    const V view{turn._31, turn._32, turn._33, 0};
+    const auto expectView = [&](const char* what) {
+        const V got = Vector("LightDirection", 3);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], view[i], 1e-5f) << what << " " << i;
+    };
     g_LightLevel = 0.5f;
     DrawMeshToon(mesh, 0, 0x00FF8000);
 
@@ -85,16 +99,13 @@ TEST_F(ToonTest, LightArraysTakeTheFirstTwoLitDirectionalLightsTheMeshDoesNotExc
     EXPECT_FLOAT_EQ(ambient[0], 0.5f);
     EXPECT_NEAR(ambient[1], 0.2510f, 1e-4);
     EXPECT_EQ(ambient[2], 0.0f);
-    // The camera looks along +z from the fixed frames.
-    D3DXVECTOR3 view, up;
-    GetFrameAxes(g_CameraFrame, g_SceneRoot, &view, &up);
-    EXPECT_EQ(Vector("LightDirection", 3), (V{view.x, view.y, view.z, 0}));
+    expectView("lit");
 
     mesh->flags = MESH_FLAG_UNLIT;
     DrawMeshToon(mesh, 0, 0x00FF8000);
     EXPECT_EQ(Vector("MaterialAmbient"), (V{1, 1, 1, 1}));
     EXPECT_EQ(Vector("LightDiffuse", 0), (V{0, 0, 0, 0}));
-    EXPECT_EQ(Vector("LightDirection", 3), (V{view.x, view.y, view.z, 0}));
+    expectView("unlit");
 }
 
 TEST_F(ToonTest, MeshParameters)

@@ -2,6 +2,7 @@
 // is, an edge softens evenly on both sides and only inside the rectangle, and the depth of
 // field blurs the stage but keeps the masked character sharp.
 #include <cstdlib>
+#include <string>
 
 #include "drawing/mesh_hanging.h"
 #include "drawing/sphere_mesh.h"
@@ -76,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SoftFilterEdgeTest,
                                            EdgeCase{"blur_edge", SOFT_FILTER_BLUR, 0, 320, 120}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A red sphere before vertical stripes of black and white, four pixels wide.
-class DepthOfFieldGlTest : public EffectsGlTest {
+// A red sphere before vertical stripes of black and white, four pixels wide, over a back
+// buffer of each multisample level the setup offers.
+class DepthOfFieldGlTest : public EffectsGlTest, public ::testing::WithParamInterface<u32> {
 protected:
     void SetUp() override
     {
+        samples = GetParam();
         EffectsGlTest::SetUp();
         CreateObjectRegistry();
         CreateFixedFrames();
@@ -163,7 +166,7 @@ int LargestChange(const plat::Pixels& a, const plat::Pixels& b, u32 y, u32 from,
     return worst;
 }
 
-TEST_F(DepthOfFieldGlTest, BlursTheStageAndKeepsTheMaskedCharacterSharp)
+TEST_P(DepthOfFieldGlTest, BlursTheStageAndKeepsTheMaskedCharacterSharp)
 {
     for (bool masked : {true, false}) {
         ResetDrawLists(nullptr);
@@ -172,7 +175,8 @@ TEST_F(DepthOfFieldGlTest, BlursTheStageAndKeepsTheMaskedCharacterSharp)
         else
             AddSphere(masked ? MESH_FLAG_DOF_MASK : 0);
         plat::Pixels sharp, out;
-        Draw(masked ? "dof_masked" : "dof_unmasked", &sharp, &out);
+        const std::string name = std::string(masked ? "dof_masked" : "dof_unmasked") + "_x" + std::to_string(samples);
+        Draw(name.c_str(), &sharp, &out);
         const u32 y = H / 2;
         // The sphere's extent on the middle row: red, not grey like the stripes.
         u32 left = 0, right = 0;
@@ -194,5 +198,39 @@ TEST_F(DepthOfFieldGlTest, BlursTheStageAndKeepsTheMaskedCharacterSharp)
             EXPECT_GT(change, 30);
     }
 }
+
+// The glow's bright pass draws the bright meshes again over the scene's depth: the bright
+// image holds the sphere as the scene shows it at every sample count, not the samples a
+// pixel-centre depth happens to pass.
+TEST_P(DepthOfFieldGlTest, TheBrightPassSeesTheWholeBrightSphere)
+{
+    AddSphere(MESH_FLAG_BRIGHT);
+    UpdateFrameWorld(g_SceneRoot);
+    Fill(0xFF000000);
+    BeginSceneOnce();
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+    DrawScene(g_SceneRoot, 1);
+    ResetDrawLists(g_SceneRoot);
+    EndSceneOnce();
+    const plat::Pixels scene = ReadBackBuffer();
+    const plat::Pixels bright = Read(g_ScreenWorkSurface2);
+    plat::SavePng(bright, "effects_bright_pass_x" + std::to_string(samples));
+    int worst = 0;
+    u32 inside = 0;
+    for (u32 y = 0; y < H; ++y)
+        for (u32 x = 0; x < W; ++x) {
+            const int dx = static_cast<int>(x) - static_cast<int>(W / 2), dy = static_cast<int>(y) - static_cast<int>(H / 2);
+            if (dx * dx + dy * dy > 40 * 40)
+                continue;  // well inside the sphere's outline
+            ++inside;
+            worst = std::max(worst, std::abs(Red(bright.at(x, y)) - Red(scene.at(x, y))));
+        }
+    ASSERT_GT(inside, 4000u);
+    EXPECT_GT(Red(scene.at(W / 2, H / 2)), 100) << "the sphere is drawn";
+    EXPECT_LE(worst, 3) << "the bright image holds the sphere as drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, DepthOfFieldGlTest, ::testing::Values(0u, 2u, 4u),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
 
 }  // namespace

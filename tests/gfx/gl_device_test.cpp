@@ -374,5 +374,68 @@ TEST_F(GlMultisampleTest, EdgesAreSmoothedAndResolvedOnCopy)
     EXPECT_EQ(px.at(60, 60), 0xFF000000u);
 }
 
+// Copies into and out of a multisampled back buffer at each level the setup offers: out
+// of it the samples are resolved first, into it the copy fills every sample, scaled or not.
+class GlMultisampleCopyTest : public GlTest, public ::testing::WithParamInterface<u32> {
+protected:
+    void SetUp() override { Open(64, 64, GetParam()); }
+
+    // Red left half, blue right half, a green square at the top left.
+    Surface* Pattern(u32 size)
+    {
+        Surface* s = nullptr;
+        EXPECT_EQ(device->CreateRenderTarget(size, size, D3DFMT_X8R8G8B8, 0, 0, 0, &s), S_OK);
+        const i32 h = static_cast<i32>(size) / 2, q = static_cast<i32>(size) / 4;
+        const RECT left{0, 0, h, 2 * h}, right{h, 0, 2 * h, 2 * h}, corner{0, 0, q, q};
+        device->ColorFill(s, &left, 0xFFFF0000);
+        device->ColorFill(s, &right, 0xFF0000FF);
+        device->ColorFill(s, &corner, 0xFF00FF00);
+        return s;
+    }
+    static void ExpectPattern(const Pixels& px, u32 size)
+    {
+        EXPECT_EQ(px.at(size / 8, size / 8), 0xFF00FF00u);
+        EXPECT_EQ(px.at(size / 8, size - 2), 0xFFFF0000u);
+        EXPECT_EQ(px.at(size - 2, size / 8), 0xFF0000FFu);
+        EXPECT_EQ(px.at(size - 2, size - 2), 0xFF0000FFu);
+    }
+};
+
+TEST_P(GlMultisampleCopyTest, CopiesResolveOutOfAndFillEverySampleOfTheBackBuffer)
+{
+    D3DSURFACE_DESC desc;
+    backBuffer->GetDesc(&desc);
+    ASSERT_EQ(desc.MultiSampleType, GetParam());
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+
+    Surface* same = Pattern(64);
+    ASSERT_EQ(device->StretchRect(same, nullptr, backBuffer, nullptr, D3DTEXF_LINEAR), S_OK) << "unscaled in";
+    ExpectPattern(ReadBackBuffer(), 64);
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    Surface* small = Pattern(16);
+    ASSERT_EQ(device->StretchRect(small, nullptr, backBuffer, nullptr, D3DTEXF_POINT), S_OK) << "scaled in";
+    ExpectPattern(ReadBackBuffer(), 64);
+
+    Surface* half = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(32, 32, D3DFMT_X8R8G8B8, 0, 0, 0, &half), S_OK);
+    ASSERT_EQ(device->StretchRect(backBuffer, nullptr, half, nullptr, D3DTEXF_LINEAR), S_OK) << "scaled out";
+    ExpectPattern(Read(half), 32);
+
+    const RECT box{40, 40, 48, 48};
+    EXPECT_EQ(device->ColorFill(backBuffer, &box, 0xFFFFFFFF), S_OK);
+    EXPECT_EQ(ReadBackBuffer().at(44, 44), 0xFFFFFFFFu);
+
+    // As on the device the layer stands in for: a read-back wants a resolved surface.
+    Surface* sysmem = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(64, 64, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem), S_OK);
+    EXPECT_EQ(device->GetRenderTargetData(backBuffer, sysmem), D3DERR_INVALIDCALL);
+    for (Unknown* u : std::initializer_list<Unknown*>{same, small, half, sysmem})
+        u->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GlMultisampleCopyTest, ::testing::Values(2u, 4u),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace plat

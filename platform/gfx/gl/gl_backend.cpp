@@ -126,7 +126,11 @@ GlRaster DeriveRaster(const DeviceState& s, bool opaqueTarget)
                     : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
                                                             : GL_FILL;
     r.scissorTest = rs[D3DRS_SCISSORTESTENABLE] != 0;
-    r.multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != 0;
+    // With anti-aliasing off a draw's one pixel-centre depth meets the depths an anti-aliased
+    // pass left at the sample positions, and a slope fails on some samples of every pixel:
+    // the glow's bright meshes and the focus mask are drawn again over their own depth. A
+    // draw that tests depth keeps the samples' own positions.
+    r.multisample = rs[D3DRS_MULTISAMPLEANTIALIAS] != 0 || r.depthTest;
     return r;
 }
 
@@ -572,23 +576,39 @@ GLuint GlBackend::Framebuffer(GlContextState& cx, Image* colour, Image* depth, b
     return fbo;
 }
 
+GLuint GlBackend::ResolvedFramebuffer(GlContextState& cx, Image& image)
+{
+    GlImage* g = Gl(image);
+    if (!g)
+        return 0;
+    if (!g->resolved)
+        g->resolved = NewTexture(cx, image);
+    return Framebuffer(cx, &image, nullptr, true);
+}
+
+// Copies outside the draw state: every channel, no scissor, whatever the draws left set.
+void GlBackend::Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint dest, const RECT& b, GLenum filter)
+{
+    BindReadFbo(cx, source);
+    BindDrawFbo(cx, dest);
+    SetScissor(cx, false, nullptr);
+    GlRaster raster = cx.raster;
+    raster.colourMask = 0xF;
+    ApplyRaster(cx, raster);
+    glBlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT, filter);
+    cx.disturbed = true;
+}
+
 GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
 {
     const GLuint fbo = Framebuffer(cx, &image, nullptr);
     if (!fbo || !image.multiSample)
         return fbo;
-    GlImage* g = Gl(image);
-    if (!g->resolved)
-        g->resolved = NewTexture(cx, image);
-    const GLuint single = Framebuffer(cx, &image, nullptr, true);
+    const GLuint single = ResolvedFramebuffer(cx, image);
     if (!single)
         return 0;
-    BindReadFbo(cx, fbo);
-    BindDrawFbo(cx, single);
-    SetScissor(cx, false, nullptr);
-    glBlitFramebuffer(0, 0, image.width, image.height, 0, 0, image.width, image.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    cx.disturbed = true;
+    const RECT whole = image.bounds();
+    Blit(cx, fbo, whole, single, whole, GL_NEAREST);
     return single;
 }
 
@@ -888,20 +908,29 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
 HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT& b, u32 filter)
 {
     GlContextState& cx = Enter();
-    const GLuint source = ReadableFramebuffer(cx, from);
+    GLuint source = ReadableFramebuffer(cx, from);
     const GLuint dest = Framebuffer(cx, &to, nullptr);
     if (!source || !dest) {
         Leave(cx);
         return D3DERR_INVALIDCALL;
     }
-    BindReadFbo(cx, source);
-    BindDrawFbo(cx, dest);
-    SetScissor(cx, false, nullptr);
-    glBlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT,
-                      filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    RECT read = a;
+    const GLenum glFilter = filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    // The GL copies into a multisampled target only without scaling: a scaled copy goes
+    // through the target's single-sample image first.
+    if (to.multiSample && (a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top)) {
+        const GLuint single = ResolvedFramebuffer(cx, to);
+        if (!single) {
+            Leave(cx);
+            return D3DERR_INVALIDCALL;
+        }
+        Blit(cx, source, read, single, b, glFilter);
+        source = single;
+        read = b;
+    }
+    Blit(cx, source, read, dest, b, glFilter);
     if (!HasAlpha(to.format) && HasAlpha(from.format))
         FillRect(cx, dest, b, 0x8, 0xFF000000u);  // keep the target's alpha at 1
-    cx.disturbed = true;
     Leave(cx);
     return S_OK;
 }

@@ -131,7 +131,11 @@ private:
     HRESULT MakeStorage(GlContextState& cx, Image& image);
     GLuint TextureForSampling(GlContextState& cx, Image& image);
     GLuint Framebuffer(GlContextState& cx, Image* colour, Image* depth, bool resolved = false);
+    // A multisampled image's single-sample copy, as a framebuffer (made on first use).
+    GLuint ResolvedFramebuffer(GlContextState& cx, Image& image);
+    // A colour image to read: a multisampled one is resolved into its single-sample copy.
     GLuint ReadableFramebuffer(GlContextState& cx, Image& image);
+    void Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint dest, const RECT& b, GLenum filter);
     GLuint BufferName(GlContextState& cx, BufferStore& buffer, GLenum target);
     GLuint Sampler(const u32* states);
     GlProgram* FixedFunction(const FixedFunctionKey& key);
