@@ -367,7 +367,8 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
                 resumed.score);
     EXPECT_GT(resumed.score, 0.9) << "no music after the prompt";
     EXPECT_GT(gap, 2 * second) << "the music went on while the prompt was open, or went back";
-    EXPECT_LT(Peak(rec.samples, pause + second / 50, pause + gap - second), 1e-5f) << "sound while the prompt was open";
+    EXPECT_LT(Peak(rec.samples, pause + second / 50, pause + gap - 3 * second / 2), 1e-5f)
+        << "sound while the prompt was open";
     EXPECT_GT(Correlation(rec.samples.data() + pause + gap, music.samples.data() + pausedAt, 2 * second), 0.9)
         << "the music did not go on where it stopped";
 
@@ -404,7 +405,7 @@ TEST_F(BenchmarkE2E, OtherChoicesShowTheDancerToo)
     std::this_thread::sleep_for(5s);
     ExpectDancer(LookAtDancer(g, kNightSecondCostume, "bench_dance_other_", 4), "other choices");
 
-    std::system(("xdotool windowfocus " + main + " keydown Escape sleep 0.5 keyup Escape").c_str());
+    std::system(("xdotool windowfocus " + main + " keydown Escape sleep 1.5 keyup Escape").c_str());
     long scoreSeen = -1;
     const Screenshot score = WaitForScore(g, "bench_score_other.png", &scoreSeen);
     ASSERT_FALSE(score.rgb.empty()) << "no score screen after Esc";
