@@ -176,6 +176,9 @@ protected:
         if (pid_ == 0) {
             setenv("ALSOFT_CONF", (folder_ / "alsoft.conf").c_str(), 1);
             setenv("ALSOFT_DRIVERS", "wave", 1);
+            // Its own runtime folder: a copy running elsewhere on the machine holds the
+            // single-instance lock of the usual one and would end this one at once.
+            setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
             if (chdir(folder_.c_str()) == 0)
                 execl(ALDERVALE_PROGRAM, "aldervale", static_cast<char*>(nullptr));
             _exit(127);

@@ -84,9 +84,11 @@ TEST_F(BenchmarkRun, DancesToTheEndScoresAndLeavesTheSceneAsItWas)
     EXPECT_EQ(g_CameraList.cameras[1], nullptr);
     EXPECT_EQ(g_LightSetIndex, 0);
     EXPECT_FLOAT_EQ(g_HdrPower, 0.51f);
-    for (SpriteObject* glyph : state.glyphs)
-        if (glyph)
+    for (SpriteObject* glyph : state.glyphs) {
+        if (glyph) {
             EXPECT_EQ(glyph->posX, -1000.0f);
+        }
+    }
 }
 
 TEST_F(BenchmarkRun, CtrlLeavesTheDanceInRealTimeAndEscEndsIt)
