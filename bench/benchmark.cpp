@@ -150,12 +150,15 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
         LoadSprite(&run.credits[i], kCreditFiles[i]);
 
     const char* stagePath = StageFileName(g_UseDefaultStage != 0, static_cast<i32>(g_SystemBlock.timeOfDay));
-    if (LoadModelFile(stagePath, &run.stage) && !g_UseDefaultStage)
+    // The result only says the file was read: the model is what tells a stage was made.
+    LoadModelFile(stagePath, &run.stage);
+    if (run.stage && !g_UseDefaultStage)
         ReplaceStagePicture(g_UserStagePath);
 
     char dancerPath[64];
     std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(static_cast<i32>(g_SystemBlock.costume)));
-    if (!LoadModelFile(dancerPath, &run.dancer)) {
+    LoadModelFile(dancerPath, &run.dancer);
+    if (!run.dancer) {
         ReleaseRun(state, run);
         StopLoadingScreen();
         return false;
@@ -167,7 +170,8 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
     if (run.stage)
         HangStageUnderDancer(run.stage, run.dancer);
 
-    if (CreateSound(&run.sync.sound, "BGM\\BGM98.ogg")) {
+    CreateSound(&run.sync.sound, "BGM\\BGM98.ogg");  // always 0: the object tells
+    if (run.sync.sound) {
         SetSoundVolume(run.sync.sound, -10000);
         AttachModelVoice(run.dancer, run.sync.sound);
     }
@@ -304,8 +308,6 @@ bool ServeCloseRequests(ScenarioState& state, BenchmarkRun& run)
     AnswerClosePrompt(state);
     ResumeSound(run.music);
     ResumeSound(run.sync);
-    // The seconds spent answering are not frames.
-    RestartFpsCounter(g_FpsCounter, plat::TimeGetTime());
     return true;
 }
 
@@ -321,11 +323,8 @@ void DrawBlackBars()
 // One frame; false when the run ends.
 bool RunFrame(ScenarioState& state, BenchmarkRun& run)
 {
+    // No key of the dance sets fast-forward: it plays in real time, Ctrl or not.
     TickFrameClock();
-    // Ctrl fast-forwards the dance like the story screens; the score counts wall time, so
-    // it stays as it is.
-    if (BenchmarkHasFocus() && Held(plat::VK_CONTROL))
-        g_FastForward = 1;
     const f32 dt = GetFrameDelta();
     i32 wheel = 0;
     state.prevButtons = state.buttons;
@@ -453,8 +452,8 @@ int RunBenchmarkDemo(ScenarioState* statePtr)
     run.fadeAlpha = 1.0f;
     if (!SetUpRun(state, run))
         return 0;
-    // Loading is not counted: the first second begins with the first frame.
-    RestartFpsCounter(g_FpsCounter, plat::TimeGetTime());
+    // The frame counter runs on from the last run and the loading: its first report may
+    // reach back into them.
     while (RunFrame(state, run)) {
     }
     ReleaseRun(state, run);

@@ -25,14 +25,6 @@ i32 AdvanceFpsCounter(FpsCounter& counter, u32 now)
     return count;
 }
 
-void RestartFpsCounter(FpsCounter& counter, u32 now)
-{
-    counter.started = 1;
-    counter.lastReport = now;
-    counter.now = now;
-    counter.frames = 0;
-}
-
 f32 FoldScore(f32 score, i32 count) { return (static_cast<f32>(count) + score) / 2.0f; }
 
 CellRect FpsDigitCell(i32 digit)

@@ -1,5 +1,6 @@
 // The frames-per-second counter of the benchmark and the score it feeds. The counter runs on
-// wall time (TimeGetTime), not on the frame delta, so fast-forward does not change the score.
+// wall time (TimeGetTime), not on the frame delta, and lives for the program's run: it is
+// never restarted, so a run's first report may hold frames and time of the one before.
 #pragma once
 #include "bench/bench_timeline.h"
 #include "platform/types.h"
@@ -19,9 +20,6 @@ extern char g_FpsText[260];  // the last reported count, "%d"
 // Counts one frame at `now`: the frames of the last second when a report is due (and its
 // text into g_FpsText), else -1. The first call of the program reports at once.
 i32 AdvanceFpsCounter(FpsCounter& counter, u32 now);
-// Starts a fresh second at `now` with no frames: the run's start and the end of a prompt
-// call it, so that neither loading nor a wait for an answer is counted.
-void RestartFpsCounter(FpsCounter& counter, u32 now);
 // AdvanceFpsCounter on g_FpsCounter at TimeGetTime(); with a digit sheet it also draws the
 // readout of g_FpsText.
 i32 TickFpsCounter(SpriteObject* digitSheet);

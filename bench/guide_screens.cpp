@@ -148,6 +148,11 @@ void StartScreenLoop(ScenarioState& state)
     TickFrameClock();
 }
 
+// The pictures cover the layout only; like every frame loop the screens clear colour and
+// depth first, so the sides of a wide back buffer show the clear colour, not what the last
+// screen left there (the dance's fade to white).
+void ClearScreenSides() { ClearTargets(CLEAR_TARGET | CLEAR_DEPTH); }
+
 void DrawCursor(ScenarioState& state)
 {
     if (state.cursorSprite)
@@ -205,6 +210,7 @@ int ShowControlsGuide(ScenarioState* statePtr)
         PollScreenInput(state);
         const bool pressed = state.prevButtons == 0 && state.buttons != 0;
         StepGuideScreen(g, GetFrameDelta(), pressed);
+        ClearScreenSides();
         BeginSceneOnce();
         DrawOverLayout(picture, 0.0f, 0.0f, 800.0f, 600.0f);
         DrawOverlay(overlay, BLACK, g.overlayAlpha, 1280.0f, 960.0f);
@@ -228,7 +234,8 @@ int ShowScoreScreen(ScenarioState* statePtr, int score)
     LoadSprite(&digits, "CHIP\\FPS.tga");
     StopBgmFade(&state.fadeThread);
     ReleaseSlot(state.music);
-    if (CreateSound(&state.music, "BGM\\BGM03.ogg")) {
+    CreateSound(&state.music, "BGM\\BGM03.ogg");  // always 0: the object tells
+    if (state.music) {
         SetSoundVolume(state.music, VolumeFromSetting(g_SystemBlock.bgmVolume));
         PlaySound(state.music, plat::DSBPLAY_LOOPING);
     }
@@ -243,6 +250,7 @@ int ShowScoreScreen(ScenarioState* statePtr, int score)
         const bool released = state.prevButtons != 0 && state.buttons == 0;
         if (StepScoreScreen(s, GetFrameDelta(), released))
             StartBgmFade(&state.music, &state.fadeThread);
+        ClearScreenSides();
         BeginSceneOnce();
         EnableAlphaBlending();
         DrawOverLayout(background, 0.0f, 0.0f, 800.0f, 600.0f);

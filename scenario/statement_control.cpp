@@ -335,9 +335,9 @@ i32 RunDemo(Statement& st)
     StopBgmFade(&state.fadeThread);
     ReleaseAdventureObjects(state);
     if (ShowControlsGuide(&state) >= 0) {
-        i32 score = RunBenchmarkDemo(&state);
-        // 0 is a dancer that did not load: there is no score to show.
-        if (score > 0)
+        const i32 score = RunBenchmarkDemo(&state);
+        // A dancer that did not load scores 0, which is shown like any other score.
+        if (score >= 0)
             ShowScoreScreen(&state, score);
     }
     StopBgmFade(&state.fadeThread);

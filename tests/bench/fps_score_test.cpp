@@ -17,26 +17,24 @@ TEST(FpsCounter, ReportsEverySecondOfWallTime)
     EXPECT_EQ(AdvanceFpsCounter(counter, 7000), 2);
 }
 
-TEST(FpsCounter, RestartLeavesWaitingOut)
+TEST(FpsCounter, AWaitIsNeverLeftOut)
 {
     FpsCounter counter{};
     AdvanceFpsCounter(counter, 1000);
     AdvanceFpsCounter(counter, 1500);
-    // Ten seconds of loading or of a prompt, then a restart: the first report counts only
-    // the frames after it, a full second later.
-    RestartFpsCounter(counter, 11500);
-    for (u32 t = 11520; t < 12500; t += 20)
-        EXPECT_EQ(AdvanceFpsCounter(counter, t), -1);
-    EXPECT_EQ(AdvanceFpsCounter(counter, 12500), 50);
+    // Ten seconds of loading or of a prompt: the next frame reports the two frames since the
+    // last report, over the whole wait.
+    EXPECT_EQ(AdvanceFpsCounter(counter, 11500), 2);
+    EXPECT_STREQ(g_FpsText, "2");
 }
 
 TEST(FpsCounter, ClockWrapsAround)
 {
     FpsCounter counter{};
-    RestartFpsCounter(counter, 0xFFFFFF00u);
+    EXPECT_EQ(AdvanceFpsCounter(counter, 0xFFFFFF00u), 1);
     EXPECT_EQ(AdvanceFpsCounter(counter, 0xFFFFFFF0u), -1);
     EXPECT_EQ(AdvanceFpsCounter(counter, 0x00000200u), -1);
-    EXPECT_EQ(AdvanceFpsCounter(counter, 0x000002E8u), 3);  // exactly 1000 ms after the restart
+    EXPECT_EQ(AdvanceFpsCounter(counter, 0x000002E8u), 3);  // exactly 1000 ms after the last report
 }
 
 TEST(FpsScore, EachReportFoldsIn)

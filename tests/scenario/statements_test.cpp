@@ -176,7 +176,9 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     Run("[GSTART]");
     EXPECT_EQ(AdventureFrames(), 1u);
     Run("[DEMOEND]");
-    EXPECT_EQ(recorder->CountCalls("Clear"), 1u);  // the benchmark run's loading screen
+    // The benchmark run's loading screen, then the score screen of the dancerless run's 0
+    // (depth and target).
+    EXPECT_EQ(recorder->CountCalls("Clear"), 3u);
     Run("[MENUOFFSET]");
     EXPECT_EQ(state.menuOff, 1);
     Run("[BMPSTOPPER]");
@@ -318,12 +320,18 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
     EXPECT_EQ(recorder->CountCalls("Present"), 2u);
     EXPECT_TRUE(ReachedMessage());
 
-    // A dancer that does not load ends the run with 0, and no score screen follows.
-    std::remove("MDT/Demo/Demo.MDT");
-    Run("[DEMO]");
-    EXPECT_EQ(g_FastForwardAllowed, 1u);  // the loading screen is over
-    EXPECT_EQ(recorder->CountCalls("Present"), 0u);
-    EXPECT_TRUE(ReachedMessage());
+    // A dancer that does not load (missing or damaged) ends the run with 0, and the score
+    // screen shows that 0: its first present is the one that fails.
+    for (const bool damaged : {false, true}) {
+        std::remove("MDT/Demo/Demo.MDT");
+        if (damaged)
+            WriteFile("MDT\\Demo\\Demo.MDT", std::string("MDT") + std::string(200, '\x7f'));
+        ClearCalls();
+        Run("[DEMO]");
+        EXPECT_EQ(g_FastForwardAllowed, 1u);  // the loading screen is over
+        EXPECT_EQ(recorder->CountCalls("Present"), 2u);
+        EXPECT_TRUE(ReachedMessage());
+    }
 
     // A quit asked for in its screens ends the run there.
     g_ScreenMode = -1;
