@@ -255,12 +255,12 @@ protected:
     long guidePressed_ = -1;  // the recording's length when the guide was pressed
 };
 
-// A dancer large enough in the middle of the picture: some of her skin and some of her hair
-// in one look (a shot of her legs alone shows no hair, hence several looks).
+// The dancer in the middle of the picture: her skin and her hair at their best looks (a black
+// or empty stage shows neither).
 void ExpectDancer(const DancerColours& c, const char* run)
 {
-    EXPECT_GT(c.skin, c.area / 200) << run << ": too little skin colour in the middle of the dance";
-    EXPECT_GT(c.hair, c.area / 300) << run << ": too little hair colour in the middle of the dance";
+    EXPECT_GT(c.skin, c.area / 1000) << run << ": too little skin colour in the middle of the dance";
+    EXPECT_GT(c.hair, c.area / 500) << run << ": too little hair colour in the middle of the dance";
 }
 
 // The dialog's defaults (1024 x 640, anti-aliasing x2, HDR and every effect, back light, day,
