@@ -83,7 +83,7 @@ TEST(BoneGeometry, PushOutOfSphere)
     }
 }
 
-TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
+TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrPassesBy)
 {
     struct Case {
         D3DXVECTOR3 a, b;
@@ -93,7 +93,8 @@ TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
     const Case cases[] = {
         {{-10, 0, 0}, {-9, 0, 0}, 1, {-2, 0, 0}},  // straight at the centre
         {{-10, 1, 0}, {0, 1, 0}, 1, {-std::sqrt(3.0f), 1, 0}},
-        {{-10, 5, 0}, {0, 5, 0}, 0, {9, 9, 9}},  // passes by
+        // Passes by at h = 5: X = (-sqrt(21), 5, 0), d = sqrt(46), out = X d / r.
+        {{-10, 5, 0}, {0, 5, 0}, 1, {-std::sqrt(21.0f) * std::sqrt(46.0f) / 2, 5 * std::sqrt(46.0f) / 2, 0}},
         {{-10, 2, 0}, {0, 2, 0}, 1, {0, 2, 0}},  // grazes
         {{-10, 0, 0}, {-11, 0, 0}, -1, {9, 9, 9}},  // points away
         {{-10, 0, 0}, {-10, 0, 0}, 0, {9, 9, 9}},  // no direction
@@ -103,6 +104,8 @@ TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
         EXPECT_EQ(CastRayOnSphere({0, 0, 0}, 2, c.a, c.b, &out), c.result);
         ExpectVectorNear(out, c.out, 1e-4f);
     }
+    D3DXVECTOR3 out = {9, 9, 9};
+    EXPECT_EQ(CastRayOnSphere({0, 0, 0}, 0, {-10, 5, 0}, {0, 5, 0}, &out), 0) << "a sphere of radius 0";
 }
 
 // An upright pole (its capsule from 20 up down to its base at 10) and an arm reaching
