@@ -137,6 +137,7 @@ public:
         if (!window_)
             return;
         if (mode == FRAME_FULLSCREEN) {
+            // A desktop-sized window, not a display mode change: the desktop keeps its mode.
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
             return;
         }
