@@ -59,11 +59,11 @@ TEST_F(BenchmarkRun, DancesToTheEndScoresAndLeavesTheSceneAsItWas)
     const i32 sceneChildren = GetChildCount(g_SceneRoot);
     const auto [score, frames] = Run();
     // Five seconds of fade-in, then two of fade-out to white, at three clock readings (60 ms)
-    // a frame.
-    EXPECT_GT(frames, 100u);
-    EXPECT_LT(frames, 150u);
-    EXPECT_GE(score, 12);  // about 16 frames in every second of the stepping clock
-    EXPECT_STRNE(g_FpsText, "");
+    // a frame: 119 frames. The counter reports every 17 frames (1,020 ms), so seven reports
+    // of 17 fold the starting 1 into 17 - 16 / 2^7 = 16.875, truncated to 16.
+    EXPECT_EQ(frames, 119u);
+    EXPECT_EQ(score, 16);
+    EXPECT_STREQ(g_FpsText, "17");
 
     // Every frame's black bars: colour 0 and depth 0 over the top and bottom 50 rows.
     size_t bars = 0;
