@@ -44,6 +44,8 @@ protected:
         recorder = GetRecorder(g_Device);
         ASSERT_NE(recorder, nullptr);
         ASSERT_NE(g_PostEffect, nullptr) << "the effect files were not found";
+        // Every target wanted, whatever the dialog's check boxes said.
+        g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = 1;
     }
     void TearDown() override
     {
@@ -75,7 +77,6 @@ TEST_F(ScreenModeTest, SwitchKeepsTheRenderStatesAndMakesFrameEffectsAndTargetsA
     for (const auto& [state, value] : states)
         g_Device->SetRenderState(state, value);
     const HWND oldFrame = g_FrameDialog;
-    g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = 1;
     recorder->ClearLog();
 
     EXPECT_EQ(SwitchScreenMode(SCREEN_MODE_WINDOW), 0);
