@@ -248,6 +248,55 @@ TEST_F(SetupTest, TabCyclesTheFiveControlsAndEnterActsOnlyOnOkAndCancel)
     apptest::g_TestMessageHandler = nullptr;
 }
 
+// The device types: "T&L HAL" asks for hardware, then mixed, then software vertex
+// processing; "HAL" software; "Emulation" the reference device. An adapter without vertex
+// shaders makes "T&L HAL" a "HAL".
+TEST_F(SetupTest, DeviceTypesAndTheirFallbacks)
+{
+    using Request = std::pair<u32, u32>;
+    const u32 hw = D3DCREATE_HARDWARE_VERTEXPROCESSING, mixed = D3DCREATE_MIXED_VERTEXPROCESSING,
+              sw = D3DCREATE_SOFTWARE_VERTEXPROCESSING, hal = D3DDEVTYPE_HAL;
+    struct Case {
+        const char* name;
+        int type;
+        u32 refused, shaderVersion;
+        std::vector<Request> requests;
+        int result;
+    };
+    const Case cases[] = {
+        {"T&L HAL", 0, 0, 0x0300, {{hal, hw}}, 1},
+        {"T&L HAL, no hardware processing", 0, hw, 0x0300, {{hal, hw}, {hal, mixed}}, 1},
+        {"T&L HAL, software only", 0, hw | mixed, 0x0300, {{hal, hw}, {hal, mixed}, {hal, sw}}, 1},
+        {"T&L HAL, nothing", 0, hw | mixed | sw, 0x0300, {{hal, hw}, {hal, mixed}, {hal, sw}}, 0},
+        {"HAL", 1, 0, 0x0300, {{hal, sw}}, 1},
+        {"Emulation", 2, 0, 0x0300, {{D3DDEVTYPE_REF, sw}}, 1},
+        {"T&L HAL without shaders", 0, 0, 0, {{hal, sw}}, 1},
+        {"HAL without shaders", 1, 0, 0, {{hal, sw}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Request> requests;
+        g_options.refusedBehaviors = c.refused;
+        g_options.shaderVersion = c.shaderVersion;
+        g_options.deviceRequests = &requests;
+        HWND dialog = OpenDialog();
+        // Start-up fills and selects the list before its loop; the choice comes in the loop.
+        PostMessage(GetDlgItem(dialog, IDC_DEVICE_TYPE), CB_SETCURSEL, static_cast<WPARAM>(c.type), 0);
+        PostMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<u32>(IDOK), BN_CLICKED), 0);
+        sizeIndex = 1;
+        antiAliasChoice = 0;
+        EXPECT_EQ(InitGraphics(g_MainWindow, &sizeIndex, &antiAliasChoice), c.result);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(g_Device != nullptr, c.result == 1);
+        ShutdownGraphics();
+        DestroyWindow(g_SetupDialog);
+        g_SetupDialog = nullptr;
+        g_SetupState = SETUP_IDLE;
+        Pump();
+    }
+    g_options = {};
+}
+
 TEST_F(SetupTest, OkMapsTheControlsIntoTheSettings)
 {
     g_SystemBlock.hdrOn = g_SystemBlock.blackBars = g_SystemBlock.loopMode = 0;
