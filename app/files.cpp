@@ -170,6 +170,7 @@ void ReadPackEntry(const PackArchive* archive, const char* name, u8** data, u32*
     if (i < 0)
         return;
     const PackEntry& entry = archive->index[i];
+    // An entry that reaches past the archive's data would read the index or beyond: refused.
     if (entry.offset > archive->dataEnd || entry.size > archive->dataEnd - entry.offset ||
         entry.size + static_cast<u64>(ENTRY_SLACK) > MAX_ALLOC)
         return;

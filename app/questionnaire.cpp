@@ -47,8 +47,9 @@ struct BoundedText {
     }
 };
 
-// Unreserved characters stay; everything else becomes %XX. The "_" substitutions of the
-// form's own convention come first, so blanks and parentheses arrive as "_".
+// Unreserved characters stay; everything else becomes %XX, so that a value holding "&" or
+// "=" cannot split the form. The "_" substitutions of the form's own convention come first,
+// so blanks and parentheses arrive as "_".
 void AppendEncoded(BoundedText& out, const char* value)
 {
     static const char hex[] = "0123456789ABCDEF";

@@ -32,17 +32,40 @@ bool IsUsableTime(f32 t)
     return t >= 0.0f && t < KEY_TIME_LIMIT;  // also false for NaN
 }
 
-// Keys marked unused (negative or too late times) would otherwise stay inside keyCount
-// with time -1 and hold every sample past the real end.
-void DropUnusableKeys(AnimTrackObject* track)
+void SortKeysByTime(AnimTrackObject* track);
+
+bool NeedsSorting(const AnimTrackObject* track)
+{
+    for (i32 i = 1; i < track->keyCount; ++i)
+        if (track->keys[i].time < track->keys[i - 1].time)
+            return true;
+    return false;
+}
+
+// Removes the keys the predicate refuses; the slots freed at the end become unused keys.
+template <class Keep>
+void KeepKeys(AnimTrackObject* track, Keep keep)
 {
     i32 kept = 0;
     for (i32 i = 0; i < track->keyCount; ++i)
-        if (IsUsableTime(track->keys[i].time))
+        if (keep(track->keys[i].time))
             track->keys[kept++] = track->keys[i];
     for (i32 i = kept; i < track->keyCount; ++i)
         track->keys[i] = ANIM_KEY_UNUSED;
     track->keyCount = kept;
+}
+
+// Keys already in order keep their times and count, unusable ones included. Only a sort
+// marks negative and too-late times unused; those keys would then sort to the end and stay
+// inside keyCount with time -1, so every sample would hold one of them and the track would
+// freeze: they are dropped instead. A NaN time orders against nothing and is always dropped.
+void PrepareKeyTimes(AnimTrackObject* track)
+{
+    KeepKeys(track, [](f32 t) { return t == t; });
+    if (!NeedsSorting(track))
+        return;
+    KeepKeys(track, IsUsableTime);
+    SortKeysByTime(track);
 }
 
 // Stable: keys with equal times keep the order they were added in.
@@ -198,8 +221,7 @@ void PrepareTrackKeys(AnimTrackObject* track)
         return;
     }
     track->prepared = 1;
-    DropUnusableKeys(track);
-    SortKeysByTime(track);
+    PrepareKeyTimes(track);
     FillMissingChannels(track);
     track->length = 0.0f;
     for (i32 i = 0; i < track->keyCount; ++i)
@@ -220,7 +242,7 @@ TrackSample InterpolateTrack(AnimTrackObject* track, f32 t)
     if (track->keyCount <= 0)
         return SampleOf(ANIM_KEY_UNUSED);
     if (before < 0)
-        return SampleOf(track->keys[0]);
+        return SampleOf(ANIM_KEY_UNUSED);  // before the first key: the rest pose
     const AnimKey& a = track->keys[before];
     if (exact || after < 0)
         return SampleOf(a);

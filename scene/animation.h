@@ -55,14 +55,14 @@ i32 CreateAnimationTrack(AnimTrackObject** out, i32 capacityHint);
 void BindTrackToFrame(AnimTrackObject* track, FrameObject* frame);
 // Keys may come in any order. 0 when the key array cannot grow.
 i32 AddTrackKey(AnimTrackObject* track, const AnimKey& key);
-// Sorts the keys by time, drops keys whose time is negative or 999999 and above (unused
-// slots), fills each missing channel from its neighbours and sets length.
+// Sorts the keys by time when they are out of order (dropping then the keys whose time is
+// negative or 999999 and above; NaN times always), fills each missing channel from its
+// neighbours and sets length.
 void PrepareTrackKeys(AnimTrackObject* track);
 // 1 with before = a key exactly at t; else 0 with the keys before and after t (-1 where
 // there is none). Past the end (t above length or the last key) before is the last key.
 i32 FindKeyInterval(AnimTrackObject* track, f32 t, i32* before, i32* after);
-// Holds the first key before it and the last key after it; a track without keys gives
-// the rest pose.
+// The rest pose before the first key (and for a track without keys); the last key after it.
 TrackSample InterpolateTrack(AnimTrackObject* track, f32 t);
 
 // t is clamped to [0, length]; the frame's currentTrack becomes the track.

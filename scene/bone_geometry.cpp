@@ -74,8 +74,17 @@ i32 CastRayOnSphere(const D3DXVECTOR3& c, f32 r, const D3DXVECTOR3& a, const D3D
     if (t0 < 0.0f)
         return -1;
     f32 hSq = D3DXVec3LengthSq(&ac) - t0 * t0;
-    if (r * r < hSq)
-        return 0;  // the ray passes the sphere by
+    if (r * r < hSq) {
+        // The ray passes the sphere by: the point of the line at the mirrored distance,
+        // pushed out from the centre by d / r.
+        D3DXVECTOR3 x = a + u * (t0 - std::sqrt(hSq - r * r));
+        D3DXVECTOR3 cx = x - c;
+        f32 d = D3DXVec3Length(&cx);
+        if (!(d >= r) || r == 0.0f)
+            return 0;
+        *out = c + cx * (d / r);
+        return 1;
+    }
     D3DXVECTOR3 entry = a + u * (t0 - std::sqrt(r * r - hSq));
     D3DXVECTOR3 ce = entry - c;
     f32 d = D3DXVec3Length(&ce);

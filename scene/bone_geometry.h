@@ -17,5 +17,7 @@ D3DXVECTOR3 ClosestPointsSegments(D3DXVECTOR3 a1, D3DXVECTOR3 a2, D3DXVECTOR3 b1
 i32 PushOutOfSphere(const D3DXVECTOR3& p, const D3DXVECTOR3& c, f32 r, D3DXVECTOR3* out);
 
 // A ray from a through b against the sphere of radius r around c: 1 and the point where
-// it enters the sphere, -1 when c lies behind a, 0 when the ray misses or has no direction.
+// it enters the sphere; for a ray that passes by, 1 and the line's point at
+// t0 - sqrt(h^2 - r^2) pushed out from c by d / r. -1 when c lies behind a, 0 when the ray
+// has no direction or r is 0.
 i32 CastRayOnSphere(const D3DXVECTOR3& c, f32 r, const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* out);

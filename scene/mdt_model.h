@@ -18,7 +18,9 @@ constexpr i32 MDT_VERSION_LATEST = 16;
 constexpr u32 MDT_NAME_SIZE = 260;  // counted strings: at most 259 bytes and the NUL
 constexpr u32 MDT_NAME64_SIZE = 64;
 constexpr u32 MDT_MAX_BONES = 128;
-// The mesh shading copies the world matrix and the bone matrices into a palette of 64.
+// The mesh shading copies the world matrix and the bone matrices into a palette of 64 and
+// sends no bone past 63 (the reader takes up to MDT_MAX_BONES); the data builder keeps its
+// meshes within the palette so every bone it writes is drawn.
 constexpr u32 MDT_PALETTE_BONES = 63;
 constexpr i32 MDT_MAX_FRAME_DEPTH = 256;
 constexpr i32 MDT_TEXTURE_SLOTS = 5;

@@ -97,7 +97,7 @@ bool ReadTextures(MdtReadContext& in, std::vector<std::string>* names)
 bool ReadBones(MdtReadContext& in, std::vector<MdtBone>* bones)
 {
     u32 n;
-    if (!in.count(&n, BONE_BYTES) || n > MDT_PALETTE_BONES)
+    if (!in.count(&n, BONE_BYTES) || n > MDT_MAX_BONES)
         return in.fail();
     bones->resize(n);
     for (MdtBone& bone : *bones) {

@@ -52,8 +52,9 @@ void BuildMaterial(const MdtMesh& d, MeshObject* mesh, const std::string& folder
     material->d3dMaterial.Power = d.material.power;
     SetMeshMaterial(mesh, material);
     ReleaseObject(material);
-    // Names past the five slots have no place to go.
-    for (size_t slot = 0; slot < d.textures.size() && slot < MATERIAL_TEXTURE_SLOTS; ++slot) {
+    // A name past the five slots is still resolved (loaded and registered by name) and then
+    // dropped: SetMeshTexture keeps only slots 0..4.
+    for (size_t slot = 0; slot < d.textures.size(); ++slot) {
         if (d.textures[slot].empty())
             continue;
         if (SpriteObject* texture = ResolveTexture(d.textures[slot], folder)) {

@@ -42,6 +42,9 @@ constexpr int MAX_BAD_READS = 8;
 constexpr u64 PCM_LIMIT = plat::DSBSIZE_MAX & ~u64{3};
 // The block for a stream whose length is unknown: the ratio PCM to compressed bytes allowed.
 constexpr u64 UNKNOWN_LENGTH_RATIO = 24;
+// An audio packet costs the file at least two bytes (its lacing value and one of data) and
+// gives at most 4096 frames, so a stream cannot truly hold more than 2048 frames a byte.
+constexpr u64 MAX_FRAMES_PER_FILE_BYTE = 2048;
 
 void PutLe(u8* at, u32 value, int bytes)
 {
@@ -65,20 +68,22 @@ void WriteWaveHeader(u8* image, u32 pcmBytes, u32 channels, u32 rate)
     PutLe(image + 40, pcmBytes, 4);
 }
 
-// PCM bytes to reserve: the stream's own length when it tells it, within the cap.
-u64 PcmCapacity(OggVorbis_File* state, u32 channels, u32 fileSize)
+}  // namespace
+
+// The fixed 24 x the file size would cut sounds that compress better (long silence), so the
+// stream's own length sizes the block; it comes from the file's last page, though, so it is
+// held to what the file's size can truly carry and to one device buffer.
+u64 OggPcmCapacity(i64 streamFrames, u32 channels, u32 fileSize)
 {
     u64 frameBytes = u64{channels} * 2;
+    if (frameBytes == 0)
+        return 0;
     u64 limit = PCM_LIMIT / frameBytes * frameBytes;
-    ogg_int64_t frames = g_Vorbis.ov_pcm_total(state, -1);
-    if (frames < 0)
+    if (streamFrames < 0)
         return std::min(limit, u64{fileSize} * UNKNOWN_LENGTH_RATIO);
-    if (static_cast<u64>(frames) > limit / frameBytes)
-        return limit;
-    return static_cast<u64>(frames) * frameBytes;
+    u64 frames = std::min(static_cast<u64>(streamFrames), u64{fileSize} * MAX_FRAMES_PER_FILE_BYTE);
+    return std::min(limit, frames * frameBytes);
 }
-
-}  // namespace
 
 size_t OggMemRead(void* dest, size_t size, size_t count, void*)
 {
@@ -95,6 +100,8 @@ size_t OggMemRead(void* dest, size_t size, size_t count, void*)
 int OggMemSeek(void*, i64 offset, int whence)
 {
     OggMemoryStream& s = g_OggStream;
+    if (offset >= s.size)
+        return 0;
     i64 base = whence == SEEK_CUR ? s.position : whence == SEEK_END ? s.size : 0;
     // Offsets come from the stream's own data: keep the sum from overflowing.
     i64 target = offset > s.size - base ? s.size : offset < -base ? 0 : base + offset;
@@ -170,8 +177,13 @@ int DecodeOggToWave(const u8* data, u32 size, u8** image, u32* imageSize)
     u32 channels = static_cast<u32>(info->channels);
     u32 rate = static_cast<u32>(info->rate);
 
-    u64 capacity = PcmCapacity(state, channels, size);
+    u64 capacity = OggPcmCapacity(g_Vorbis.ov_pcm_total(state, -1), channels, size);
     u8* block = static_cast<u8*>(MemAlloc(static_cast<u32>(WAVE_HEADER_BYTES + capacity)));
+    if (!block) {
+        g_Vorbis.ov_clear(state);
+        UnloadVorbisLibrary();
+        return 0;
+    }
     u8* pcm = block + WAVE_HEADER_BYTES;
     u64 filled = 0;
     int badRun = 0;

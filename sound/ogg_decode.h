@@ -26,6 +26,11 @@ int UnloadVorbisLibrary();
 // PCM wave file; 0 on any failure, with nothing allocated and the library freed.
 int DecodeOggToWave(const u8* data, u32 size, u8** image, u32* imageSize);
 
+// PCM bytes the decode reserves: the stream's length (streamFrames, negative when the
+// stream does not tell it) held to 2048 frames per file byte and one device buffer; for an
+// unknown length, 24 x the file size.
+u64 OggPcmCapacity(i64 streamFrames, u32 channels, u32 fileSize);
+
 // The read callbacks over g_OggStream (their source argument is not used).
 size_t OggMemRead(void* dest, size_t size, size_t count, void* source);
 int OggMemSeek(void* source, i64 offset, int whence);

@@ -128,6 +128,8 @@ struct AdapterDesc {
     std::string description;
     u32 maxSamples = 0;
     virtual ~AdapterDesc() = default;
+    // Whether a device of this type and vertex processing may be made; tests refuse some.
+    virtual HRESULT CheckDeviceRequest(u32 /*deviceType*/, u32 /*behaviorFlags*/) { return S_OK; }
     virtual std::unique_ptr<Backend> CreateBackend(const D3DPRESENT_PARAMETERS& params, void* window,
                                                    std::shared_ptr<DeviceShared> shared, HRESULT* result) = 0;
 };

@@ -1029,6 +1029,8 @@ HRESULT Direct3D::CreateDevice(u32 adapter, u32 deviceType, void* focusWindow, u
     if (adapter != 0 || !device || (deviceType != D3DDEVTYPE_HAL && deviceType != D3DDEVTYPE_REF))
         return D3DERR_INVALIDCALL;
     *device = nullptr;
+    if (HRESULT hr = adapter_->CheckDeviceRequest(deviceType, behaviorFlags); FAILED(hr))
+        return hr;
     if (HRESULT hr = CheckPresentParameters(params, adapter_->caps.MaxTextureWidth, adapter_->maxSamples); FAILED(hr))
         return hr;
     auto core = std::make_unique<DeviceCore>();

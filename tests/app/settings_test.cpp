@@ -3,20 +3,23 @@
 #include <cstring>
 #include <vector>
 
+#include "app/main_window.h"
 #include "app/settings.h"
+#include "platform/win/fake/fake_backends.h"
+#include "platform/win/window.h"
 #include "scenario/game_state.h"
 #include "temp_folder.h"
 
 namespace {
 
-// The start-up sequence of the main window.
+// The main window's creation as the program makes it, on a fresh fake window system; it
+// reads the settings from the "Game" folder below the current one.
 void StartSettings()
 {
-    std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
-    ResetSettings(255);
-    ClearGameState();
-    ReadSettingsFile();
-    g_SystemBlock.systemFlags[0] = 0;
+    plat::fake::InstallFakeBackends();
+    g_MainWindow = plat::CreateMainWindow(kProgramTitle, MainWndProc, 0);
+    ASSERT_NE(g_MainWindow, nullptr);
+    g_MainWindow = nullptr;
 }
 
 TEST(Settings, Defaults)
@@ -76,7 +79,8 @@ TEST(Settings, FilesOfAnyLength)
 
 TEST(Settings, WrittenWholeAndReadBack)
 {
-    TempFolder t;  // no "save" folder yet: writing makes it
+    TempFolder t;
+    t.MakeFolder("Game");  // no "save" folder yet: writing makes it
     StartSettings();
     g_SystemBlock.systemFlags[0] = 1;  // the questionnaire request
     g_SystemBlock.systemFlags[7] = 200;
@@ -85,7 +89,7 @@ TEST(Settings, WrittenWholeAndReadBack)
     g_SystemBlock.costume = 3;
     SystemBlock written = g_SystemBlock;
     EXPECT_EQ(WriteSettingsFile(), SYSTEM_BLOCK_SIZE);
-    EXPECT_EQ(ReadBytes(t.Linux("save/save0.sav")).size(), SYSTEM_BLOCK_SIZE);
+    EXPECT_EQ(ReadBytes(t.Linux("Game/save/save0.sav")).size(), SYSTEM_BLOCK_SIZE);
 
     StartSettings();
     written.systemFlags[0] = 0;  // asked again only by the script

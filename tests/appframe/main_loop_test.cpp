@@ -2,9 +2,11 @@
 // the scenario runtime on scripts written into a temporary Game folder.
 #include "app/main_loop.h"
 
+#include <functional>
 #include <string>
 
 #include "app/graphics.h"
+#include "app/input.h"
 #include "app/temp_folder.h"
 #include "app_fixture.h"
 #include "gfx/recording_fixture.h"
@@ -20,11 +22,15 @@ int g_frames = 0;
 int g_quitAtFrame = 0;  // the frame whose present is refused by a quit request; 0 never
 bool g_framePosted = false;
 u32 g_now = 0;
+u32 g_reads = 0;                     // clock readings so far
+u32 g_readsAtFirstPresent = 0;
+std::function<void(int)> g_onFrame;  // called at each frame's present, with its number
 
 // A frame reads the clock, which posts one message; the frame's present pumps it, after the
 // script step. So the request stands in for the prompt's yes given during that frame.
 u32 ClockThatCountsFrames()
 {
+    ++g_reads;
     if (!g_framePosted && g_MainWindow) {
         g_framePosted = true;
         plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
@@ -35,7 +41,11 @@ u32 ClockThatCountsFrames()
 void OnFrameDone(plat::UINT)
 {
     g_framePosted = false;
-    if (++g_frames == g_quitAtFrame)
+    if (++g_frames == 1)
+        g_readsAtFirstPresent = g_reads;
+    if (g_onFrame)
+        g_onFrame(g_frames);
+    if (g_frames == g_quitAtFrame)
         g_ScreenMode = -1;
 }
 
@@ -46,6 +56,8 @@ protected:
         AppTest::SetUp();
         g_frames = g_quitAtFrame = 0;
         g_framePosted = false;
+        g_reads = g_readsAtFirstPresent = 0;
+        g_onFrame = nullptr;
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
@@ -60,6 +72,7 @@ protected:
     {
         plat::SetMillisecondSource(nullptr);
         apptest::g_TestMessageHandler = nullptr;
+        g_onFrame = nullptr;
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         plat::SafeRelease(g_Device);
@@ -73,6 +86,30 @@ protected:
         for (const plat::RecordedCall& c : recorder->calls())
             n += c.name == "Clear" && c.args[2] == D3DCLEAR_ZBUFFER;
         return n;
+    }
+
+    // The frame loop over TEXT\A.txt (and whatever else is in the folder) until the quit
+    // asked for at the first present.
+    i32 RunScriptFile(const std::string& text)
+    {
+        folder.Put("TEXT/A.txt", text);
+        plat::MSG stale;
+        while (plat::PeekMessage(&stale, plat::PM_REMOVE)) {
+        }
+        g_framePosted = false;
+        g_frames = 0;
+        g_reads = 0;
+        std::memset(&g_GameState, 0, sizeof g_GameState);
+        ScenarioState& s = g_ScenarioState;
+        InitScenarioState(s);
+        LoadScenario(s, "TEXT\\A.txt");
+        s.advanceRequest = 1;
+        s.revealProgress = 100000.0f;  // no text waiting: the first frame runs the script
+        g_quitAtFrame = 1;
+        recorder->ClearLog();
+        const i32 result = RunFrameLoop(s);
+        ReleaseScenarioState(s);
+        return result;
     }
 
     TempFolder folder;
@@ -99,6 +136,59 @@ TEST_F(MainLoopTest, QuitRequestEndsTheLoopAtThePresent)
     ReleaseScenarioState(s);
 }
 
+// -1 (a statement runs again) and -2 (a transition presented its own frames) go to the next
+// frame without drawing or presenting: the first present comes one frame later, with no
+// more clears than a script that draws at once. -3 and below return at once.
+TEST_F(MainLoopTest, ScriptResultsBelowZeroSkipTheFrameOrEndTheLoop)
+{
+    folder.Put("TEXT/B.txt", "[WAIT=100]\r\n");
+    EXPECT_EQ(RunScriptFile("[WAIT=100]\r\n"), -1);
+    const u32 oneFrame = g_readsAtFirstPresent;
+    const size_t clears = Clears();
+
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case skipped[] = {
+        {"run again (-1)", "[NEXT=TEXT\\B.txt]\r\n"},
+        {"transition (-2)", "[BB=10][WAIT=100]\r\n"},
+    };
+    for (const Case& c : skipped) {
+        SCOPED_TRACE(c.name);
+        g_ScreenMode = g_AppliedScreenMode;
+        EXPECT_EQ(RunScriptFile(c.script), -1);
+        EXPECT_GE(g_frames, 1) << "presented once the script drew";
+        EXPECT_EQ(Clears(), clears) << "nothing drawn in the skipped frame";
+        EXPECT_GT(g_readsAtFirstPresent, oneFrame) << "the clock still ticked in the skipped frame";
+    }
+
+    // A quit asked for in the script (the benchmark's screens left with a quit request
+    // standing): the loop returns without drawing or presenting.
+    g_ScreenMode = SCREEN_REQUEST_QUIT;
+    EXPECT_EQ(RunScriptFile("[DEMO][WAIT=100]\r\n"), -3);
+    EXPECT_EQ(Clears(), 2u) << "the loop's first clear and the guide's one frame";
+}
+
+// After a modal screen (here the quit question, served by the adventure input), the button
+// counts as held in the next frame, so the click that closed the screen is no new press.
+TEST_F(MainLoopTest, AfterAModalScreenTheButtonCountsAsHeld)
+{
+    folder.Put("TEXT/A.txt", "[WAIT=100]\r\n");
+    ScenarioState& s = g_ScenarioState;
+    InitScenarioState(s);
+    LoadScenario(s, "TEXT\\A.txt");
+    s.advanceRequest = 1;
+    s.quitPromptRequest = 1;
+    g_quitAtFrame = 1;  // the question's own first frame: the quit stands
+    EXPECT_EQ(RunFrameLoop(s), -1);
+    EXPECT_EQ(s.quitPromptRequest, 0);
+    EXPECT_EQ(s.buttons, 0) << "nothing pressed";
+    EXPECT_EQ(s.prevButtons, MOUSE_LEFT);
+    EXPECT_EQ(s.advanceRequest, 0) << "no click taken";
+    ReleaseScenarioState(s);
+}
+
 TEST_F(MainLoopTest, MouseAndButtonsReachTheStateEachFrame)
 {
     ScenarioState& s = g_ScenarioState;
@@ -116,7 +206,22 @@ TEST_F(MainLoopTest, EndOfTheTitleRestartsWithAnEmptyGameUntilQuit)
     folder.Put("TEXT/Title.txt", "[END]\r\n");
     g_quitAtFrame = 2;
     g_GameState.flags[3] = 5;
+    bool restartedAtOnce = false;
+    g_onFrame = [&](int frame) {
+        ScenarioState& s = g_ScenarioState;
+        if (frame == 1) {
+            // What the first run left: a backlog and a script part-way.
+            for (BacklogEntry& entry : s.backlog)
+                std::strcpy(entry.text, "line");
+            return;
+        }
+        // The restarted title ran its first statement in its first frame.
+        restartedAtOnce = g_ScreenMode == SCREEN_REQUEST_RESTART;
+        for (const BacklogEntry& entry : s.backlog)
+            EXPECT_EQ(entry.text[0], 0);
+    };
     RunGame();
+    EXPECT_TRUE(restartedAtOnce);
     EXPECT_EQ(g_frames, 2);  // the title ran twice: once per restart
     EXPECT_STREQ(g_GameState.scenarioFile, "TEXT\\Title.txt");
     EXPECT_EQ(g_GameState.flags[3], 0);

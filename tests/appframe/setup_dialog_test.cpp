@@ -2,6 +2,8 @@
 #include "app/setup_dialog.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "app/graphics.h"
 #include "app/graphics_init.h"
@@ -169,6 +171,130 @@ TEST_F(SetupTest, OldPixelShadersLockTheEffects)
     EXPECT_EQ(g_SystemBlock.selfShadow + g_SystemBlock.hdrOn + g_SystemBlock.softFilterOn +
                   g_SystemBlock.depthOfFieldOn + g_SystemBlock.backHighlightOn,
               0u);
+}
+
+// The setup loop's own Tab and Enter, driven by test messages that the loop dispatches: each
+// notes where the focus is after the loop's key poll, then puts the next keys down (and, when
+// asked, the focus somewhere first).
+struct KeyStep {
+    int focusFirst;  // a control id to focus before holding the keys, or 0
+    std::set<int> keys;
+};
+std::vector<KeyStep> g_keySteps;
+size_t g_keyStep = 0;
+std::vector<HWND> g_focusSeen;
+std::set<int>* g_heldKeys = nullptr;
+
+void TakeKeyStep(UINT)
+{
+    if (g_keyStep > 0)
+        g_focusSeen.push_back(GetFocus());
+    if (g_keyStep >= g_keySteps.size())
+        return;
+    const KeyStep& step = g_keySteps[g_keyStep++];
+    if (step.focusFirst)
+        SetFocus(GetDlgItem(g_SetupDialog, step.focusFirst));
+    *g_heldKeys = step.keys;
+}
+
+TEST_F(SetupTest, TabCyclesTheFiveControlsAndEnterActsOnlyOnOkAndCancel)
+{
+    struct Run {
+        const char* name;
+        i32 antiAlias;
+        std::vector<KeyStep> steps;
+        std::vector<int> focus;  // after each step
+        int result;
+    };
+    const int dev = IDC_DEVICE_TYPE, size = IDC_SCREEN_SIZE, aa = IDC_ANTIALIAS_LEVEL;
+    const Run runs[] = {
+        {"anti-alias list disabled",
+         0,
+         {{dev, {VK_TAB}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}},
+          {0, {VK_RETURN}}, {0, {}}, {IDOK, {VK_TAB, VK_RETURN}}, {0, {}}, {IDOK, {VK_RETURN}}},
+         // A held Tab moves once; Enter does nothing on the device list; Tab wins over Enter.
+         {size, size, size, IDOK, IDOK, IDCANCEL, IDCANCEL, dev, dev, dev, IDCANCEL, IDCANCEL},
+         1},
+        {"anti-alias list enabled",
+         1,
+         {{dev, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {IDCANCEL, {VK_RETURN}}},
+         {size, size, aa, aa, IDOK, IDOK},
+         0},
+    };
+    g_options.maxSamples = 4;
+    g_heldKeys = &sys().keysDown;
+    apptest::g_TestMessageHandler = TakeKeyStep;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        g_keySteps = run.steps;
+        g_keyStep = 0;
+        g_focusSeen.clear();
+        HWND dialog = OpenDialog();
+        for (size_t i = 0; i <= run.steps.size(); ++i)
+            PostMessage(g_MainWindow, 0x8000, 0, 0);
+        sizeIndex = 1;
+        antiAliasChoice = run.antiAlias;
+        EXPECT_EQ(InitGraphics(g_MainWindow, &sizeIndex, &antiAliasChoice), run.result);
+        ASSERT_GE(g_focusSeen.size(), run.focus.size());
+        for (size_t i = 0; i < run.focus.size(); ++i)
+            EXPECT_EQ(g_focusSeen[i], GetDlgItem(dialog, run.focus[i])) << "after step " << i;
+        Hold({});
+        ShutdownGraphics();
+        DestroyWindow(g_SetupDialog);
+        g_SetupDialog = nullptr;
+        g_SetupState = SETUP_IDLE;
+        Pump();
+    }
+    apptest::g_TestMessageHandler = nullptr;
+}
+
+// The device types: "T&L HAL" asks for hardware, then mixed, then software vertex
+// processing; "HAL" software; "Emulation" the reference device. An adapter without vertex
+// shaders makes "T&L HAL" a "HAL".
+TEST_F(SetupTest, DeviceTypesAndTheirFallbacks)
+{
+    using Request = std::pair<u32, u32>;
+    const u32 hw = D3DCREATE_HARDWARE_VERTEXPROCESSING, mixed = D3DCREATE_MIXED_VERTEXPROCESSING,
+              sw = D3DCREATE_SOFTWARE_VERTEXPROCESSING, hal = D3DDEVTYPE_HAL;
+    struct Case {
+        const char* name;
+        int type;
+        u32 refused, shaderVersion;
+        std::vector<Request> requests;
+        int result;
+    };
+    const Case cases[] = {
+        {"T&L HAL", 0, 0, 0x0300, {{hal, hw}}, 1},
+        {"T&L HAL, no hardware processing", 0, hw, 0x0300, {{hal, hw}, {hal, mixed}}, 1},
+        {"T&L HAL, software only", 0, hw | mixed, 0x0300, {{hal, hw}, {hal, mixed}, {hal, sw}}, 1},
+        {"T&L HAL, nothing", 0, hw | mixed | sw, 0x0300, {{hal, hw}, {hal, mixed}, {hal, sw}}, 0},
+        {"HAL", 1, 0, 0x0300, {{hal, sw}}, 1},
+        {"Emulation", 2, 0, 0x0300, {{D3DDEVTYPE_REF, sw}}, 1},
+        {"T&L HAL without shaders", 0, 0, 0, {{hal, sw}}, 1},
+        {"HAL without shaders", 1, 0, 0, {{hal, sw}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Request> requests;
+        g_options.refusedBehaviors = c.refused;
+        g_options.shaderVersion = c.shaderVersion;
+        g_options.deviceRequests = &requests;
+        HWND dialog = OpenDialog();
+        // Start-up fills and selects the list before its loop; the choice comes in the loop.
+        PostMessage(GetDlgItem(dialog, IDC_DEVICE_TYPE), CB_SETCURSEL, static_cast<WPARAM>(c.type), 0);
+        PostMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<u32>(IDOK), BN_CLICKED), 0);
+        sizeIndex = 1;
+        antiAliasChoice = 0;
+        EXPECT_EQ(InitGraphics(g_MainWindow, &sizeIndex, &antiAliasChoice), c.result);
+        EXPECT_EQ(requests, c.requests);
+        EXPECT_EQ(g_Device != nullptr, c.result == 1);
+        ShutdownGraphics();
+        DestroyWindow(g_SetupDialog);
+        g_SetupDialog = nullptr;
+        g_SetupState = SETUP_IDLE;
+        Pump();
+    }
+    g_options = {};
 }
 
 TEST_F(SetupTest, OkMapsTheControlsIntoTheSettings)

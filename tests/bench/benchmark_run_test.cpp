@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "app/frame_clock.h"
 #include "app/settings.h"
@@ -20,7 +22,11 @@
 #include "sound_spy.h"
 #include "models/mdt_fixtures.h"
 #include "platform/gfx/d3d_constants.h"
+#include "app/graphics.h"
+#include "platform/fx/effect.h"
 #include "platform/time/clock.h"
+#include "render/effects.h"
+#include "render/render_targets.h"
 #include "platform/win/win_types.h"
 #include "render/sprite.h"
 #include "scenario/script_fixture.h"
@@ -66,11 +72,11 @@ TEST_F(BenchmarkRun, DancesToTheEndScoresAndLeavesTheSceneAsItWas)
     const i32 sceneChildren = GetChildCount(g_SceneRoot);
     const auto [score, frames] = Run();
     // Five seconds of fade-in, then two of fade-out to white, at three clock readings (60 ms)
-    // a frame.
-    EXPECT_GT(frames, 100u);
-    EXPECT_LT(frames, 150u);
-    EXPECT_GE(score, 12);  // about 16 frames in every second of the stepping clock
-    EXPECT_STRNE(g_FpsText, "");
+    // a frame: 119 frames. The counter reports every 17 frames (1,020 ms), so seven reports
+    // of 17 fold the starting 1 into 17 - 16 / 2^7 = 16.875, truncated to 16.
+    EXPECT_EQ(frames, 119u);
+    EXPECT_EQ(score, 16);
+    EXPECT_STREQ(g_FpsText, "17");
 
     // Every frame's black bars: colour 0 and depth 0 over the top and bottom 50 rows.
     size_t bars = 0;
@@ -89,6 +95,69 @@ TEST_F(BenchmarkRun, DancesToTheEndScoresAndLeavesTheSceneAsItWas)
             EXPECT_EQ(glyph->posX, -1000.0f);
         }
     }
+}
+
+// With rain, the glow and the soft filter on, every frame draws the rain, then builds the
+// glow from the finished frame, then softens it: the glow's source pass comes after the
+// frame's last rain drop and before its first blur pass.
+TEST_F(BenchmarkRun, EachFrameDrawsTheWeatherThenTheGlowThenTheSoftFilter)
+{
+    for (const char* name : {"EF01.ef", "EF02.ef", "EF03.ef", "EF04.ef", "EF05.ef"}) {
+        std::ifstream in(std::string(ALDERVALE_SOURCE_DIR "/data/Ef/") + name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        WriteFile(std::string("Ef\\") + name, text.str());
+    }
+    ASSERT_EQ(LoadEffects(), 1);
+    ASSERT_NE(g_PostEffect, nullptr);
+    g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = 1;
+    g_SystemBlock.depthOfFieldOn = 0;
+    CreateRenderTargets();
+    g_HdrOn = g_SoftFilterOn = 1;
+    g_SystemBlock.weather = 1;  // rain
+    SpriteObject* rain = nullptr;
+    ASSERT_EQ(CreateBlankSprite(&rain, 8, 8, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0), 1);
+    state.rainSprite = rain;
+
+    plat::Surface* backBuffer = nullptr;
+    ASSERT_EQ(g_Device->GetRenderTarget(0, &backBuffer), S_OK);
+    const plat::Image* screen = &backBuffer->image();
+    backBuffer->Release();
+    struct Cleanup {
+        ScenarioState& state;
+        SpriteObject* rain;
+        ~Cleanup()
+        {
+            state.rainSprite = nullptr;
+            ReleaseObject(rain);
+            ReleaseRenderTargets();
+            ReleaseEffects();
+            g_HdrOn = g_SoftFilterOn = 0;
+        }
+    } cleanup{state, rain};
+
+    const auto [score, frames] = Run();
+    ASSERT_GT(frames, 10u);
+    // The draws that matter, in order, runs of one kind counted once: R rain, G the glow's
+    // source, B the blur. Every frame gives R G B.
+    std::string order;
+    for (const plat::RecordedDraw& draw : recorder->draws()) {
+        // The glow's source pass reads the frame's copy and the bright image; the blur reads
+        // the frame's copy into the back buffer; the rain draws its drop sprite.
+        char kind = 0;
+        if (draw.textures[0] == g_HdrSourceTexture && draw.textures[1] == g_ScreenWorkTexture2)
+            kind = 'G';
+        else if (draw.textures[0] == g_ScreenWorkTexture1 && draw.renderTarget == screen)
+            kind = 'B';
+        else if (draw.textures[0] == rain->texture)
+            kind = 'R';
+        if (kind && (order.empty() || order.back() != kind))
+            order += kind;
+    }
+    std::string expected;
+    for (size_t f = 0; f < frames; ++f)
+        expected += "RGB";
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(BenchmarkRun, CtrlLeavesTheDanceInRealTimeAndEscEndsIt)

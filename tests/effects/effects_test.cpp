@@ -2,7 +2,10 @@
 // screen effect does when a piece it needs is missing (recording device).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <set>
 
 #include "app/frame_clock.h"
 #include "app/graphics.h"
@@ -10,6 +13,7 @@
 #include "drawing/source_effect.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/recording/recording_device.h"
+#include "platform/win/fake/fake_backends.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
@@ -109,7 +113,7 @@ protected:
     void SetUp() override
     {
         savedSettings_ = g_SystemBlock;
-        g_Device = plat::CreateRecordingDevice(64, 48, &g_D3D, &g_PresentParams);
+        g_Device = plat::CreateRecordingDevice(width_, height_, &g_D3D, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         g_SystemBlock.hdrOn = g_SystemBlock.softFilterOn = g_SystemBlock.depthOfFieldOn = 1;
         g_PostEffect = LoadSourceEffect(g_Device, "EF04.ef");
@@ -133,6 +137,7 @@ protected:
         g_SystemBlock = savedSettings_;
     }
     SystemBlock savedSettings_{};
+    u32 width_ = 64, height_ = 48;
 };
 
 template <class T>
@@ -207,6 +212,105 @@ TEST_F(MissingPieceTest, GlowChainSkipsWithoutAnyOfItsTargets)
     RenderHdrPostProcess();
     // Source, down-scale, Gaussian, 16 streak steps, merge, composite, sum.
     EXPECT_EQ(recorder->draws().size(), before + 22);
+}
+
+// The power keys: Z adds 0.01, X takes it away, the clamp to [-1.2, 5] runs pressed or not,
+// and the glow source is sent power + 0.21. The keys are read once per captured frame.
+TEST_F(MissingPieceTest, GlowPowerKeysStepClampAndActOncePerCapture)
+{
+    plat::fake::FakeWindowSystem* keys = plat::fake::InstallFakeBackends().system;
+    struct Case {
+        const char* name;
+        f32 power;
+        std::set<int> held;
+        f32 after;
+    };
+    const Case cases[] = {
+        {"Z", 0.8f, {'Z'}, 0.81f},
+        {"X", 0.8f, {'X'}, 0.79f},
+        {"both", 0.8f, {'Z', 'X'}, 0.8f},
+        {"none", 0.8f, {}, 0.8f},
+        {"Z at the top", 4.995f, {'Z'}, 5.0f},
+        {"X at the bottom", -1.195f, {'X'}, -1.2f},
+        {"too high from a script, no key", 9.0f, {}, 5.0f},
+        {"too low, no key", -3.0f, {}, -1.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_HdrPower = c.power;
+        keys->keysDown = c.held;
+        ASSERT_EQ(CaptureHdrScene(0), 1);
+        EXPECT_EQ(g_HdrKeysPolled, 0);
+        RenderHdrPostProcess();
+        EXPECT_EQ(g_HdrKeysPolled, 1);
+        EXPECT_FLOAT_EQ(g_HdrPower, c.after);
+        f32 sent = 0;
+        ASSERT_EQ(g_PostEffect->GetValue("power", &sent, sizeof sent), S_OK);
+        EXPECT_FLOAT_EQ(sent, c.after + 0.21f);
+    }
+
+    // Without a new capture the keys stay unread, however many frames pass.
+    g_HdrPower = 1.0f;
+    keys->keysDown = {'Z'};
+    CaptureHdrScene(0);
+    for (int frame = 0; frame < 3; ++frame)
+        RenderHdrPostProcess();
+    EXPECT_FLOAT_EQ(g_HdrPower, 1.01f);
+    CaptureHdrScene(0);
+    RenderHdrPostProcess();
+    EXPECT_FLOAT_EQ(g_HdrPower, 1.02f);
+    keys->keysDown.clear();
+}
+
+// A 1024 x 768 back buffer gives a 53 x 40 bloom target: the star's scale starts at
+// 214.41665 / 93 and each pass of a line multiplies it by 3 and the weights by (p + 1) / 2.
+TEST_F(MissingPieceTest, StarWeightsAndStepsForA53By40Bloom)
+{
+    TearDown();
+    width_ = 1024;
+    height_ = 768;
+    SetUp();
+    D3DSURFACE_DESC bloom{};
+    g_HdrBloomSurface->GetDesc(&bloom);
+    ASSERT_EQ(bloom.Width, 53u);
+    ASSERT_EQ(bloom.Height, 40u);
+
+    plat::Recorder* recorder = plat::GetRecorder(g_Device);
+    BeginSceneOnce();
+    const size_t first = recorder->draws().size();
+    RenderStarStreaks();
+    ASSERT_EQ(recorder->draws().size(), first + 17) << "four lines of four passes, then the merge";
+    const plat::EffectParameter* weights = g_PostEffect->FindParameter("g_avSampleWeights");
+    const plat::EffectParameter* offsets = g_PostEffect->FindParameter("g_avSampleOffsets");
+    ASSERT_NE(weights, nullptr);
+    ASSERT_NE(offsets, nullptr);
+    auto at = [](const plat::RecordedDraw& draw, const plat::EffectParameter* p, u32 element, u32 component) {
+        f32 v;
+        std::memcpy(&v, draw.constants.data() + p->offset + element * p->stride + component * 4, 4);
+        return v;
+    };
+    // Per pass, the three taps' weight (times the colour 0.55 in r, g and b, 0 in alpha).
+    const f32 expected[4][3] = {
+        {0.275f, 0.2703025f, 0.2656853f},
+        {0.55f, 0.5222938f, 0.4959833f},
+        {0.825f, 0.7064973f, 0.6050163f},
+        {1.1f, 0.6908160f, 0.4338426f},
+    };
+    const f32 stepX = 0.3f * std::sqrt(0.5f) / 53, stepY = 0.3f * std::sqrt(0.5f) / 40;
+    const f32 signs[4][2] = {{1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
+    for (int line = 0; line < 4; ++line)
+        for (int pass = 0; pass < 4; ++pass) {
+            SCOPED_TRACE(testing::Message() << "line " << line << " pass " << pass);
+            const plat::RecordedDraw& draw = recorder->draws()[first + 4 * line + pass];
+            for (u32 tap = 0; tap < 3; ++tap) {
+                for (u32 k = 0; k < 3; ++k)
+                    EXPECT_NEAR(at(draw, weights, tap, k), expected[pass][tap], 2e-6f);
+                EXPECT_EQ(at(draw, weights, tap, 3), 0.0f);
+                const f32 reach = static_cast<f32>(tap) * std::pow(3.0f, static_cast<f32>(pass));
+                EXPECT_NEAR(at(draw, offsets, tap, 0), signs[line][0] * stepX * reach, 1e-6f);
+                EXPECT_NEAR(at(draw, offsets, tap, 1), signs[line][1] * stepY * reach, 1e-6f);
+            }
+        }
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ const f32 kNaN = std::numeric_limits<f32>::quiet_NaN();
 const f32 kInf = std::numeric_limits<f32>::infinity();
 
 const LimitCase kLimits[] = {
-    {"63 bones", [](MdtFile& f) { Body(f).bones.resize(63); }, true},
-    {"64 bones: over the shading palette", [](MdtFile& f) { Body(f).bones.resize(64); }, false},
+    {"64 bones: over the shading palette, which caps itself", [](MdtFile& f) { Body(f).bones.resize(64); }, true},
+    {"128 bones", [](MdtFile& f) { Body(f).bones.resize(128); }, true},
     {"129 bones", [](MdtFile& f) { Body(f).bones.resize(129); }, false},
     {"name of 259 bytes", [](MdtFile& f) { f.root.name.assign(259, 'n'); }, true},
     {"name of 260 bytes", [](MdtFile& f) { f.root.name.assign(260, 'n'); }, false},

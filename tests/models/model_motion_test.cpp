@@ -253,4 +253,42 @@ TEST_F(ModelMotion, LayerTimes)
     EXPECT_NEAR(layers[2]->set->time, 3.5f, 1e-4f);
 }
 
+// Modes 3 and above steer by the camera's height instead: c = minus the y of the camera's
+// direction in the target's coordinates (the scene root here).
+TEST_F(ModelMotion, LayersOfMode3AndAboveSteerByTheCamerasHeight)
+{
+    MdtFile file = TimelineModel({MakeMotion("M", 0, 100, 10)});
+    for (i32 mode : {2, 3, 7}) {
+        MdtLayer layer;
+        layer.set.tracks = {{"Body", 2, {MakeKey(0, {0, 0, 0}), MakeKey(10, {0, 0, 10})}}};
+        layer.set.blendMode = 1;
+        layer.weight = 1.0f;
+        layer.mode = mode;
+        layer.minTime = 2.0f;
+        layer.maxTime = 8.0f;
+        file.layers.push_back(layer);
+    }
+    ModelObject* model = Load(file);
+    ASSERT_EQ(model->layerCount, 3);
+    AnimLayer** layers = model->layers;
+
+    // The camera's direction (0.6, -0.8, 0): mode 2 aims at 2 + (0.3 + 0.5) x 6 = 6.8, modes
+    // 3 and 7 at 2 + (0.4 + 0.5) x 6 = 7.4; each moves half the way from 5 in half a second.
+    SetFramePosition(g_CameraFrame, g_SceneRoot, 60.0f, -80.0f, 0.0f);
+    UpdateFrameWorld(g_SceneRoot);
+    UpdateModel(model, 0.5f);
+    EXPECT_NEAR(layers[0]->set->time, 5.9f, 1e-4f);
+    EXPECT_NEAR(layers[1]->set->time, 6.2f, 1e-4f);
+    EXPECT_NEAR(layers[2]->set->time, 6.2f, 1e-4f);
+
+    // From above, the goal is the bottom of the range, clamped at -1.
+    SetFramePosition(g_CameraFrame, g_SceneRoot, 0.0f, 100.0f, 0.0f);
+    UpdateFrameWorld(g_SceneRoot);
+    for (i32 i = 1; i < 3; ++i)
+        layers[i]->set->time = 4.0f;
+    UpdateModel(model, 0.5f);
+    EXPECT_NEAR(layers[1]->set->time, 3.0f, 1e-4f);
+    EXPECT_NEAR(layers[2]->set->time, 3.0f, 1e-4f);
+}
+
 }  // namespace

@@ -10,6 +10,9 @@
 #include "scene/model_lookup.h"
 #include "scene/morph.h"
 #include "scene/model_texture.h"
+#include "platform/math/matrix.h"
+#include "render/transforms.h"
+#include "shading/mesh_effect.h"
 
 namespace {
 
@@ -76,6 +79,54 @@ TEST_F(ModelScene, TexturesAreSharedByName)
         EXPECT_EQ(FindMeshById(model->rootFrame, 11)->material->textures[0], nullptr);
     }
     EXPECT_EQ(reinterpret_cast<ObjectHeader*>(body)->refCount, 3);
+    ReleaseObject(body);
+    ReleaseObject(toon);
+}
+
+// A mesh may carry 128 bones; the file keeps them all and the skinning fills all 128 cache
+// entries, while the shading's palette sends the world matrix and the first 63 only.
+TEST_F(ModelScene, MeshOf128BonesLoadsAndTheShadingSendsTheFirst63)
+{
+    MdtFile file = SampleModel();
+    MdtMesh& d = file.root.children[0].meshes[0];
+    d.bones.resize(128);
+    for (u32 i = 0; i < 128; ++i) {
+        d.bones[i].frameId = i % 2 ? 3u : 2u;
+        D3DXMatrixTranslation(&d.bones[i].offset, 0, static_cast<f32>(i), 0);
+    }
+    ModelObject* model = Load(file);
+    ASSERT_NE(model, nullptr);
+    MeshObject* mesh = FindMeshById(model->rootFrame, 10);
+    ASSERT_EQ(mesh->boneCount, 128u);
+    EXPECT_EQ(mesh->boneFrames[127], Named(model, "Head"));
+    EXPECT_EQ(mesh->boneOffsets[127], d.bones[127].offset);
+
+    SetMeshTransforms(mesh);
+    D3DXMATRIX last, expected;
+    GetCachedTransform(D3DTS_WORLD + 128, &last);
+    D3DXMatrixMultiply(&expected, &d.bones[127].offset, &Named(model, "Head")->world);
+    EXPECT_EQ(last, expected);
+    D3DXMATRIX palette[SHADING_PALETTE];
+    ASSERT_EQ(BuildShadingPalette(mesh, palette), 64u);
+    D3DXMatrixMultiply(&expected, &d.bones[62].offset, &Named(model, "Body")->world);
+    EXPECT_EQ(palette[63], expected);
+}
+
+// Slots 0..4 hold textures; a sixth name is resolved and dropped, holding nothing.
+TEST_F(ModelScene, SixthTextureNameIsDropped)
+{
+    SpriteObject* body = MakeModelTexture("body.bmp", 0);
+    SpriteObject* toon = MakeModelTexture("toon.bmp", 0);
+    MdtFile file = SampleModel();
+    file.root.children[0].meshes[0].textures = {"body.bmp", "", "", "", "", "toon.bmp"};
+    ModelObject* model = Load(file);
+    ASSERT_NE(model, nullptr);
+    MaterialObject* material = FindMeshById(model->rootFrame, 10)->material;
+    EXPECT_EQ(material->textures[0], body);
+    for (u32 slot = 1; slot < MATERIAL_TEXTURE_SLOTS; ++slot)
+        EXPECT_EQ(material->textures[slot], nullptr);
+    EXPECT_EQ(material->usedTextureSlots, 1u);
+    EXPECT_EQ(reinterpret_cast<ObjectHeader*>(toon)->refCount, 1) << "the dropped name kept a reference";
     ReleaseObject(body);
     ReleaseObject(toon);
 }

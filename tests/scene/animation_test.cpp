@@ -99,7 +99,9 @@ TEST(AnimationTrack, KeyArrayGrowsWhenCountPlusOneReachesCapacity)
     ReleaseObject(track);
 }
 
-TEST(AnimationTrack, PreparationSortsAndDropsUnusedTimes)
+// Keys in order keep every time and their count; out of order, the sort drops the
+// unusable times (kept, they would sort to the end and hold every sample).
+TEST(AnimationTrack, PreparationSortsAndDropsUnusedTimesOnlyWhenSorting)
 {
     struct Case {
         const char* name;
@@ -110,9 +112,11 @@ TEST(AnimationTrack, PreparationSortsAndDropsUnusedTimes)
     const Case cases[] = {
         {"out of order", {2, 0, 1}, {0, 1, 2}},
         {"negative among them", {1, -1, 0, 2}, {0, 1, 2}},
-        {"negative first, in order", {-0.5f, 0, 1}, {0, 1}},
+        {"negative first, in order", {-0.5f, 0, 1}, {-0.5f, 0, 1}},
+        {"huge last, in order", {0, 3, 999999.0f}, {0, 3, 999999.0f}},
         {"huge", {0, 1000000.0f, 3, 999999.0f}, {0, 3}},
         {"not a number", {nan, 1, 0}, {0, 1}},
+        {"not a number, the rest in order", {0, nan, 1}, {0, 1}},
         {"all unusable", {-1, -2}, {}},
     };
     for (const Case& c : cases) {
@@ -236,7 +240,7 @@ TEST(AnimationTrack, SamplingInterpolatesAndHoldsTheEnds)
         {3, {1, 2, -1}, {1.5f, 1, 1}, AxisAngle({0, 1, 0}, kHalfPi / 4)},
         {6, {4, 8, -4}, {3, 1, 1}, quarter},
         {100, {4, 8, -4}, {3, 1, 1}, quarter},  // past the end: the last key
-        {0, {0, 0, 0}, {1, 1, 1}, {0, 0, 0, 1}},  // before the first key: the first key
+        {0, {0, 0, 0}, {1, 1, 1}, {0, 0, 0, 1}},  // before the first key: the rest pose
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
@@ -245,11 +249,17 @@ TEST(AnimationTrack, SamplingInterpolatesAndHoldsTheEnds)
     ReleaseObject(track);
 }
 
-TEST_F(Animation, BeforeTheFirstKeyHoldsItRatherThanTheRestPose)
+TEST_F(Animation, BeforeTheFirstKeyGivesTheRestPose)
 {
     FrameObject* frame = Make();
-    AnimTrackObject* track = MakeTrack({PositionKey(5, {3, 4, 5}), PositionKey(9, {0, 0, 0})}, frame);
+    D3DXQUATERNION q = AxisAngle({1, 0, 0}, 0.8f);
+    AnimTrackObject* track =
+        MakeTrack({FullKey(5, {3, 4, 5}, q, {2, 2, 2}), FullKey(9, {0, 0, 0}, q, {2, 2, 2})}, frame);
     ApplyTrackAt(track, 1);
+    ExpectVectorNear(frame->posePosition, {0, 0, 0});
+    ExpectVectorNear(frame->poseScale, {1, 1, 1});
+    ExpectQuaternionNear(frame->poseRotation, {0, 0, 0, 1});
+    ApplyTrackAt(track, 5);
     ExpectVectorNear(frame->posePosition, {3, 4, 5});
     ReleaseObject(track);
 }
@@ -283,7 +293,7 @@ TEST_F(Animation, TracksWithoutFrameOrKeysDoNothing)
     D3DXMATRIX kept = frame->local;
     AnimTrackObject* unbound = MakeTrack({PositionKey(0, {1, 1, 1})});
     AnimTrackObject* empty = MakeTrack({}, frame);
-    AnimTrackObject* unusable = MakeTrack({PositionKey(-1, {1, 1, 1})}, frame);
+    AnimTrackObject* unusable = MakeTrack({PositionKey(-1, {1, 1, 1}), PositionKey(-2, {1, 1, 1})}, frame);
     frame->currentTrack = nullptr;
     for (AnimTrackObject* track : {unbound, empty, unusable}) {
         ApplyTrackAt(track, 0);

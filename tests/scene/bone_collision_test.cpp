@@ -83,7 +83,7 @@ TEST(BoneGeometry, PushOutOfSphere)
     }
 }
 
-TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
+TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrPassesBy)
 {
     struct Case {
         D3DXVECTOR3 a, b;
@@ -93,7 +93,8 @@ TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
     const Case cases[] = {
         {{-10, 0, 0}, {-9, 0, 0}, 1, {-2, 0, 0}},  // straight at the centre
         {{-10, 1, 0}, {0, 1, 0}, 1, {-std::sqrt(3.0f), 1, 0}},
-        {{-10, 5, 0}, {0, 5, 0}, 0, {9, 9, 9}},  // passes by
+        // Passes by at h = 5: X = (-sqrt(21), 5, 0), d = sqrt(46), out = X d / r.
+        {{-10, 5, 0}, {0, 5, 0}, 1, {-std::sqrt(21.0f) * std::sqrt(46.0f) / 2, 5 * std::sqrt(46.0f) / 2, 0}},
         {{-10, 2, 0}, {0, 2, 0}, 1, {0, 2, 0}},  // grazes
         {{-10, 0, 0}, {-11, 0, 0}, -1, {9, 9, 9}},  // points away
         {{-10, 0, 0}, {-10, 0, 0}, 0, {9, 9, 9}},  // no direction
@@ -103,6 +104,8 @@ TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrAMiss)
         EXPECT_EQ(CastRayOnSphere({0, 0, 0}, 2, c.a, c.b, &out), c.result);
         ExpectVectorNear(out, c.out, 1e-4f);
     }
+    D3DXVECTOR3 out = {9, 9, 9};
+    EXPECT_EQ(CastRayOnSphere({0, 0, 0}, 0, {-10, 5, 0}, {0, 5, 0}, &out), 0) << "a sphere of radius 0";
 }
 
 // An upright pole (its capsule from 20 up down to its base at 10) and an arm reaching
@@ -155,6 +158,83 @@ TEST_F(BoneCollision, OnlyTheLowerPriorityYields)
             EXPECT_GT(SegmentDistance(WorldPos(x.arm), WorldPos(x.pole), WorldPos(x.pole->parent)), contact - 0.05f);
         }
     }
+}
+
+// The arm lies 6 behind the pole now, apart for the static test, but since the last update
+// its tip swept through the pole from 6 in front: only the swept test (odd k) finds it,
+// and the arm is turned back out of the pole toward the side it came from.
+TEST_F(BoneCollision, SweptTestCatchesABoneThatPassedThroughBetweenUpdates)
+{
+    for (bool swept : {false, true}) {
+        SCOPED_TRACE(swept ? "swept through" : "resting behind");
+        Crossing x = MakeCrossing(*this, 2, 10, 1, 5, 6);
+        FrameObject* shoulder = x.arm->parent;
+        const D3DXVECTOR3 tip = WorldPos(x.arm);  // (0, 15, 6)
+        if (swept)
+            x.arm->collisionSegmentStart = {0.5f, 15, -6};
+        x.pole->collisionSegmentStart = WorldPos(x.pole);
+        x.pole->collisionSegmentEnd = WorldPos(x.pole->parent);
+        x.arm->collisionSegmentEnd = WorldPos(shoulder);
+        x.arm->collisionMoved = 0;
+        x.arm->solverIndex = -1;
+
+        D3DXVECTOR3 unused;
+        EXPECT_EQ(CollideBones(x.arm, x.pole, x.pole->parent, &unused), 0) << "the anchor stayed put";
+        EXPECT_EQ(ResolveBoneCollision(x.pole, x.pole->parent, x.arm, shoulder), swept ? 1 : 0);
+        EXPECT_EQ(x.arm->collisionMoved, swept ? 1 : 0);
+        EXPECT_EQ(x.arm->solverIndex, swept ? 1 : -1);
+        EXPECT_EQ(x.arm->collisionHit, swept ? 1 : 0);
+        if (!swept) {
+            ExpectVectorNear(WorldPos(x.arm), tip, 1e-4f);
+            continue;
+        }
+        // Turned about the shoulder, keeping its length, toward -z (where it came from).
+        EXPECT_NEAR(Distance(WorldPos(x.arm), WorldPos(shoulder)), 4.0f, 1e-3f);
+        EXPECT_LT(WorldPos(x.arm).z, tip.z - 1.0f);
+        EXPECT_TRUE(IsSubtreeFinite(g_SceneRoot));
+    }
+}
+
+// The arm's anchor swept through the pole since the last update (from (1.5, 15, -3) to
+// (-0.5, 15, 3), passing 0.47 from the axis): CollideBones gives the point on the contact
+// sphere around the pole's nearest point, and ResolveBoneCollision reaches the anchor's
+// chain for it and reports 0 (the arm itself is not counted as moved).
+TEST_F(BoneCollision, AnchorThatSweptThroughIsReachedBackOut)
+{
+    FrameObject* model = Make();
+    FrameObject* base = Bone(model, {0, 10, 0});
+    FrameObject* pole = Bone(base, {0, 10, 0}, 1);
+    MakeDynamic(pole, 2, 10);
+    FrameObject* torso = Bone(model, {-0.5f, 15, -4});
+    FrameObject* shoulder = Bone(torso, {0, 0, 7}, 1);
+    FrameObject* arm = Bone(shoulder, {0, 0, 4}, 1);
+    MakeDynamic(arm, 1, 5);
+    ResetBoneDynamics(model);
+    pole->collisionSegmentStart = WorldPos(pole);
+    pole->collisionSegmentEnd = WorldPos(base);
+    arm->collisionSegmentStart = WorldPos(arm);
+    arm->collisionSegmentEnd = {1.5f, 15, -3};
+    ExpectVectorNear(WorldPos(shoulder), {-0.5f, 15, 3});
+
+    const f32 r = std::sqrt(5.0f);
+    D3DXVECTOR3 goal;
+    ASSERT_EQ(CollideBones(arm, pole, base, &goal), 1);
+    // c = (0.45, 15, 0.15), the path's point nearest the axis, pushed out to r from (0, 15, 0).
+    const D3DXVECTOR3 expected = D3DXVECTOR3{0.45f, 0, 0.15f} * (r / std::sqrt(0.45f * 0.45f + 0.15f * 0.15f)) +
+                                 D3DXVECTOR3{0, 15, 0};
+    ExpectVectorNear(goal, expected, 1e-3f);
+
+    const f32 before = Distance(WorldPos(shoulder), goal);
+    arm->solverIndex = -1;
+    EXPECT_EQ(ResolveBoneCollision(pole, base, arm, shoulder), 0);
+    EXPECT_LT(Distance(WorldPos(shoulder), goal), before - 1.0f) << "the anchor's chain reached for the goal";
+    EXPECT_NEAR(Distance(WorldPos(shoulder), WorldPos(torso)), 7.0f, 1e-3f);
+    EXPECT_EQ(arm->solverIndex, -1);
+    EXPECT_EQ(arm->collisionMoved, 0);
+
+    // An anchor that stayed where it was touches nothing.
+    arm->collisionSegmentEnd = WorldPos(shoulder);
+    EXPECT_EQ(CollideBones(arm, pole, base, &goal), 0);
 }
 
 TEST_F(BoneCollision, HairIsPushedOutOfTheBody)

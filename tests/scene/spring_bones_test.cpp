@@ -155,6 +155,29 @@ TEST_F(SpringBones, TimeStepGuardsHoldTheBoneAtItsSimulatedPoint)
     }
 }
 
+// One step by the numbers: the pose moved by D = (1, 0, 0) since the smoothed point was
+// taken, so the bone goes to S + V - D; the spring pulls V by (S - P) k dt^2, damping takes
+// d dt off its length, and gravity 5 dt / 40 off its height.
+TEST_F(SpringBones, OneStepMovesByTheVelocityAndUpdatesItByTheNumbers)
+{
+    SingleBone s = MakeSingleBone(*this);  // S (3, 4, 5), V (0.5, 0, 0), M (0, 0, 5)
+    s.bone->springStiffness = 50.0f;
+    s.bone->springDamping = 2.0f;
+    SetFramePosition(s.model, g_SceneRoot, 1, 0, 0);
+    UpdateFrameWorld(s.model);
+    CapturePose(s.model);  // P (1, 0, 5)
+    g_FrameDelta = 0.02;
+    StepSpringBone(s.bone, 0);
+
+    // V = (0.5, 0, 0) - (2, 4, 0) x 50 x 0.0004 = (0.46, -0.08, 0); then less 0.04 of its
+    // length along itself; then y less 0.0025.
+    ExpectVectorNear(s.bone->springVelocity, {0.4205915f, -0.0756464f, 0}, 1e-6f);
+    ExpectVectorNear(s.bone->springPosition, {2.5f, 4, 5}, 1e-5f);
+    ExpectVectorNear(WorldPos(s.bone), {2.5f, 4, 5}, 1e-5f);
+    ExpectVectorNear(s.bone->springPreviousPosition, {3, 4, 5});
+    ExpectVectorNear(s.bone->springSmoothedPosition, {0.8f, 0, 5}, 1e-6f);
+}
+
 TEST_F(SpringBones, AfterAShortFrameTheNextStepStartsFresh)
 {
     SingleBone s = MakeSingleBone(*this);

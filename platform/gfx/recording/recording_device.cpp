@@ -179,6 +179,15 @@ private:
 };
 
 struct RecordingAdapter final : AdapterDesc {
+    u32 refusedBehaviors = 0;
+    std::vector<std::pair<u32, u32>>* deviceRequests = nullptr;
+
+    HRESULT CheckDeviceRequest(u32 deviceType, u32 behaviorFlags) override
+    {
+        if (deviceRequests)
+            deviceRequests->push_back({deviceType, behaviorFlags});
+        return (behaviorFlags & refusedBehaviors) != 0 ? D3DERR_NOTAVAILABLE : S_OK;
+    }
     std::unique_ptr<Backend> CreateBackend(const D3DPRESENT_PARAMETERS&, void*, std::shared_ptr<DeviceShared> shared,
                                            HRESULT* result) override
     {
@@ -259,6 +268,8 @@ Direct3D* CreateRecordingDirect3D(const RecordingOptions& options)
     adapter->caps.VertexShaderVersion = 0xFFFE0000u | options.shaderVersion;
     adapter->caps.PixelShaderVersion = 0xFFFF0000u | options.shaderVersion;
     adapter->description = options.description;
+    adapter->refusedBehaviors = options.refusedBehaviors;
+    adapter->deviceRequests = options.deviceRequests;
     return new Direct3D(std::move(adapter));
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/backend.h"
@@ -46,6 +47,9 @@ struct RecordingOptions {
     u32 maxTextureSize = 8192;
     u32 shaderVersion = 0x0300;  // major in bits 8-15
     std::string description = "Recording device";
+    u32 refusedBehaviors = 0;  // CreateDevice fails when its flags hold any of these
+    // When set, receives the device type and behaviour flags of every CreateDevice.
+    std::vector<std::pair<u32, u32>>* deviceRequests = nullptr;
 };
 
 class Recorder final : public CallTracer {

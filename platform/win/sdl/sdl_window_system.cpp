@@ -166,6 +166,7 @@ public:
         if (!window_)
             return;
         if (mode == FRAME_FULLSCREEN) {
+            // A desktop-sized window, not a display mode change: the desktop keeps its mode.
             // SDL's desktop full screen only asks the window manager; without one the X
             // window would keep its old size while SDL reports the desktop's. So the window
             // is put over the desktop first, and the request follows for a manager that
