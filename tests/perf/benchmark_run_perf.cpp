@@ -133,12 +133,16 @@ extern "C" int __wrap__Z12PresentFramev()
         t.drawnSeconds += frame;
         if (elapsed >= t.seconds / 2) {
             InstallHooks();
+            ResetCounts();
+            g_counting = true;
             g_skipDraws = true;
             t.hooked = true;
             g_glSeconds = 0;
         }
     } else {
         ++t.engineFrames;
+        // BENCH_TRACE=1: the GL calls of one frame on stderr.
+        g_trace = t.engineFrames == 2 && std::getenv("BENCH_TRACE");
         t.engineSeconds += frame;
         t.glSeconds += g_glSeconds;
         g_glSeconds = 0;
@@ -164,6 +168,7 @@ int main(int argc, char** argv)
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
     const int result = RunBenchmarkDemo(state.get());
+    g_counting = false;
     RemoveHooks();
     g_skipDraws = false;
     ReleaseScenarioState(*state);
@@ -180,6 +185,7 @@ int main(int argc, char** argv)
         std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
                     (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
         std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n", t.glSeconds / t.engineFrames * 1e3);
+        PrintCounts(t.engineFrames);
     }
     return 0;
 }
