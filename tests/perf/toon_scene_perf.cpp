@@ -14,6 +14,7 @@
 #include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "app/graphics.h"
@@ -27,6 +28,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "drawing/source_effect.h"
+#include "perf/gl_floor.h"
 #include "perf/gl_hooks.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
@@ -57,9 +59,10 @@ constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
 
 struct Scene {
     std::vector<std::vector<FrameObject*>> bones;
+    glfloor::Scene floor;  // the same meshes for the plain-GL floor
 };
 
-MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones)
+MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones, glfloor::Scene* floor)
 {
     SphereData s = MakeSphere({0, 0, 0}, 3.0f, RINGS, SEGMENTS, [](int) { return 0u; });
     // Each ring shared between two neighbouring bones of 60 stacked bottom to top.
@@ -70,6 +73,13 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
         s.vertices[i].blend[0] = static_cast<f32>(first + 1) + 0.999f * w;
         s.vertices[i].blend[1] = static_cast<f32>(first + 2 > BONES ? BONES : first + 2) + 0.999f * (1 - w);
     }
+    static_assert(sizeof(MeshVertex) == sizeof(MdtVertex));
+    glfloor::Mesh& copy = floor->meshes.emplace_back();
+    copy.vertices.resize(s.vertices.size());
+    std::memcpy(copy.vertices.data(), s.vertices.data(), s.vertices.size() * sizeof(MdtVertex));
+    copy.indices = s.indices;
+    copy.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+    copy.flags = MESH_FLAG_OUTLINE_BIAS | MESH_FLAG_SHADOW;
     MeshObject* mesh = nullptr;
     CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                static_cast<u32>(s.indices.size()));
@@ -237,9 +247,15 @@ int main()
         SetFramePosition(model, g_SceneRoot, static_cast<f32>(m % 6) * 8.0f - 20.0f,
                          static_cast<f32>(m / 6) * 8.0f - 16.0f, 0.0f);
         scene.bones.emplace_back();
-        MeshObject* mesh = MakeSkinnedMesh(model, scene.bones.back());
+        MeshObject* mesh = MakeSkinnedMesh(model, scene.bones.back(), &scene.floor);
         // A third of the meshes glow and a third are the depth of field's focus.
         mesh->flags |= m % 3 == 1 ? MESH_FLAG_BRIGHT : m % 3 == 2 ? MESH_FLAG_DOF_MASK : 0u;
+        glfloor::Mesh& copy = scene.floor.meshes.back();
+        copy.flags = mesh->flags;
+        // The floor's bones stay at the model's place: the same coverage, not the twist.
+        D3DXMATRIX place;
+        D3DXMatrixTranslation(&place, static_cast<f32>(m % 6) * 8.0f - 20.0f, static_cast<f32>(m / 6) * 8.0f - 16.0f, 0);
+        copy.palette.assign(BONES + 1, place);
     }
 
     plat::Surface* backBuffer = nullptr;
@@ -344,5 +360,25 @@ int main()
     g_Device = nullptr;
     plat::SafeRelease(d);
     plat::SafeRelease(d3d);
+
+    // The same meshes, targets and passes in plain GL, in the same run.
+    scene.floor.view = view;
+    scene.floor.projection = projection;
+    scene.floor.eye = eye;
+    scene.floor.lightDirection = key;
+    {
+        const D3DXVECTOR3 from = key * -150.0f, centre(0, 0, 0), upY(0, 1, 0);
+        D3DXMATRIX lightView, lightProjection;
+        D3DXMatrixLookAtLH(&lightView, &from, &centre, &upY);
+        D3DXMatrixPerspectiveFovLH(&lightProjection, 0.5f, 1.0f, 50.0f, 300.0f);
+        D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
+    }
+    if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
+        double floorBest[glfloor::MODE_COUNT];
+        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest);
+        glfloor::DestroyFloor(floor);
+        std::printf("  against the plain-GL floor (gl_floor.cpp), same meshes, targets and passes:\n");
+        glfloor::PrintRatios(best, floorBest);
+    }
     return 0;
 }
