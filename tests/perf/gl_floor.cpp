@@ -487,6 +487,7 @@ void FillPostBlocks(Floor& f, PostBlocks* b)
 // passes; the target is bound by the caller.
 void Blur(Floor& f, GLuint source, u32 blockH, u32 blockV, const Target& into)
 {
+
     UseTarget(f.work1);
     f.Bind(blockH, f.post.blockSize);
     Textures({source});
@@ -526,7 +527,20 @@ Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene
         }
     f->textured = Link(std::string(VERTEX_HEAD) + QUAD_VERTEX, std::string(FRAGMENT_HEAD) + TEXTURE_FRAGMENT, {"Sampler0"});
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &f->align);
+    // The clip-space quad of the blur passes, which have vertex programs of their own
+    // (position and first texture coordinates, top row at v = 0); the other screen passes
+    // make their corners from the vertex number.
+    const f32 quad[4][5] = {{-1, 1, 0.1f, 0, 0}, {1, 1, 0.1f, 1, 0}, {-1, -1, 0.1f, 0, 1}, {1, -1, 0.1f, 1, 1}};
     glGenVertexArrays(1, &f->emptyVao);
+    glBindVertexArray(f->emptyVao);
+    GLuint quadBuffer = 0;
+    glGenBuffers(1, &quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
 
     // The targets, as the engine makes them for these settings.
     f->sceneDepth = MakeTexture(width, height, GL_DEPTH24_STENCIL8, false);
@@ -535,9 +549,9 @@ Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene
     f->shadowMap = MakeTarget(SHADOW_SIZE, SHADOW_SIZE, f->shadowDepth, GL_DEPTH_ATTACHMENT);
     f->brights = MakeTarget(width, height, f->sceneDepth);  // the glow's source sees the scene's depth
     f->mask = MakeTarget(width, height, f->sceneDepth);
-    f->work1 = MakeTarget(width, height);
-    f->work2 = MakeTarget(width, height);
     f->copy = MakeTarget(width, height);
+    f->work2 = MakeTarget(width, height);
+    f->work1 = MakeTarget(width, height);
     const u32 smallW = (width - width % 4) / 20, smallH = (height - height % 4) / 20;
     f->downScale = MakeTarget(smallW + 2, smallH + 2);
     f->bloom = MakeTarget(smallW + 2, smallH + 2);
@@ -788,6 +802,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.work2.fbo);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
         Blur(f, f.work2.texture, post.blurH, post.blurV, f.frame);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

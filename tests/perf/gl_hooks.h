@@ -22,6 +22,7 @@ inline std::vector<void (*)()> g_unhook;
 struct CallCount {
     const char* name;
     long* calls;
+    double* seconds;  // inside the call, while counting
 };
 inline std::vector<CallCount> g_callCounts;
 inline bool g_counting = false;
@@ -35,24 +36,25 @@ inline bool g_scissorOn = false;
 inline void ResetCounts()
 {
     for (CallCount& c : g_callCounts)
-        *c.calls = 0;
+        *c.calls = 0, *c.seconds = 0;
     g_uploadBytes = g_readBytes = g_clearPixels = g_blockBytes = 0;
 }
 
 // The calls counted over frames, per frame, the most frequent first.
 inline void PrintCounts(int frames, const char* indent = "  ")
 {
-    std::vector<std::pair<long, const char*>> rows;
+    std::vector<CallCount> rows;
     long total = 0;
     for (const CallCount& c : g_callCounts)
         if (*c.calls) {
-            rows.emplace_back(*c.calls, c.name);
+            rows.push_back(c);
             total += *c.calls;
         }
-    std::sort(rows.rbegin(), rows.rend());
-    std::printf("%sGL calls per frame %8.1f\n", indent, static_cast<double>(total) / frames);
-    for (const auto& [n, name] : rows)
-        std::printf("%s  %-28s %8.1f\n", indent, name, static_cast<double>(n) / frames);
+    std::sort(rows.begin(), rows.end(), [](const CallCount& a, const CallCount& b) { return *a.calls > *b.calls; });
+    std::printf("%sGL calls per frame %8.1f   (ms inside the calls)\n", indent, static_cast<double>(total) / frames);
+    for (const CallCount& c : rows)
+        std::printf("%s  %-28s %8.1f %8.3f\n", indent, c.name, static_cast<double>(*c.calls) / frames,
+                    *c.seconds * 1e3 / frames);
     std::printf("%s  uploaded KB %.1f (uniform blocks %.1f), read back KB %.1f, cleared Mpixels %.2f\n", indent,
                 g_uploadBytes / 1024.0 / frames, g_blockBytes / 1024.0 / frames, g_readBytes / 1024.0 / frames,
                 g_clearPixels / 1e6 / frames);
@@ -70,6 +72,7 @@ struct Hook<Slot, R (*)(A...)> {
     // called, and hooking it would make the resolver call the hook again.
     static inline R (*const unresolved)(A...) = *Slot;
     static inline long calls = 0;
+    static inline double seconds = 0;
     static inline const char* name = "";
     static void Note(A... a)
     {
@@ -107,13 +110,21 @@ struct Hook<Slot, R (*)(A...)> {
         const auto start = std::chrono::steady_clock::now();
         const void* slot = Slot;
         const bool isDraw = slot == &epoxy_glDrawElementsBaseVertex || slot == &epoxy_glDrawArrays;
+        auto took = [&start] {
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            g_glSeconds += s;
+            if (g_counting)
+                seconds += s;
+            if (g_trace && s > 1e-3)
+                std::fprintf(stderr, "  ^ %.2f ms\n", s * 1e3);
+        };
         if constexpr (std::is_void_v<R>) {
             if (!(isDraw && g_skipDraws))
                 real(a...);
-            g_glSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            took();
         } else {
             R r = real(a...);
-            g_glSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            took();
             return r;
         }
     }
@@ -121,7 +132,7 @@ struct Hook<Slot, R (*)(A...)> {
     {
         if (*Slot == unresolved)
             return;
-        g_callCounts.push_back({name, &calls});
+        g_callCounts.push_back({name, &calls, &seconds});
         Hook::name = name;
         real = *Slot;
         *Slot = &Call;

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -153,21 +154,37 @@ constexpr EffectMode EFFECT_MODES[] = {
 };
 i32 g_ShadowMapMade = 0;
 
-void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
+// With parts, the GL work of each part is finished and timed on its own (the scene with
+// the shadow map and the glow's capture, the glow's post-process, each filter).
+void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* parts = nullptr)
 {
+    auto since = Clock::now();
+    auto part = [&](double glfloor::Parts::*slot) {
+        if (!parts)
+            return;
+        glFinish();
+        const auto now = Clock::now();
+        parts->*slot += std::chrono::duration<double>(now - since).count();
+        since = now;
+    };
     g_HdrOn = mode.glow ? 1 : 0;
     g_SystemBlock.backHighlightOn = mode.highlight ? 1 : 0;
     g_SelfShadowOn = mode.selfShadow ? g_ShadowMapMade : 0;
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    part(&glfloor::Parts::clear);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
     DrawScene(g_SceneRoot, 1);
+    part(&glfloor::Parts::scene);
     RenderHdrPostProcess();
     EndSceneOnce();
+    part(&glfloor::Parts::glow);
     if (mode.screenFilters)
         ApplyScreenFilters();
+    part(&glfloor::Parts::screenFilters);
     if (mode.softFilter)
         ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLEND);
+    part(&glfloor::Parts::softFilter);
     if (mode.depthOfField) {
         RenderDepthOfField(0);
         ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLUR);
@@ -175,6 +192,15 @@ void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
     }
     ResetDrawLists(g_SceneRoot);
     EndSceneOnce();
+    part(&glfloor::Parts::depthOfField);
+}
+
+void PrintParts(const char* who, const glfloor::Parts& p, int frames)
+{
+    const double k = 1e3 / frames;
+    std::printf("    %-6s clear %6.2f  scene+shadow %6.2f  glow %6.2f  filters %6.2f  soft %6.2f  dof %6.2f  total %6.2f\n",
+                who, p.clear * k, (p.scene + p.shadowMap + p.highlight) * k, p.glow * k, p.screenFilters * k,
+                p.softFilter * k, p.depthOfField * k, p.total() * k);
 }
 
 }  // namespace
@@ -325,6 +351,29 @@ int main()
         finish();
         best[m] = 1e9;
     }
+    // Every effect on, each part finished on its own.
+    glfloor::Parts ourParts;
+    constexpr int PART_FRAMES = 10;
+    for (int f = 0; f < PART_FRAMES; ++f) {
+        DrawEffectsFrame(d, EFFECT_MODES[MODES - 1], &ourParts);
+        const auto start = Clock::now();
+        finish();
+        ourParts.readBack += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // TOON_TRACE=n: the GL calls of one frame of mode n on stderr, with the calls counted.
+    if (const char* traced = std::getenv("TOON_TRACE")) {
+        const int m = std::clamp(std::atoi(traced), 0, MODES - 1);
+        InstallHooks();
+        ResetCounts();
+        g_counting = g_trace = true;
+        glfloor::Parts tracedParts;
+        DrawEffectsFrame(d, EFFECT_MODES[m], std::getenv("TOON_TRACE_PARTS") ? &tracedParts : nullptr);
+        finish();
+        g_counting = g_trace = false;
+        RemoveHooks();
+        std::printf("  %s:\n", EFFECT_MODES[m].name);
+        PrintCounts(1, "    ");
+    }
     for (int round = 0; round < ROUNDS; ++round)
         for (int m = 0; m < MODES; ++m) {
             const auto begin = Clock::now();
@@ -376,6 +425,12 @@ int main()
     if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
         double floorBest[glfloor::MODE_COUNT];
         glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest);
+        glfloor::Parts floorParts;
+        for (int f = 0; f < PART_FRAMES; ++f)
+            glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, &floorParts);
+        std::printf("  every effect, each part finished on its own (ms):\n");
+        PrintParts("ours", ourParts, PART_FRAMES);
+        PrintParts("floor", floorParts, PART_FRAMES);
         glfloor::DestroyFloor(floor);
         std::printf("  against the plain-GL floor (gl_floor.cpp), same meshes, targets and passes:\n");
         glfloor::PrintRatios(best, floorBest);
