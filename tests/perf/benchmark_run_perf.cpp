@@ -9,7 +9,11 @@
 // in the second half the GL calls are hooked, the draws left out, and the time inside GL
 // is taken away from each frame's.
 //
-// Usage: benchmark_run_perf [seconds]   (default 20)
+// The same run then draws the benchmark frame's GPU work in plain GL (gl_floor.h: the
+// dancer and the stage from the same files, the same targets and passes) and prints our
+// frame time against the floor's.
+//
+// Usage: benchmark_run_perf [seconds [width height]]   (default 20, 800 x 600)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/benchmark.h"
+#include "perf/gl_floor.h"
 #include "perf/gl_hooks.h"
 #include "gfx/recording_fixture.h"
 #include "platform/fs/fs.h"
@@ -45,7 +50,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
-constexpr u32 WIDTH = 800, HEIGHT = 600;
+u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
 
 struct Timing {
     double seconds = 20;
@@ -133,12 +138,16 @@ extern "C" int __wrap__Z12PresentFramev()
         t.drawnSeconds += frame;
         if (elapsed >= t.seconds / 2) {
             InstallHooks();
+            ResetCounts();
+            g_counting = true;
             g_skipDraws = true;
             t.hooked = true;
             g_glSeconds = 0;
         }
     } else {
         ++t.engineFrames;
+        // BENCH_TRACE=1: the GL calls of one frame on stderr.
+        g_trace = t.engineFrames == 2 && std::getenv("BENCH_TRACE");
         t.engineSeconds += frame;
         t.glSeconds += g_glSeconds;
         g_glSeconds = 0;
@@ -152,6 +161,10 @@ int main(int argc, char** argv)
 {
     if (argc > 1)
         g_Timing.seconds = std::max(2.0, std::atof(argv[1]));
+    if (argc > 3) {
+        WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[2]), 320, 4096));
+        HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[3]), 240, 4096));
+    }
     if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game")) {
         std::fprintf(stderr, "no build/Game: build the game_data target first\n");
         return 1;
@@ -164,6 +177,7 @@ int main(int argc, char** argv)
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
     const int result = RunBenchmarkDemo(state.get());
+    g_counting = false;
     RemoveHooks();
     g_skipDraws = false;
     ReleaseScenarioState(*state);
@@ -180,6 +194,28 @@ int main(int argc, char** argv)
         std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
                     (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
         std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n", t.glSeconds / t.engineFrames * 1e3);
+        PrintCounts(t.engineFrames);
+    }
+
+    // The floor: every effect of the benchmark chain, then with the screen filters too.
+    glfloor::Scene scene;
+    if (glfloor::LoadBenchmarkScene(ALDERVALE_BUILD_DIR "/Game", WIDTH, HEIGHT, &scene)) {
+        if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_BUILD_DIR "/Game/Ef", scene)) {
+            const double ours = t.drawnSeconds / t.drawnFrames * 1e3;
+            const double chain = glfloor::TimeFrames(floor, glfloor::MODES[glfloor::MODE_COUNT - 2].effects, 3, 5);
+            const double all = glfloor::TimeFrames(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, 3, 5);
+            glfloor::Parts parts;
+            for (int i = 0; i < 5; ++i)
+                glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 2].effects, &parts);
+            glfloor::DestroyFloor(floor);
+            std::printf("  plain-GL floor (gl_floor.cpp), dancer and stage at rest, no confetti or captions:\n");
+            std::printf("    floor frame, benchmark chain (ms) %8.2f   ours %.2f   ratio %.2f x   (target 1.15)\n", chain,
+                        ours, ours / chain);
+            std::printf("    floor frame, with the six filters %8.2f\n", all);
+            std::printf("    floor parts (ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  depth of field %.2f\n",
+                        parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
+                        parts.depthOfField * 200);
+        }
     }
     return 0;
 }

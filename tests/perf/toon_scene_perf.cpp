@@ -14,6 +14,8 @@
 #include <iterator>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/graphics.h"
@@ -27,6 +29,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "drawing/source_effect.h"
+#include "perf/gl_floor.h"
 #include "perf/gl_hooks.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
@@ -57,9 +60,10 @@ constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
 
 struct Scene {
     std::vector<std::vector<FrameObject*>> bones;
+    glfloor::Scene floor;  // the same meshes for the plain-GL floor
 };
 
-MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones)
+MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones, glfloor::Scene* floor)
 {
     SphereData s = MakeSphere({0, 0, 0}, 3.0f, RINGS, SEGMENTS, [](int) { return 0u; });
     // Each ring shared between two neighbouring bones of 60 stacked bottom to top.
@@ -70,6 +74,13 @@ MeshObject* MakeSkinnedMesh(FrameObject* model, std::vector<FrameObject*>& bones
         s.vertices[i].blend[0] = static_cast<f32>(first + 1) + 0.999f * w;
         s.vertices[i].blend[1] = static_cast<f32>(first + 2 > BONES ? BONES : first + 2) + 0.999f * (1 - w);
     }
+    static_assert(sizeof(MeshVertex) == sizeof(MdtVertex));
+    glfloor::Mesh& copy = floor->meshes.emplace_back();
+    copy.vertices.resize(s.vertices.size());
+    std::memcpy(copy.vertices.data(), s.vertices.data(), s.vertices.size() * sizeof(MdtVertex));
+    copy.indices = s.indices;
+    copy.diffuse = {0.9f, 0.8f, 0.7f, 1.0f};
+    copy.flags = MESH_FLAG_OUTLINE_BIAS | MESH_FLAG_SHADOW;
     MeshObject* mesh = nullptr;
     CreateMesh(&mesh, MESH_FVF, s.vertices.data(), static_cast<u32>(s.vertices.size()), s.indices.data(),
                static_cast<u32>(s.indices.size()));
@@ -143,21 +154,37 @@ constexpr EffectMode EFFECT_MODES[] = {
 };
 i32 g_ShadowMapMade = 0;
 
-void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
+// With parts, the GL work of each part is finished and timed on its own (the scene with
+// the shadow map and the glow's capture, the glow's post-process, each filter).
+void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* parts = nullptr)
 {
+    auto since = Clock::now();
+    auto part = [&](double glfloor::Parts::*slot) {
+        if (!parts)
+            return;
+        glFinish();
+        const auto now = Clock::now();
+        parts->*slot += std::chrono::duration<double>(now - since).count();
+        since = now;
+    };
     g_HdrOn = mode.glow ? 1 : 0;
     g_SystemBlock.backHighlightOn = mode.highlight ? 1 : 0;
     g_SelfShadowOn = mode.selfShadow ? g_ShadowMapMade : 0;
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    part(&glfloor::Parts::clear);
     BeginSceneOnce();
     d->SetRenderState(D3DRS_ZENABLE, 1);
     DrawScene(g_SceneRoot, 1);
+    part(&glfloor::Parts::scene);
     RenderHdrPostProcess();
     EndSceneOnce();
+    part(&glfloor::Parts::glow);
     if (mode.screenFilters)
         ApplyScreenFilters();
+    part(&glfloor::Parts::screenFilters);
     if (mode.softFilter)
         ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLEND);
+    part(&glfloor::Parts::softFilter);
     if (mode.depthOfField) {
         RenderDepthOfField(0);
         ApplySoftFilter(0, 0, WIDTH, HEIGHT, SOFT_FILTER_BLUR);
@@ -165,6 +192,15 @@ void DrawEffectsFrame(plat::Device* d, const EffectMode& mode)
     }
     ResetDrawLists(g_SceneRoot);
     EndSceneOnce();
+    part(&glfloor::Parts::depthOfField);
+}
+
+void PrintParts(const char* who, const glfloor::Parts& p, int frames)
+{
+    const double k = 1e3 / frames;
+    std::printf("    %-6s clear %6.2f  scene+shadow %6.2f  glow %6.2f  filters %6.2f  soft %6.2f  dof %6.2f  total %6.2f\n",
+                who, p.clear * k, (p.scene + p.shadowMap + p.highlight) * k, p.glow * k, p.screenFilters * k,
+                p.softFilter * k, p.depthOfField * k, p.total() * k);
 }
 
 }  // namespace
@@ -237,9 +273,15 @@ int main()
         SetFramePosition(model, g_SceneRoot, static_cast<f32>(m % 6) * 8.0f - 20.0f,
                          static_cast<f32>(m / 6) * 8.0f - 16.0f, 0.0f);
         scene.bones.emplace_back();
-        MeshObject* mesh = MakeSkinnedMesh(model, scene.bones.back());
+        MeshObject* mesh = MakeSkinnedMesh(model, scene.bones.back(), &scene.floor);
         // A third of the meshes glow and a third are the depth of field's focus.
         mesh->flags |= m % 3 == 1 ? MESH_FLAG_BRIGHT : m % 3 == 2 ? MESH_FLAG_DOF_MASK : 0u;
+        glfloor::Mesh& copy = scene.floor.meshes.back();
+        copy.flags = mesh->flags;
+        // The floor's bones stay at the model's place: the same coverage, not the twist.
+        D3DXMATRIX place;
+        D3DXMatrixTranslation(&place, static_cast<f32>(m % 6) * 8.0f - 20.0f, static_cast<f32>(m / 6) * 8.0f - 16.0f, 0);
+        copy.palette.assign(BONES + 1, place);
     }
 
     plat::Surface* backBuffer = nullptr;
@@ -309,6 +351,29 @@ int main()
         finish();
         best[m] = 1e9;
     }
+    // Every effect on, each part finished on its own.
+    glfloor::Parts ourParts;
+    constexpr int PART_FRAMES = 10;
+    for (int f = 0; f < PART_FRAMES; ++f) {
+        DrawEffectsFrame(d, EFFECT_MODES[MODES - 1], &ourParts);
+        const auto start = Clock::now();
+        finish();
+        ourParts.readBack += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    // TOON_TRACE=n: the GL calls of one frame of mode n on stderr, with the calls counted.
+    if (const char* traced = std::getenv("TOON_TRACE")) {
+        const int m = std::clamp(std::atoi(traced), 0, MODES - 1);
+        InstallHooks();
+        ResetCounts();
+        g_counting = g_trace = true;
+        glfloor::Parts tracedParts;
+        DrawEffectsFrame(d, EFFECT_MODES[m], std::getenv("TOON_TRACE_PARTS") ? &tracedParts : nullptr);
+        finish();
+        g_counting = g_trace = false;
+        RemoveHooks();
+        std::printf("  %s:\n", EFFECT_MODES[m].name);
+        PrintCounts(1, "    ");
+    }
     for (int round = 0; round < ROUNDS; ++round)
         for (int m = 0; m < MODES; ++m) {
             const auto begin = Clock::now();
@@ -344,5 +409,31 @@ int main()
     g_Device = nullptr;
     plat::SafeRelease(d);
     plat::SafeRelease(d3d);
+
+    // The same meshes, targets and passes in plain GL, in the same run.
+    scene.floor.view = view;
+    scene.floor.projection = projection;
+    scene.floor.eye = eye;
+    scene.floor.lightDirection = key;
+    {
+        const D3DXVECTOR3 from = key * -150.0f, centre(0, 0, 0), upY(0, 1, 0);
+        D3DXMATRIX lightView, lightProjection;
+        D3DXMatrixLookAtLH(&lightView, &from, &centre, &upY);
+        D3DXMatrixPerspectiveFovLH(&lightProjection, 0.5f, 1.0f, 50.0f, 300.0f);
+        D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
+    }
+    if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
+        double floorBest[glfloor::MODE_COUNT];
+        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest);
+        glfloor::Parts floorParts;
+        for (int f = 0; f < PART_FRAMES; ++f)
+            glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, &floorParts);
+        std::printf("  every effect, each part finished on its own (ms):\n");
+        PrintParts("ours", ourParts, PART_FRAMES);
+        PrintParts("floor", floorParts, PART_FRAMES);
+        glfloor::DestroyFloor(floor);
+        std::printf("  against the plain-GL floor (gl_floor.cpp), same meshes, targets and passes:\n");
+        glfloor::PrintRatios(best, floorBest);
+    }
     return 0;
 }
