@@ -1,3 +1,4 @@
+#include "app/screen_mode.h"
 #include "scenario/script_runner.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "render/sprite.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statements.h"

@@ -18,8 +18,8 @@ struct Statement {
     // Position of the statement's "]" (or of the end of the text).
     i32 End() const { return args + FindByte(text + args, ']'); }
     ValueReader Values() const { return {text, args}; }
-    // The name after the keyword, up to "]"; false when it does not fit out.
-    bool Name(char* out, i32 outSize) const { return CopyUntilBracket(text + args, out, outSize) >= 0; }
+    // The name after the keyword, up to "]", cut to what fits out.
+    void Name(char* out, i32 outSize) const { CopyUntilBracket(text + args, out, outSize); }
 };
 
 using StatementHandler = i32 (*)(Statement& st);
