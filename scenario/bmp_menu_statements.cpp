@@ -133,6 +133,12 @@ const Keyword BMP_MENU_KEYWORDS[] = {
 
 }  // namespace
 
+const Keyword* BmpMenuKeywords(int* count)
+{
+    *count = static_cast<int>(std::size(BMP_MENU_KEYWORDS));
+    return BMP_MENU_KEYWORDS;
+}
+
 i32 ExecuteBmpMenuCommand(ScenarioState& state, i32 position, i32* result, i32* stop)
 {
     return RunKeywordTable(BMP_MENU_KEYWORDS, static_cast<int>(std::size(BMP_MENU_KEYWORDS)), state, position, result,

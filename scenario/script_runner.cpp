@@ -136,7 +136,7 @@ i32 RunScript(ScenarioState& state)
                 return result;
             }
             if (q == at) {
-                if (StartsWithNoCase(text + at, "END]")) {
+                if (StartsWithNoCase(text + at, SCRIPT_END_KEYWORD)) {
                     StopBgmFade(&state.fadeThread);
                     g_ScreenMode = SCREEN_REQUEST_RESTART;
                     return StopAt(state, std::max(at - 2, 0), SCRIPT_END);

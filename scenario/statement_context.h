@@ -38,6 +38,11 @@ struct Keyword {
 
 // Tests the keywords in order at position; runs the first that matches.
 i32 RunKeywordTable(const Keyword* table, int count, ScenarioState& state, i32 position, i32* result, i32* stop);
+// Length of the keyword (with its number and "=") at text, its number in *number; -1 when it
+// does not match there.
+i32 MatchKeyword(const Keyword& keyword, const char* text, i32* number);
+// The picture-menu table of scenario/bmp_menu_statements.cpp.
+const Keyword* BmpMenuKeywords(int* count);
 
 // Statements of scenario/statement_control.cpp.
 i32 RunNext(Statement& st);

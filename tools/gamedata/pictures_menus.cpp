@@ -291,6 +291,25 @@ Canvas TitleMenuSheet() {
     return c;
 }
 
+// "CG\hill.tga": the story's first picture ("TGA="), a hill path at dusk, shown in the band
+// between the letterbox bars.
+Canvas HillPicture() {
+    Canvas c(800, 450);
+    c.Clear(VerticalGradient(0, Hex(0x6fb6e8), 300, Hex(0xf7c99a)));
+    c.Fill(Circle(640, 110, 46), RadialGradient(640, 110, 46, Hex(0xfff6e6), Hex(0xffd37a)));
+    c.Fill(Polygon({0, 300, 180, 220, 420, 250, 620, 190, 800, 240, 800, 450, 0, 450}),
+           VerticalGradient(190, Hex(0x7fbf7a), 450, Hex(0x2f6b45)));
+    c.Fill(Polygon({0, 360, 260, 300, 520, 330, 800, 290, 800, 450, 0, 450}),
+           VerticalGradient(290, Hex(0x5aa35e), 450, Hex(0x1f4d33)));
+    c.Fill(Polygon({340, 450, 460, 450, 420, 310, 400, 300, 380, 310}), Hex(0xe8d3a8, 0.9f));
+    Rng rng(77);
+    for (int i = 0; i < 80; ++i) {
+        const float x = rng.Range(0, 800), y = rng.Range(330, 450);
+        c.Fill(Circle(x, y, rng.Range(2, 4)), i % 2 ? palette::kRose : palette::kCream);
+    }
+    return c;
+}
+
 }  // namespace
 
 void AddMenuPictures(GameData& data) {
@@ -304,6 +323,7 @@ void AddMenuPictures(GameData& data) {
     AddPicture(data, "CHIP\\sonota.tga", OptionSheet(Tab::Other));
     AddPicture(data, "CHIP\\shortcut.tga", ShortcutSheet());
     AddPicture(data, "CG\\title.tga", TitlePicture());
+    AddPicture(data, "CG\\hill.tga", HillPicture());
     AddPicture(data, "CHIP\\title_menu.tga", TitleMenuSheet());
 }
 
