@@ -1,5 +1,5 @@
-// The whole benchmark under Xvfb, driven like a person: OK in the setup dialog, a press on
-// the controls guide, the dance fast-forwarded with Ctrl held, the score screen, a press to
+// The whole benchmark under Xvfb, driven like a person: OK in the setup dialog, the title
+// menu's benchmark item, a press on the controls guide, the dance fast-forwarded with Ctrl held, the score screen, a press to
 // leave it and yes to the quit prompt that the title script asks next. Screenshots of the
 // guide, the dance and the score stay beside the test in the build folder.
 #include <filesystem>
@@ -86,6 +86,10 @@ TEST_F(ProgramTest, GuideDanceScoreAndExit)
     const std::string main = PressOkAndWaitForMainWindow(dialog);
     ASSERT_FALSE(main.empty()) << "no main window after OK";
     const Geometry g = WindowGeometry(main);
+
+    // The title's picture menu: its first item starts the benchmark.
+    std::this_thread::sleep_for(3s);
+    PressAt(g, 640, 275);
 
     // The guide has faded in after a second.
     std::this_thread::sleep_for(2s);

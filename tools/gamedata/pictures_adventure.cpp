@@ -63,13 +63,13 @@ Canvas ChoicePlate(bool hover) {
     if (hover) {
         c.Fill(RoundRect(2, 2, 448, 48, 22), WithAlpha(palette::kAmber, 0.35f));
         c.Fill(RoundRect(6, 6, 444, 44, 18), VerticalGradient(6, Hex(0xffe3a8, 0.55f), 44, Hex(0xf2a541, 0.55f)));
-        c.Fill(Star(26, 25, 9, 4), palette::kWhite);
-        c.Fill(Star(424, 25, 9, 4), palette::kWhite);
+        c.Fill(Star(12, 25, 7, 3), palette::kWhite);
+        c.Fill(Star(438, 25, 7, 3), palette::kWhite);
     } else {
         DrawPanel(c, 6, 6, 444, 44, 18, VerticalGradient(6, Hex(0x24466e, 0.9f), 44, Hex(0x12233a, 0.9f)),
                   WithAlpha(palette::kMint, 0.8f));
-        c.Fill(Circle(26, 25, 4), WithAlpha(palette::kMint, 0.9f));
-        c.Fill(Circle(424, 25, 4), WithAlpha(palette::kMint, 0.9f));
+        c.Fill(Circle(13, 25, 3), WithAlpha(palette::kMint, 0.9f));
+        c.Fill(Circle(437, 25, 3), WithAlpha(palette::kMint, 0.9f));
     }
     return c;
 }
