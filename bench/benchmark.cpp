@@ -1,3 +1,4 @@
+#include "app/screen_mode.h"
 #include "bench/benchmark.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@
 #include "render/loading_screen.h"
 #include "render/sprite.h"
 #include "scenario/message_layout.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"

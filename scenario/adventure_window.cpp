@@ -11,7 +11,6 @@
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/choices.h"
-#include "scenario/pending_entries.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "screens/backlog.h"

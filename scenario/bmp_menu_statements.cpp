@@ -2,9 +2,9 @@
 // prompt. Items outside 0 to 31 are ignored.
 #include <iterator>
 
+#include "app/screen_mode.h"
 #include "scenario/bmp_menu.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -25,8 +25,8 @@ bool IsItem(i32 i)
 i32 RunBmpImage(Statement& st)
 {
     char name[NAME_LIMIT + 1];
-    if (st.Name(name, sizeof name))
-        LoadBmpImage(st.state, st.number, name);
+    st.Name(name, sizeof name);
+    LoadBmpImage(st.state, st.number, name);
     return st.End();
 }
 
@@ -55,8 +55,10 @@ i32 RunBmpSelRect(Statement& st) { return BmpItem(st, true); }
 i32 BmpJump(Statement& st, bool noSound)
 {
     char label[NAME_LIMIT + 1];
-    if (IsItem(st.number) && st.Name(label, sizeof label))
-        SetBmpJump(st.state, st.number, label, noSound);
+    if (!IsItem(st.number))
+        return st.End();
+    st.Name(label, sizeof label);
+    SetBmpJump(st.state, st.number, label, noSound);
     return st.End();
 }
 
@@ -66,8 +68,8 @@ i32 RunBmpSelJump(Statement& st) { return BmpJump(st, false); }
 i32 RunBmpRightClickJump(Statement& st)
 {
     char label[NAME_LIMIT + 1];
-    if (st.Name(label, sizeof label))
-        SetBmpRightClickJump(st.state, label);
+    st.Name(label, sizeof label);
+    SetBmpRightClickJump(st.state, label);
     return st.End();
 }
 
@@ -130,6 +132,12 @@ const Keyword BMP_MENU_KEYWORDS[] = {
 };
 
 }  // namespace
+
+const Keyword* BmpMenuKeywords(int* count)
+{
+    *count = static_cast<int>(std::size(BMP_MENU_KEYWORDS));
+    return BMP_MENU_KEYWORDS;
+}
 
 i32 ExecuteBmpMenuCommand(ScenarioState& state, i32 position, i32* result, i32* stop)
 {

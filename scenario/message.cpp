@@ -13,7 +13,6 @@
 #include "scenario/choices.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message_layout.h"
-#include "scenario/pending_entries.h"
 #include "scenario/read_bits.h"
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"

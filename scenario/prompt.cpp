@@ -1,3 +1,4 @@
+#include "app/screen_mode.h"
 #include "scenario/prompt.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "sound/sound_object.h"
 

@@ -5,7 +5,6 @@
 #include "app/memory.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scenario/pending_entries.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/model_load.h"

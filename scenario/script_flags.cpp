@@ -102,14 +102,13 @@ i32 RunIfFlag(Statement& st, bool system)
     while (text[i] != '\0' && text[i] != ')' && text[i] != ']')
         i += IsDoubleByteChar(text + i) ? 2 : 1;
     char label[NAME_LIMIT + 1] = {};
-    bool labelFits = true;
     if (text[i] == ')') {
         ++i;
-        labelFits = CopyUntilBracket(text + i, label, sizeof label) >= 0;
+        CopyUntilBracket(text + i, label, sizeof label);
     }
     i += FindByte(text + i, ']');
     st.state.scriptPos = i;
-    if (n < 0 || n >= GAME_FLAGS || !labelFits || label[0] == '\0')
+    if (n < 0 || n >= GAME_FLAGS || label[0] == '\0')
         return i;
     if (system)
         return IfFlagJump(st.state, n, op, value, label, g_SystemBlock.systemFlags, SYSTEM_FLAGS);

@@ -1,3 +1,4 @@
+#include "app/screen_mode.h"
 #include "scenario/script_runner.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include "render/sprite.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statements.h"
@@ -136,7 +136,7 @@ i32 RunScript(ScenarioState& state)
                 return result;
             }
             if (q == at) {
-                if (StartsWithNoCase(text + at, "END]")) {
+                if (StartsWithNoCase(text + at, SCRIPT_END_KEYWORD)) {
                     StopBgmFade(&state.fadeThread);
                     g_ScreenMode = SCREEN_REQUEST_RESTART;
                     return StopAt(state, std::max(at - 2, 0), SCRIPT_END);

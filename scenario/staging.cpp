@@ -8,7 +8,6 @@
 #include "app/frame_clock.h"
 #include "platform/math/vector.h"
 #include "scenario/cue_tracks.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scenario/statement_parse.h"

@@ -18,8 +18,8 @@ struct Statement {
     // Position of the statement's "]" (or of the end of the text).
     i32 End() const { return args + FindByte(text + args, ']'); }
     ValueReader Values() const { return {text, args}; }
-    // The name after the keyword, up to "]"; false when it does not fit out.
-    bool Name(char* out, i32 outSize) const { return CopyUntilBracket(text + args, out, outSize) >= 0; }
+    // The name after the keyword, up to "]", cut to what fits out.
+    void Name(char* out, i32 outSize) const { CopyUntilBracket(text + args, out, outSize); }
 };
 
 using StatementHandler = i32 (*)(Statement& st);
@@ -38,6 +38,11 @@ struct Keyword {
 
 // Tests the keywords in order at position; runs the first that matches.
 i32 RunKeywordTable(const Keyword* table, int count, ScenarioState& state, i32 position, i32* result, i32* stop);
+// Length of the keyword (with its number and "=") at text, its number in *number; -1 when it
+// does not match there.
+i32 MatchKeyword(const Keyword& keyword, const char* text, i32* number);
+// The picture-menu table of scenario/bmp_menu_statements.cpp.
+const Keyword* BmpMenuKeywords(int* count);
 
 // Statements of scenario/statement_control.cpp.
 i32 RunNext(Statement& st);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/screen_mode.h"
 #include "app/settings.h"
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
@@ -12,7 +13,6 @@
 #include "scenario/adventure_frame.h"
 #include "scenario/choices.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -47,10 +47,9 @@ i32 Wipe(Statement& st, int keepWindow)
             break;
         }
     }
-    if (mask >= 0 && mask < WIPE_MASKS) {
-        RunWipe(st.state, rate, mask, keepWindow);
-        *st.result = SCRIPT_TRANSITION;
-    }
+    // RunWipe clamps the mask number to its table.
+    RunWipe(st.state, rate, mask, keepWindow);
+    *st.result = SCRIPT_TRANSITION;
     return st.End();
 }
 
@@ -86,10 +85,9 @@ ValueReader SwitchFilter(Statement& st, u32 bit)
 i32 Jump(Statement& st, i32 (*jump)(ScenarioState&, const char*))
 {
     char label[NAME_LIMIT + 1];
-    bool fits = st.Name(label, sizeof label);
+    st.Name(label, sizeof label);
     st.state.scriptPos = st.End();
-    if (fits)
-        jump(st.state, label);
+    jump(st.state, label);
     return st.state.scriptPos;
 }
 
@@ -108,8 +106,7 @@ void ReleaseAdventureObjects(ScenarioState& state)
 i32 RunNext(Statement& st)
 {
     char name[SCRIPT_PATH_SIZE];
-    if (!st.Name(name, sizeof name))
-        return st.End();
+    st.Name(name, sizeof name);
     ScenarioState& state = st.state;
     GameState& game = g_GameState;
     state.scriptPos = 0;

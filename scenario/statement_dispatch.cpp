@@ -40,8 +40,8 @@ template <class Call>
 i32 WithName(Statement& st, Call call)
 {
     char name[NAME_LIMIT + 1];
-    if (st.Name(name, sizeof name))
-        call(name);
+    st.Name(name, sizeof name);
+    call(name);
     return st.End();
 }
 
@@ -249,9 +249,8 @@ i32 RunSeScheduledPlay(Statement& st)
 {
     ValueReader v = st.Values();
     f32 t = v.Float();
-    i32 slot = v.NextInt();
-    if (IsSlot(slot))
-        ScheduleSoundEffect(st.state, t, slot);
+    // A slot outside 0..9 is stored too; the schedule never plays it.
+    ScheduleSoundEffect(st.state, t, v.NextInt());
     return st.End();
 }
 

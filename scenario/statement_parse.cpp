@@ -38,11 +38,15 @@ const char* SkipBlanksAndSign(const char* text, bool* negative)
 
 i32 CopyUntilBracket(const char* text, char* out, i32 outSize)
 {
-    i32 length = FindByte(text, ']');
-    if (length >= outSize) {
-        if (outSize > 0)
-            out[0] = '\0';
-        return -1;
+    if (outSize <= 0)
+        return 0;
+    // A name too long for out is cut, never in the middle of a double-byte character.
+    i32 length = 0;
+    while (text[length] != '\0' && text[length] != ']') {
+        i32 step = IsDoubleByteChar(text + length) ? 2 : 1;
+        if (length + step > outSize - 1)
+            break;
+        length += step;
     }
     std::memcpy(out, text, static_cast<size_t>(length));
     out[length] = '\0';

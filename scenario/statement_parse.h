@@ -12,7 +12,7 @@ constexpr i32 NUMBER_TOKEN_LIMIT = 50;
 constexpr i32 FIELD_SCAN_LIMIT = 50;
 
 // Copies the text up to "]" (or the end) into out (outSize bytes, NUL-terminated) and
-// returns its length; -1, with out empty, when it does not fit.
+// returns the bytes copied; a longer name is cut to what fits.
 i32 CopyUntilBracket(const char* text, char* out, i32 outSize);
 
 // A name that is empty or begins with "NULL" (without case) only empties its slot.

@@ -4,8 +4,10 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "scenario/scenario_state.h"
+#include "scenario/script_runner.h"
 #include "scenario/statement_context.h"
 
 namespace {
@@ -102,6 +104,18 @@ const Keyword SCRIPT_KEYWORDS[] = {
 
 }  // namespace
 
+i32 MatchKeyword(const Keyword& keyword, const char* text, i32* number)
+{
+    *number = 0;
+    switch (keyword.form) {
+    case KeywordForm::Prefix:
+        return StartsWithNoCase(text, keyword.word) ? static_cast<i32>(std::strlen(keyword.word)) : -1;
+    case KeywordForm::Digit: return MatchDigitKeyword(text, keyword.word, number);
+    case KeywordForm::Index: return MatchIndexKeyword(text, keyword.word, number);
+    }
+    return -1;
+}
+
 i32 RunKeywordTable(const Keyword* table, int count, ScenarioState& state, i32 position, i32* result, i32* stop)
 {
     const char* text = state.scriptText;
@@ -111,20 +125,40 @@ i32 RunKeywordTable(const Keyword* table, int count, ScenarioState& state, i32 p
     for (int k = 0; k < count; ++k) {
         const Keyword& keyword = table[k];
         i32 number = 0;
-        i32 length;
-        switch (keyword.form) {
-        case KeywordForm::Prefix:
-            length = StartsWithNoCase(at, keyword.word) ? static_cast<i32>(std::strlen(keyword.word)) : -1;
-            break;
-        case KeywordForm::Digit: length = MatchDigitKeyword(at, keyword.word, &number); break;
-        case KeywordForm::Index: length = MatchIndexKeyword(at, keyword.word, &number); break;
-        }
+        const i32 length = MatchKeyword(keyword, at, &number);
         if (length < 0)
             continue;
         Statement st{state, text, position, position + length, number, result, stop};
         return keyword.run(st);
     }
     return position;
+}
+
+std::vector<const char*> StatementKeywords()
+{
+    std::vector<const char*> out;
+    for (const Keyword& k : SCRIPT_KEYWORDS)
+        out.push_back(k.word);
+    int count = 0;
+    const Keyword* menu = BmpMenuKeywords(&count);
+    for (int k = 0; k < count; ++k)
+        out.push_back(menu[k].word);
+    out.push_back(SCRIPT_END_KEYWORD);
+    return out;
+}
+
+const char* StatementKeywordAt(const char* text)
+{
+    i32 number = 0;
+    for (const Keyword& k : SCRIPT_KEYWORDS)
+        if (MatchKeyword(k, text, &number) >= 0)
+            return k.word;
+    int count = 0;
+    const Keyword* menu = BmpMenuKeywords(&count);
+    for (int k = 0; k < count; ++k)
+        if (MatchKeyword(menu[k], text, &number) >= 0)
+            return menu[k].word;
+    return StartsWithNoCase(text, SCRIPT_END_KEYWORD) ? SCRIPT_END_KEYWORD : nullptr;
 }
 
 i32 ExecuteScriptCommand(ScenarioState& state, i32 position, i32* result, i32* stop)

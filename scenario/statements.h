@@ -3,6 +3,8 @@
 // carries out the first that matches and returns the position of the statement's "]"
 // (or the position a jump moved to), or the given position when no keyword matched.
 #pragma once
+#include <vector>
+
 #include "platform/types.h"
 
 struct ScenarioState;
@@ -10,6 +12,12 @@ struct ScenarioState;
 i32 ExecuteScriptCommand(ScenarioState& state, i32 position, i32* result, i32* stop);
 // The picture-menu and mode statements, tried after ExecuteScriptCommand.
 i32 ExecuteBmpMenuCommand(ScenarioState& state, i32 position, i32* result, i32* stop);
+
+// Every statement keyword the interpreters know, in the order they are tested: the script
+// statements, the picture-menu statements, then the runner's "END]".
+std::vector<const char*> StatementKeywords();
+// The keyword whose statement runs for the text after a "[", or null for a label.
+const char* StatementKeywordAt(const char* text);
 
 // Flag comparison operators of "IF(FLG" and "IF(CFLG".
 enum FlagOperator : i32 { FLAG_LESS, FLAG_GREATER, FLAG_LESS_EQUAL, FLAG_GREATER_EQUAL, FLAG_EQUAL, FLAG_NOT_EQUAL };

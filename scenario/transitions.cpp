@@ -205,6 +205,8 @@ void RunSoftWipe(ScenarioState& state, f32 rate)
         EndSceneOnce();
         DrawWindowAndText(state);
     });
+    ResetFrameClock();
+    TickFrameClock();
 }
 
 namespace {

@@ -12,7 +12,6 @@
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_state.h"
 #include "screens/screen_common.h"
 #include "sound/sound_object.h"

@@ -11,7 +11,6 @@
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
-#include "scenario/pending_entries.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/transitions.h"
@@ -129,9 +128,9 @@ void RunSystemMenu(ScenarioState& state)
                 state.windowSprite->alpha = slide;
             DrawAdventureWindow(state, 0);
         }
-        for (SpriteObject* menu : {state.systemMenuPanel, state.systemMenuItems})
-            if (menu)
-                menu->alpha = 1.0f - std::min(slide, 1.0f);
+        // The menu form draws at the button sheet's alpha.
+        if (state.windowSprite)
+            state.windowSprite->alpha = 1.0f - std::min(slide, 1.0f);
         DrawAdventureWindow(state, 1);
         BeginSceneOnce();
         const f32 cursorAlpha = state.cursorSprite ? std::min(state.cursorSprite->alpha + dt, 1.0f) : 0.0f;

@@ -145,8 +145,12 @@ TEST_F(ScreenTest, AQuickClickLeavesTheControlsGuide)
     if (skipped_)
         GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
     ASSERT_FALSE(main.empty()) << "no main window after OK";
-    std::this_thread::sleep_for(2500ms);  // the guide has faded in
+    std::this_thread::sleep_for(2500ms);
     const Geometry g = ScreenGeometry(main);
+    // A quick click on the title menu's benchmark item opens the guide.
+    const ScreenPoint item = LayoutPoint(g, 640, 275);
+    Click(item.x, item.y);
+    std::this_thread::sleep_for(2500ms);  // the guide has faded in
     const Screenshot guide = wintest::TakeScreenshot("quick_click_guide.png");
     ASSERT_GT(ColoursIn(guide, g), 20u) << "the guide shows its picture";
 

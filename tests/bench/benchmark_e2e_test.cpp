@@ -1,5 +1,5 @@
 // The whole benchmark under Xvfb, driven like a person and heard through OpenAL Soft's wave
-// output: OK in the setup dialog, a press on the controls guide, the dance in real time, the
+// output: OK in the setup dialog, the title menu's benchmark item, a press on the controls guide, the dance in real time, the
 // score screen, a press to leave it and yes to the quit prompt that the title script asks
 // next. Each run works in a copy of build/Game, so its settings are its own. Screenshots stay
 // beside the test in the build folder.
@@ -198,6 +198,10 @@ protected:
         if (main->empty())
             return false;
         *g = WindowGeometry(*main);
+        // The title's picture menu: its first item starts the benchmark.
+        std::this_thread::sleep_for(3s);
+        wintest::TakeScreenshot("bench_title_" + tag + ".png");
+        PressAt(*g, 640, 275);
         std::this_thread::sleep_for(2s);
         EXPECT_GT(ColoursIn(wintest::TakeScreenshot("bench_guide_" + tag + ".png"), *g), 20u)
             << "the guide shows its picture";
@@ -320,10 +324,12 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
     std::printf("recording %.1f s; guide pressed at %.2f s, dance seen at %.2f s, score at %.2f s\n",
                 rec.Seconds(), guidePressed_ / 44100.0, danceSeen / 44100.0, scoreSeen / 44100.0);
 
-    // Silence until the music starts, which is not before the guide's fade-out (1.1 s) and
-    // the dance's fade-in (the music starts 5.2 s into the dance) have passed, and not long
-    // after the dance showed its label (late in the fade-in).
-    long start = 0;
+    // From the guide on (the title's music and the menu's sounds end with "DEMO"), silence
+    // until the music starts, which is not before the guide's fade-out (1.1 s) and the dance's
+    // fade-in (the music starts 5.2 s into the dance) have passed, and not long after the
+    // dance showed its label (late in the fade-in).
+    ASSERT_GE(guidePressed_, 0);
+    long start = guidePressed_;
     while (start < static_cast<long>(rec.samples.size()) && std::fabs(rec.samples[start]) < 1e-4f)
         ++start;
     ASSERT_LT(start + 10 * second, static_cast<long>(rec.samples.size())) << "the recording stays silent";
@@ -335,7 +341,6 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
                 start / 44100.0, opening.score);
     EXPECT_GT(opening.score, 0.9) << "what starts is not the dance's music from its beginning";
     EXPECT_LT(std::abs(musicAt - start), second / 20) << "something sounded before the music";
-    ASSERT_GE(guidePressed_, 0);
     EXPECT_GT(musicAt, guidePressed_ + 6 * second) << "the music started before the dance reached its start";
     EXPECT_LT(musicAt, danceSeen + 6 * second) << "the music started long after the dance's start time";
 

@@ -52,7 +52,6 @@ TEST(LoopMode, PassesNeverRepeatTheLastChoices)
 
 TEST(LoopMode, AMissingDancerEndsTheLoopAndTheSettingsComeBack)
 {
-    PendingRecorder recorder;
     RecordingScreen screen;
     auto state = std::make_unique<ScenarioState>();
     g_SystemBlock.costume = 3;

@@ -15,9 +15,14 @@
 
 #include "app/files.h"
 #include "app/memory.h"
+#include "app/navigation_tables.h"
+#include "app/object.h"
 #include "gamedata/builds.h"
 #include "platform/fs/fs.h"
 #include "platform/image/image.h"
+#include "scenario/adventure_window.h"
+#include "scenario/chip.h"
+#include "scenario/transitions.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
 #include "tools/fontgen/font_file.h"
@@ -165,6 +170,120 @@ TEST(GameDataBuild, SheetsHoldSomethingInEveryCellTheProgramReads) {
     for (const Rect& r : kPromptQuestion) EXPECT_TRUE(HasInk(prompt, r));
     for (const Rect& r : {kPromptFrame, kPromptYes, kPromptYesHover, kPromptNo, kPromptNoHover})
         EXPECT_TRUE(HasInk(prompt, r));
+}
+
+// The adventure screens read their sheets by these cells (the program's own tables where it
+// has them, else the cells its screens draw from).
+TEST(GameDataBuild, AdventureSheetsHoldEveryCellTheirScreensRead) {
+    auto fromRect = [](const plat::RECT& r, int cellsDown = 0) {
+        const int h = r.bottom - r.top;
+        return layout::Rect{r.left, r.top + h * cellsDown, r.right, r.bottom + h * cellsDown};
+    };
+    struct Sheet {
+        const char* path;
+        int width, height;
+        std::vector<layout::Rect> cells;
+    };
+    std::vector<Sheet> sheets = {
+        {"CHIP\\Wind00.tga", 512, 272, {}},
+        {"CHIP\\Wind08.tga", 640, 790, {}},
+        {"CHIP\\Wind07.tga", 800, 600, {{560, 0, 800, 600}, {0, 0, 32, 32}, {32, 0, 64, 32}}},
+        {"CHIP\\Wind02.tga", 450, 50, {{0, 0, 450, 50}}},
+        {"CHIP\\Wind03.tga", 450, 50, {{0, 0, 450, 50}}},
+        {"CHIP\\Wind06.tga", 64, 64, {{0, 0, 64, 64}}},
+        {"CHIP\\figure.tga", 192, 144, {}},
+        {"CHIP\\Wind01.tga", 800, 600, {{0, 0, 800, 600}}},
+        {"CHIP\\Wind01B.tga", 740, 560,
+         {{0, 0, 55, 540}, {65, 5, 91, 31}, {100, 5, 127, 47}, {135, 5, 162, 67}, {170, 5, 197, 45},
+          {205, 5, 232, 65}, {238, 0, 300, 50}, {320, 0, 390, 129}, {65, 140, 735, 142}, {65, 152, 735, 272}}},
+        {"CHIP\\Load02.tga", 800, 800, {{0, 605, 350, 660}}},
+        {"CHIP\\shortcut.tga", 800, 731, {{0, 605, 98, 647}, {0, 647, 98, 689}, {0, 689, 98, 731}}},
+        {"CG\\title.tga", 800, 600, {{0, 0, 800, 600}}},
+    };
+    for (int b = 0; g_SystemButtonSourceRects[b].left >= 0; ++b)
+        for (int k = 0; k < 3; ++k) sheets[0].cells.push_back(fromRect(g_SystemButtonSourceRects[b], k));
+    for (int i = 0; i < SYSTEM_MENU_ITEMS; ++i) {
+        for (int k = 0; k < 3; ++k) sheets[1].cells.push_back(fromRect(g_SystemMenuSourceRects[i], k));
+        sheets[1].cells.push_back(fromRect(g_SystemMenuLabelRects[i]));
+    }
+    for (int d = 0; d < 10; ++d) sheets[6].cells.push_back({d % 4 * 48, d / 4 * 48, d % 4 * 48 + 48, d / 4 * 48 + 48});
+    for (const char* path : {"CHIP\\save01.tga", "CHIP\\load01.tga"}) {
+        Sheet s{path, 800, 800, {{0, 605, 350, 660}, {355, 605, 465, 645}, {470, 605, 520, 645}}};
+        for (int p = 0; p < 5; ++p)
+            for (int row : {670, 700}) s.cells.push_back({50 * p, row, 50 * p + 50, row + 30});
+        for (int x : {560, 460, 360})
+            for (int row : {660, 702, 744}) s.cells.push_back({x, row, x + 100, row + 42});
+        sheets.push_back(s);
+    }
+    for (int x : {200, 100, 0})
+        for (int row : {670, 712, 754}) sheets[9].cells.push_back({x, row, x + 100, row + 42});
+    for (const char* path : {"CHIP\\message.tga", "CHIP\\sound.tga", "CHIP\\sonota.tga"}) {
+        Sheet s{path, 800, 965, {{0, 0, 800, 600}}};
+        for (int i = 0; i < 3; ++i)
+            for (int row : {605, 725, 845}) s.cells.push_back({37 * i, row, 37 * i + 27, row + 120});
+        for (int row : {606, 648, 690}) s.cells.push_back({130, row, 190, row + 43});
+        const std::string p = path;
+        if (p != "CHIP\\sonota.tga") s.cells.insert(s.cells.end(), {{216, 605, 701, 638}, {216, 648, 602, 668}});
+        if (p == "CHIP\\message.tga")
+            for (int x : {215, 267})
+                for (int row : {675, 704, 733}) s.cells.push_back({x, row, x + 46, row + 31});
+        if (p == "CHIP\\sound.tga") {
+            s.cells.push_back({215, 675, 261, 711});
+            for (int x : {266, 303})
+                for (int row : {678, 696, 714}) s.cells.push_back({x, row, x + 27, row + 18});
+        }
+        if (p == "CHIP\\sonota.tga") {
+            for (int i = 0; i < 5; ++i)
+                for (int row : {606, 651}) s.cells.push_back({216 + 83 * i, row, 289 + 83 * i, row + 44});
+            for (int x : {630, 682})
+                for (int row : {602, 631, 660}) s.cells.push_back({x, row, x + 46, row + 31});
+        }
+        sheets.push_back(s);
+    }
+    for (const Sheet& s : sheets) {
+        Image img = LoadImage(s.path);
+        ASSERT_EQ(img.width, s.width) << s.path;
+        ASSERT_EQ(img.height, s.height) << s.path;
+        EXPECT_EQ(img.decoded.info.format, 21u) << s.path;
+        for (const layout::Rect& r : s.cells)
+            EXPECT_TRUE(HasInk(img, r)) << s.path << " " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    }
+}
+
+TEST(GameDataBuild, EveryWipeMaskIsAGreyRampAndTheAnimationsParse) {
+    for (int m = 0; m < WIPE_MASKS; ++m) {
+        const std::string path = std::string("Wipe\\") + g_WipeMaskNames[m] + ".bmp";
+        Image img = LoadImage(path);
+        ASSERT_GT(img.width, 0) << path;
+        EXPECT_EQ(img.decoded.info.format, 20u) << path;
+        // Grey, and spanning dark to light so the threshold sweeps the whole screen.
+        int lo = 255, hi = 0;
+        for (int i = 0; i < img.width * img.height; ++i) {
+            const u8* px = &img.decoded.bgra[size_t(i) * 4];
+            EXPECT_EQ(px[0], px[1]) << path;
+            lo = std::min<int>(lo, px[0]);
+            hi = std::max<int>(hi, px[0]);
+            if (px[0] != px[1]) break;
+        }
+        EXPECT_LT(lo, 40) << path;
+        EXPECT_GT(hi, 215) << path;
+    }
+    struct Chip {
+        const char* path;
+        int children;
+        i32 loop;
+    } chips[] = {{"CHP\\sparkle.chp", 3, 1}, {"CHP\\pop.chp", 0, 0}};
+    for (const Chip& c : chips) {
+        std::vector<u8> bytes = Load(c.path);
+        ASSERT_FALSE(bytes.empty()) << c.path;
+        ChipAnimationObject* chip = ParseChipImage(bytes.data(), u32(bytes.size()), "");
+        ASSERT_NE(chip, nullptr) << c.path;
+        EXPECT_EQ(chip->root->childCount, c.children) << c.path;
+        EXPECT_EQ(chip->clips[0].loop, c.loop) << c.path;
+        ReleaseObject(chip);
+    }
+    for (const char* cells : {"CHP\\sparkle.tga", "CHP\\halo.tga", "CHP\\pop.tga"})
+        EXPECT_GT(LoadImage(cells).width, 0) << cells;
 }
 
 // A sound as the program builds its buffer: loaded, unscrambled, Ogg decoded whole.

@@ -135,7 +135,7 @@ TEST_F(DancerGlTest, FirstCameraSeesHerFaceInSkinColourBeforeTheSky) {
         return pixels.at(std::min(x, WIDTH - 1), std::min(y, HEIGHT - 1)) & 0xFFFFFF;
     };
     FrameObject* face = nullptr;
-    FindFrameByName(dancer->rootFrame, "Face", &face);
+    FindFrameByName(dancer->rootFrame, "Face_ema", &face);
     ASSERT_NE(face, nullptr);
     // The cheek below the eyes: skin, warm and bright.
     D3DXVECTOR3 cheek = GetFramePosition(face, g_SceneRoot) + D3DXVECTOR3{-3, -3, -1};

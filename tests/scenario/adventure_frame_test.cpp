@@ -48,7 +48,7 @@ TEST_F(AdventureFrame, WallIsTheWholeFrame)
     g_GameState.fadeColor = 0xFF000000;
     ClearCalls();
     DrawAdventureFrame(state);
-    EXPECT_TRUE(calls.empty());  // nothing advances
+    EXPECT_EQ(state.advanceRequest, 0);  // nothing advances
     ASSERT_EQ(Draws().size(), 3u);
     EXPECT_EQ(FirstVertex(Draws()[0]).x, -10.0f);
     EXPECT_EQ(FirstVertex(Draws()[0]).diffuse, 0xFFFF6633);  // red in the low byte of the sprite colour

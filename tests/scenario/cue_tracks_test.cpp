@@ -286,20 +286,6 @@ TEST_F(CueTracks, FacesApplyEachPresetListThatHoldsThem)
     EXPECT_EQ(sets[0]->currentPose, 10);
     SetObjectFace(state, 2, 0);   // no controller
     SetObjectFace(state, 10, 0);  // no such object
-
-    // Voices for speakers in and out of range, with and without a scene model: nothing breaks.
-    ClearCalls();
-    AttachVoiceToSpeaker(state, 0, nullptr);
-    AttachVoiceToSpeaker(state, 10, nullptr);
-    AttachVoiceToSpeaker(state, 11, nullptr);
-    AttachVoiceToSpeaker(state, -1, nullptr);
-    ClearCalls();
-    g_GameState.sceneCameraMode = 1;
-    AttachVoiceToSpeaker(state, 4, nullptr);  // object 0 is empty
-    Run("[OBJ0=MDT\\a]");
-    g_GameState.sceneCameraMode = 1;
-    ClearCalls();
-    AttachVoiceToSpeaker(state, 4, nullptr);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "render/sprite.h"
 #include "scenario/chip.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
 #include "scene/animation.h"
 #include "scene/frame.h"

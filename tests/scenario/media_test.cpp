@@ -124,13 +124,19 @@ TEST_F(Media, SoundEffectSlotsLoadPlayAndStop)
 
 TEST_F(Media, ScheduledSoundEffectsAppend)
 {
-    Run("[SEWPLAY=2.5,4][SEWPLAY=1,2][SEWPLAY=2.5,10][SEWPLAY=2.5,-1]");
+    Run("[SEWPLAY=2.5,4][SEWPLAY=1,2]");
     const SeScheduleEntry* e = g_GameState.seSchedule;
     EXPECT_EQ(e[0].time, 2.5f);
     EXPECT_EQ(e[0].slot, 4.0f);
     EXPECT_EQ(e[1].time, 1.0f);
     EXPECT_EQ(e[1].slot, 2.0f);
     EXPECT_EQ(e[2].slot, -1.0f);
+    // A slot outside 0..9 is stored like any other (the schedule never plays it) and the
+    // last played slot is forgotten.
+    g_GameState.lastScheduledSe = 3;
+    Run("[SEWPLAY=2.5,10]");
+    EXPECT_EQ(e[0].slot, 10.0f);
+    EXPECT_EQ(g_GameState.lastScheduledSe, -1);
 }
 
 TEST_F(Media, PictureAndAnimationsKeepTheirNamesAsWritten)

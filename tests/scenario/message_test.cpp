@@ -9,7 +9,6 @@
 #include "scenario/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
-#include "scenario/pending_entries.h"
 #include "scenario/read_bits.h"
 #include "scene/model_load.h"
 #include "script_fixture.h"
@@ -188,7 +187,8 @@ TEST_F(Message, NothingIsDrawnWhileAPictureMenuWaitsOrTheMenuIsOff)
     g_GameState.bmpMenuMode = 0;
     state.menuOff = 1;
     DrawMessageText(state);
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(recorder->CountCalls("BeginScene"), 0u);
 }
 
 }  // namespace

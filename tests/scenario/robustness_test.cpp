@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "app/screen_mode.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
 #include "script_fixture.h"
@@ -64,7 +64,6 @@ struct Robustness : ScriptTest {
             if (r == SCRIPT_END || r == SCRIPT_QUIT || state.scriptPos >= state.scriptLength)
                 break;
         }
-        calls.clear();
     }
 };
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/frame_clock.h"
+#include "app/screen_mode.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
 #include "script_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "app/screen_mode.h"
 #include "script_fixture.h"
 
 #include <iconv.h>
@@ -24,7 +25,6 @@
 #include "scene/frame.h"
 #include "tools/mdt/mdt_writer.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
 #include "sound/sound_device.h"
@@ -34,28 +34,6 @@ namespace {
 
 ScriptTest* g_Current = nullptr;
 
-i32 RecordCall(const char* call, i32 fallback)
-{
-    ScriptTest* test = g_Current;
-    std::string line(call);
-    test->calls.push_back(line);
-    for (auto& [prefix, values] : test->answersInTurn) {
-        if (!values.empty() && line.compare(0, prefix.size(), prefix) == 0) {
-            i32 value = values.front();
-            values.pop_front();
-            return value;
-        }
-    }
-    i32 answer = fallback;
-    size_t best = 0;
-    for (const auto& [prefix, value] : test->answers) {
-        if (line.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= best) {
-            best = prefix.size();
-            answer = value;
-        }
-    }
-    return answer;
-}
 
 }  // namespace
 
@@ -84,7 +62,6 @@ std::string Sjis(const std::string& utf8, bool keepNewlines)
 void ScriptTest::SetUp()
 {
     g_Current = this;
-    g_PendingCallSink = RecordCall;
     // A memory file system where there is one: every scenario load replaces a ".log" file,
     // and the safe replace syncs it to disk.
     std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
@@ -141,7 +118,6 @@ void ScriptTest::TearDown()
     plat::SetSoundDeviceFactory(nullptr);
     plat::SetMillisecondSource(nullptr);
     plat::SetCurrentDirectory(layerFolder.c_str());
-    g_PendingCallSink = nullptr;
     g_Current = nullptr;
     std::filesystem::current_path(oldFolder);
     std::filesystem::remove_all(folder);
@@ -311,23 +287,6 @@ size_t ScriptTest::AdventureFrames() const
     for (const plat::RecordedCall& c : recorder->calls())
         n += c.name == "Clear" && c.args[0] == 2 && c.args[2] == D3DCLEAR_ZBUFFER;
     return n;
-}
-
-std::vector<std::string> ScriptTest::Calls(const std::string& prefix) const
-{
-    std::vector<std::string> out;
-    for (const std::string& c : calls)
-        if (c.compare(0, prefix.size(), prefix) == 0)
-            out.push_back(c);
-    return out;
-}
-
-bool ScriptTest::Called(const std::string& call) const
-{
-    for (const std::string& c : calls)
-        if (c == call)
-            return true;
-    return false;
 }
 
 std::vector<std::pair<float, float>> PlacedGlyphs(const ScenarioState& state, int from, int to)

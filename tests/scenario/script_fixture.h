@@ -1,7 +1,5 @@
 // Shared set-up for the scenario tests: scripts written in UTF-8 become Shift-JIS with
-// CR LF in a temporary folder, sprites live on a recording graphics device, and the calls
-// into subsystems that are not built yet are recorded (and answered) through the
-// pending-call sink.
+// CR LF in a temporary folder, and sprites live on a recording graphics device.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -63,19 +61,12 @@ struct ScriptTest : ::testing::Test {
     // The position of a UTF-8 piece of the loaded script.
     i32 PositionOf(const std::string& utf8) const;
 
-    // Recorded calls whose text begins with prefix.
-    std::vector<std::string> Calls(const std::string& prefix = "") const;
-    bool Called(const std::string& call) const;
+    // Forgets the device calls recorded so far.
     void ClearCalls()
     {
-        calls.clear();
         if (recorder)
             recorder->ClearLog();
     }
-    // Calls beginning with prefix answer value.
-    void Answer(const std::string& prefix, i32 value) { answers[prefix] = value; }
-    // Calls beginning with prefix answer these values one by one before the fixed answers.
-    void AnswerInTurn(const std::string& prefix, std::deque<i32> values) { answersInTurn[prefix] = std::move(values); }
     // The next yes/no prompt is answered yes with a click on its yes button, on a clock that
     // steps 50 ms a reading; at most 40 presents later every loop ends.
     void AnswerNextPromptYes();
@@ -95,9 +86,6 @@ struct ScriptTest : ::testing::Test {
     plat::Direct3D* d3d = nullptr;
     ClickingWindowSystem* windows = nullptr;  // the main window is 800 x 600 at the desktop's corner, focused
     plat::Recorder* recorder = nullptr;
-    std::vector<std::string> calls;
-    std::map<std::string, i32> answers;
-    std::map<std::string, std::deque<i32>> answersInTurn;
     std::string folder;
     std::string oldFolder;
     std::string layerFolder;

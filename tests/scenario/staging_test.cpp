@@ -285,7 +285,7 @@ TEST_F(Staging, SceneLoadsTheStageAndItsCamera)
     EXPECT_EQ(g_CameraList.cameras[1], nullptr);
     ClearCalls();
     Run("[SCENECAMERA=1]");
-    EXPECT_TRUE(Calls("FindModelFrame").empty());  // the scene camera is off
+    EXPECT_EQ(state.sceneCameraFrame, nullptr);  // the scene camera is off
     EXPECT_EQ(g.sceneCameraNumber, 1);
 }
 

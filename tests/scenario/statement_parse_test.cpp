@@ -22,16 +22,19 @@ TEST(ShiftJis, DoubleByteCharactersFollowTheCodeRanges)
     EXPECT_EQ(FindByte("abc", ']'), 3);
 }
 
-TEST(StatementParse, NamesRunToTheBracketAndAreRefusedWhenTooLong)
+TEST(StatementParse, NamesRunToTheBracketAndAreCutWhenTooLong)
 {
     char out[16];
     EXPECT_EQ(CopyUntilBracket("se\\\x83\x5C]rest", out, sizeof out), 5);  // "se\ソ"
     EXPECT_STREQ(out, "se\\\x83\x5C");
     EXPECT_EQ(CopyUntilBracket("\x90\x5D]", out, sizeof out), 2);  // 疹: trail "]"
     EXPECT_EQ(CopyUntilBracket("unterminated", out, sizeof out), 12);
-    EXPECT_EQ(CopyUntilBracket("0123456789abcdef]", out, sizeof out), -1);
-    EXPECT_STREQ(out, "");
+    EXPECT_EQ(CopyUntilBracket("0123456789abcdef]", out, sizeof out), 15);
+    EXPECT_STREQ(out, "0123456789abcde");
     EXPECT_EQ(CopyUntilBracket("0123456789abcde]", out, sizeof out), 15);
+    // A double-byte character that would not fit whole is left out.
+    EXPECT_EQ(CopyUntilBracket("0123456789abcd\x83\x41]", out, sizeof out), 14);
+    EXPECT_STREQ(out, "0123456789abcd");
 }
 
 TEST(StatementParse, NumbersAreDecimalWithSaturation)

@@ -7,11 +7,11 @@
 
 #include "app/frame_clock.h"
 #include "app/graphics.h"
+#include "app/screen_mode.h"
 #include "app/settings.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "scenario/script_runner.h"
 #include "scene/model_load.h"
 #include "script_fixture.h"
@@ -70,6 +70,8 @@ TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
     g_ScreenWorkTexture2->GetSurfaceLevel(0, &g_ScreenWorkSurface2);
     WritePicture("Wipe\\12.bmp", 0xFF808080, 16, 4);
     WritePicture("Wipe\\03.bmp", 0xFF808080, 4, 8);
+    WritePicture("Wipe\\Scroll.bmp", 0xFF808080, 8, 2);
+    WritePicture("Wipe\\00.bmp", 0xFF808080, 2, 8);
     struct Case {
         const char* statement;
         const char* signature;
@@ -82,6 +84,8 @@ TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
         {"[WIPE12]", "live bars grab 1 mask 16x4"}, {"[WIPE12=5]", "live bars grab 1 mask 16x4"},
         {"[WIPEW3=2]", "live grab 1 mask 4x8"},    {"[3BO=2]", " colour FF000000 bars grab 3"},
         {"[3WO=2]", " colour FFFFFFFF bars grab 3"}, {"[3BB=2]", "live grab 3"},
+        // Mask numbers outside the table are clamped to its ends.
+        {"[WIPE40=2]", "live bars grab 1 mask 8x2"}, {"[WIPEW-3=2]", "live grab 1 mask 2x8"},
     };
     for (const Case& c : cases) {
         LoadScript(std::string(c.statement) + "\n済\n");
@@ -90,11 +94,6 @@ TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
         EXPECT_EQ(TransitionSignature(*this, state.grabbedScreen), c.signature) << c.statement;
         EXPECT_TRUE(ReachedMessage());
     }
-    // A mask that does not exist runs nothing.
-    LoadScript("[WIPE40=2]\n済\n");
-    ClearCalls();
-    EXPECT_EQ(Step(), SCRIPT_NORMAL);
-    EXPECT_EQ(TransitionSignature(*this, state.grabbedScreen), "");
     plat::SafeRelease(g_ScreenWorkSurface1);
     plat::SafeRelease(g_ScreenWorkSurface2);
     plat::SafeRelease(g_ScreenWorkTexture1);
@@ -185,9 +184,10 @@ TEST_F(Statements, LabelsThatBeginWithAKeywordRunIt)
     EXPECT_EQ(g_GameState.bmpMenuMode, 1);
     // Labels that only resemble keywords stay labels.
     for (const char* label : {"[SELECTION]", "[SEA]", "[OBJ]", "[EXITS]", "[NEXT]", "[WAITING]", "[SE3]"}) {
+        ClearCalls();
         EXPECT_EQ(Run(label), SCRIPT_NORMAL) << label;
         EXPECT_TRUE(ReachedMessage()) << label;
-        EXPECT_TRUE(Calls("GetRenderState 161").empty()) << label;  // no prompt
+        EXPECT_EQ(recorder->CountCalls("Present"), 0u) << label;  // no prompt
     }
 }
 
@@ -394,18 +394,37 @@ TEST_F(Statements, GrabScreenReplacesTheGrabbedPicture)
     EXPECT_TRUE(ReachedMessage());
 }
 
-TEST_F(Statements, NamesThatDoNotFitAreRefused)
+// A path of exactly that many bytes, in folders of at most 200 bytes each.
+std::string PathOfLength(const std::string& top, size_t length, const std::string& extension = "")
 {
-    std::string longName(1100, 'n');
-    WriteWave("BGM\\a.wav");
-    Run("[BGM=BGM\\a][BGM=" + longName + "]");
-    EXPECT_NE(state.music, nullptr);  // the second statement did nothing
-    EXPECT_STREQ(g_GameState.bgmFile, "BGM\\a.wav");
+    std::string path = top;
+    while (path.size() + 1 + 200 < length - extension.size())
+        path += "\\" + std::string(199, 'd');
+    path += "\\";
+    path += std::string(length - extension.size() - path.size(), 'n');
+    return path + extension;
+}
+
+TEST_F(Statements, NamesThatDoNotFitAreCut)
+{
+    // A name runs to 1,020 bytes; the bytes after that are dropped, not the statement.
+    const std::string bgm = PathOfLength("BGM", 1020);
+    WriteWave(bgm + ".wav");
+    Run("[BGM=" + bgm + "tail]");
+    EXPECT_NE(state.music, nullptr);
     EXPECT_TRUE(ReachedMessage());
-    Run("[NEXT=" + std::string(300, 'n') + "]");
-    EXPECT_TRUE(Calls("ResetFrameClock").empty());
-    EXPECT_TRUE(ReachedMessage());
-    Run("[JUMP=" + longName + "][FLG4=1]");
+    // "NEXT=" takes 259 bytes.
+    const std::string next = PathOfLength("TEXT", 259);
+    WriteFile(next, Sjis("次の台本\n"));
+    Run("[NEXT=" + next + "tail]");
+    EXPECT_EQ(std::string(state.scriptPath), next);
+    // A double-byte character is never split: "ア" at bytes 1,019 and 1,020 is left out whole.
+    const std::string cut = PathOfLength("BGM", 1019);
+    WriteWave(cut + ".wav");
+    LoadScript("x\n");
+    Run("[BGM=" + cut + "ア]");
+    EXPECT_NE(state.music, nullptr);
+    Run("[JUMP=" + std::string(1100, 'n') + "][FLG4=1]");
     EXPECT_EQ(g_GameState.flags[4], 1);
 }
 

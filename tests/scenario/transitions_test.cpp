@@ -207,6 +207,7 @@ TEST_F(Transitions, SlideAndSoftWipeDrawTheGrabbedScreen)
     ClearCalls();
     RunSoftWipe(state, 5.0f);
     ExpectLasting(25.1f / 5.0f);
+    EXPECT_EQ(g_FrameDelta, 0.0);  // the frame after the wipe does not see its length
 
     // Nothing to slide or wipe without a grabbed screen.
     ReleaseSlot(state.grabbedScreen);

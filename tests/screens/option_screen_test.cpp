@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "app/settings.h"
+#include "render/sprite.h"
 #include "screens/option_screen.h"
 #include "screens/system_menu.h"
 #include "screens_fixture.h"
@@ -143,4 +148,31 @@ TEST_F(OptionScreen, SystemMenuTakesNoSaveClickAndClosesByItsCloseItem)
     EXPECT_EQ(state.systemMenuRequest, 0);
     for (f32 hover : state.buttonHover)
         EXPECT_EQ(hover, 0.0f);
+}
+
+TEST_F(OptionScreen, SystemMenuComesInAsItSlides)
+{
+    // The panel is drawn at 1 - slide: clear at first, opaque once slid in, fading again
+    // while it slides out; the button bar underneath goes the other way.
+    ASSERT_TRUE(CreateBlankSprite(&state.systemMenuPanel, 64, 64, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0));
+    ASSERT_TRUE(CreateBlankSprite(&state.windowSprite, 64, 64, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, 0));
+    PlayKeyFrames({{1, {10, 500, 0}}, {40, {10, 500, 2}}, {41, {10, 500, 0}}});
+    PresentFramesUntilFailure(1000);
+    RunSystemMenu(state);
+    std::vector<u32> panel, bar;
+    for (const plat::RecordedDraw& d : Draws()) {
+        if (d.textures[0] == state.systemMenuPanel->texture)
+            panel.push_back(FirstVertex(d).diffuse >> 24);
+        else if (d.textures[0] == state.windowSprite->texture)
+            bar.push_back(FirstVertex(d).diffuse >> 24);
+    }
+    ASSERT_GT(panel.size(), 20u);
+    EXPECT_LT(panel.front(), 40u);
+    const auto top = std::max_element(panel.begin(), panel.end());
+    EXPECT_EQ(*top, 255u);
+    EXPECT_TRUE(std::is_sorted(panel.begin(), top));  // coming in
+    EXPECT_TRUE(std::is_sorted(top, panel.end(), std::greater<u32>()));  // going out
+    EXPECT_LT(panel.back(), 40u);
+    ASSERT_FALSE(bar.empty());
+    EXPECT_GT(*std::max_element(bar.begin(), bar.end()), 200u);  // the bar fades out under it
 }

@@ -148,7 +148,7 @@ TEST_F(SaveFiles, DamagedSavesAreRefusedWithoutAQuestion)
         ClearCalls();
         EXPECT_EQ(LoadGameFile(state, "save\\save5.sav", 0), 0) << c.name;
         EXPECT_EQ(g_GameState.flags[0], 0x11) << c.name;
-        EXPECT_TRUE(Calls("GetRenderState").empty()) << c.name;  // the prompt never opened
+        EXPECT_EQ(recorder->CountCalls("Present"), 0u) << c.name;  // the prompt never opened
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include "app/settings.h"
 #include "scenario/game_state.h"
-#include "scenario/pending_entries.h"
 #include "screens/save_files.h"
 #include "screens/save_load.h"
 #include "screens_fixture.h"

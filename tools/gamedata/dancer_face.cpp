@@ -1,4 +1,4 @@
-// The dancer's face: eyes on the "Eyes" frame, lids, mouth, brows and cheeks on the "Face"
+// The dancer's face: eyes on the "Eyes" frame, lids, mouth, brows and cheeks on the "Face_ema"
 // frame, each in its frame's own coordinates (the frames ride on the head). Four morph sets
 // move them: the mouth opens with the lip-sync track, the lids blink on a random timer, and
 // the irises turn toward the camera across and up and down. Pose presets switch the mouth
@@ -217,7 +217,7 @@ void AddPresets(MdtFile& file) {
 
 void AddFace(MdtFile& file, const DancerFrames& frames, const std::string& texture) {
     MdtFrame& eyes = *FindFrame(*frames.root, "Eyes");
-    MdtFrame& face = *FindFrame(*frames.root, "Face");
+    MdtFrame& face = *FindFrame(*frames.root, "Face_ema");
     AddEyes(file, eyes, texture);
     AddLids(file, eyes, texture);
     AddMouth(file, face, texture);

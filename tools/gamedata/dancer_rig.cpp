@@ -13,7 +13,7 @@ const std::vector<Bone>& Bones() {
             {"Spine2", "Spine1", {0, 14, 0}},
             {"Neck", "Spine2", {0, 17, 0}},
             {"Head", "Neck", {0, 6, 0}},
-            {"Face", "Head", {0, 10, -9}},
+            {"Face_ema", "Head", {0, 10, -9}},
             {"Eyes", "Head", {0, 12, -9}},
         };
         for (int side = 0; side < 2; ++side) {

@@ -31,6 +31,7 @@ GameData BuildGameData(const std::filesystem::path& sourceData) {
     GameData data;
     AddPictures(data);
     AddSounds(data);
+    AddVoices(data);
     AddTexts(data, sourceData);
     AddModels(data);
     return data;

@@ -33,6 +33,7 @@ struct GameData {
 // Each content kind adds its files.
 void AddPictures(GameData& data);
 void AddSounds(GameData& data);
+void AddVoices(GameData& data);  // the story's spoken lines
 void AddTexts(GameData& data, const std::filesystem::path& sourceData);
 void AddModels(GameData& data);  // models and their textures
 

@@ -32,6 +32,10 @@ void AddModels(GameData& data) {
         AddPicture(data, "MDT\\Demo\\" + texture, DrawToonTexture(costume));
         data.Add("MDT\\Demo\\" + std::string(dancers[costume]) + ".MDT", EncodeModel(MakeDancer(costume, texture)));
     }
+    // The dance as a motion file of its own, for the story's "AOBJ" statement.
+    MdtFile dance = MakeDancer(0, "Demo_toon.bmp");
+    dance.motionFile = true;
+    data.Add("MDT\\Demo\\Dance.MDA", EncodeModel(dance));
     AddPicture(data, "MDT\\bg\\bg_sky01.bmp", DrawSky(StageKind::Day));
     AddPicture(data, "MDT\\bg\\bg_sky02.bmp", DrawSky(StageKind::Evening));
     AddPicture(data, "MDT\\bg\\bg_sky03.bmp", DrawSky(StageKind::Night));

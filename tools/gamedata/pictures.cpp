@@ -21,6 +21,9 @@ void AddPictures(GameData& data) {
     AddScreenPictures(data);
     AddPromptPictures(data);
     AddPreviewPictures(data);
+    AddAdventurePictures(data);
+    AddMenuPictures(data);
+    AddAnimations(data);
 }
 
 void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, const Paint& fill,

@@ -2,8 +2,10 @@
 // program reads (source rectangles, digit cells, strip cells); see each file.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "tools/gamedata/canvas.h"
+#include "tools/gamedata/picture_layout.h"
 #include "tools/gamedata/game_data.h"
 #include "tools/gamedata/text.h"
 
@@ -18,6 +20,9 @@ void AddCreditPictures(GameData& data);     // credit panels, banner, logos
 void AddScreenPictures(GameData& data);     // loading, controls guide, score, stage picture
 void AddPromptPictures(GameData& data);     // yes/no sheet, heart, rain, snow
 void AddPreviewPictures(GameData& data);    // the setup dialog's preview
+void AddAdventurePictures(GameData& data);  // button bar, choices, countdown, system menu, wipe masks
+void AddMenuPictures(GameData& data);       // backlog, save and load, option tabs, shortcuts, title
+void AddAnimations(GameData& data);         // the CHP animations and their cells
 
 // The demo's colours.
 namespace palette {
@@ -40,6 +45,11 @@ void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour);
 
 // A dancing figure silhouette (head, body, skirt, limbs) standing on (cx, feetY).
 void DrawDancer(Canvas& c, float cx, float feetY, float height, const Paint& paint);
+
+enum class PlateState { Normal, Hover, On };
+// A rounded button plate filling the cell, its label centred.
+void DrawButtonPlate(Canvas& c, const layout::Rect& cell, std::string_view label, PlateState state,
+                     float textSize);
 
 // A star with five points.
 Shape Star(float cx, float cy, float outer, float inner, float turn = 0);

@@ -4,8 +4,10 @@
 // of day selects (lighting 0, the light from the front; lighting 1, from behind), whose key
 // light casts the self shadow.
 #include <cmath>
+#include <string>
 
 #include "platform/gfx/d3d_types.h"
+#include "scene/frame.h"
 #include "scene/mesh.h"
 #include "tools/gamedata/model_kit.h"
 #include "tools/gamedata/models.h"
@@ -201,6 +203,15 @@ MdtFile MakeStage(StageKind kind) {
         AddPark(s, root, look, kind);
         u32 first = 2 * u32(kind);
         AddLights(s, root, look, {first, first + 1});
+        // The story's stage cameras ("SCENECAMERA="): a long view and one from the side.
+        const V3 aims[2][2] = {{{0, 150, -330}, {0, 95, 0}}, {{230, 110, -170}, {0, 90, 0}}};
+        for (int n = 0; n < 2; ++n) {
+            MdtFrame camera = s.Frame("camera" + std::to_string(n), aims[n][0]);
+            camera.local = Facing(aims[n][0], aims[n][1] - aims[n][0]);
+            camera.flags = FRAME_FLAG_CAMERA;
+            camera.fieldOfView = 0.6f;
+            root.children.push_back(camera);
+        }
     }
     s.file.root = std::move(root);
     SetSceneShading(s.file.trailer);
