@@ -17,7 +17,7 @@ namespace {
 
 // A run that has gone back this many times without reaching a message or a stop is taken
 // for a loop in the script: it goes on next frame, so that frames (and the close box) go on.
-constexpr i32 BACKWARD_JUMPS_PER_RUN = 4096;
+constexpr i32 BACKWARD_JUMPS_PER_RUN = 256;
 bool g_RunYielded = false;
 // Runs that asked to run again without a drawn frame, one after another (scripts that load
 // each other in a ring never stop asking): past the limit the frame is drawn all the same.
