@@ -236,3 +236,8 @@ void ClearCueTracks(GameState& game, bool clearFadeAlpha);
 // A name field of the record: zero-filled, then at most limit bytes of name (a longer name is
 // cut; the field always keeps its NUL).
 void SetGameName(char (&field)[GAME_NAME_SIZE], const char* name, size_t limit = GAME_NAME_SIZE - 1);
+
+// Whether a record read from a save file can stand in for the live one: every name ends
+// inside its field, the script positions lie within a script of scriptLength bytes, the
+// switches and indices hold values the statements give them, and every number is finite.
+bool GameStateIsSound(const GameState& game, i32 scriptLength);

@@ -15,6 +15,15 @@
 
 namespace {
 
+// A run that has gone back this many times without reaching a message or a stop is taken
+// for a loop in the script: it goes on next frame, so that frames (and the close box) go on.
+constexpr i32 BACKWARD_JUMPS_PER_RUN = 256;
+bool g_RunYielded = false;
+// Runs that asked to run again without a drawn frame, one after another (scripts that load
+// each other in a ring never stop asking): past the limit the frame is drawn all the same.
+constexpr i32 RUNS_AGAIN_IN_A_ROW = 16;
+i32 g_RunsAgainInARow = 0;
+
 void PushBacklog(ScenarioState& state, i32 start)
 {
     std::memmove(&state.backlog[1], &state.backlog[0], sizeof(BacklogEntry) * (BACKLOG_ENTRIES - 1));
@@ -100,7 +109,12 @@ i32 TickScript(ScenarioState& state)
     if (state.glyphs[0])
         state.glyphs[0]->posX = GLYPH_OFF_SCREEN;
     i32 r = RunScript(state);
-    state.advanceRequest = r == SCRIPT_RUN_AGAIN ? 1 : 0;
+    state.advanceRequest = r == SCRIPT_RUN_AGAIN || g_RunYielded ? 1 : 0;
+    g_RunsAgainInARow = r == SCRIPT_RUN_AGAIN ? g_RunsAgainInARow + 1 : 0;
+    if (g_RunsAgainInARow > RUNS_AGAIN_IN_A_ROW) {
+        g_RunsAgainInARow = 0;
+        return SCRIPT_NORMAL;
+    }
     return r;
 }
 
@@ -114,6 +128,8 @@ i32 RunScript(ScenarioState& state)
         return SCRIPT_NORMAL;
     i32 p = std::clamp(state.scriptPos, 0, state.scriptLength);
     const i32 runStart = p;
+    i32 backwardJumps = 0;
+    g_RunYielded = false;
     for (;;) {
         const char* text = state.scriptText;
         char c = text[p];
@@ -147,6 +163,10 @@ i32 RunScript(ScenarioState& state)
                 }
                 p = SkipBracketed(text, p);  // a label, or a statement nobody knows
                 continue;
+            }
+            if (q < p && ++backwardJumps > BACKWARD_JUMPS_PER_RUN) {
+                g_RunYielded = true;
+                return StopAt(state, q, result);
             }
             p = q;
             if (stop == 1)

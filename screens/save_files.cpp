@@ -8,6 +8,7 @@
 
 #include "app/files.h"
 #include "app/graphics.h"
+#include "app/memory.h"
 #include "app/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/d3d_constants.h"
@@ -31,6 +32,25 @@ void QuickSavePath(char (&out)[SAVE_PATH_SIZE], int number, const char* extensio
     std::snprintf(out, sizeof out, "save\\Qsave%d.%s", number, extension);
 }
 
+namespace {
+
+// The length of the scenario's text as the runner will hold it, or -1 when it cannot be read.
+i32 ScenarioTextLength(const char* name)
+{
+    u8* data = nullptr;
+    u32 size = 0;
+    if (!LoadFile(name, &data, &size)) {
+        MemFree(data);
+        return -1;
+    }
+    DescrambleData(data, size);
+    const i32 length = static_cast<i32>(strnlen(reinterpret_cast<const char*>(data), size));
+    MemFree(data);
+    return length;
+}
+
+}  // namespace
+
 int LoadGameFile(ScenarioState& state, const char* path, int quick)
 {
     // A save is the whole record, naming the scenario it belongs to: anything else is not
@@ -40,6 +60,11 @@ int LoadGameFile(ScenarioState& state, const char* path, int quick)
         return 0;
     const size_t nameLength = strnlen(loaded.scenarioFile, sizeof loaded.scenarioFile);
     if (nameLength == 0 || nameLength == sizeof loaded.scenarioFile)
+        return 0;
+    // A record that does not fit the script it names (or any script) would take the game
+    // somewhere it cannot go on from.
+    const i32 scriptLength = ScenarioTextLength(loaded.scenarioFile);
+    if (scriptLength < 0 || !GameStateIsSound(loaded, scriptLength))
         return 0;
     if (ConfirmPrompt(state, quick ? PROMPT_QUICK_LOAD : PROMPT_LOAD) != PROMPT_YES)
         return 0;

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -63,6 +65,25 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// Nothing reports a failed save to the player on screen, so it goes to the log.
+bool ReportUnwritten(const std::string& target, int error)
+{
+    std::fprintf(stderr, "Could not save %s: %s. The file there is kept as it was.\n", target.c_str(),
+                 std::strerror(error));
+    return false;
+}
+
+void SyncFolderOf(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 bool ReplaceFile(const char* path, const void* data, size_t size)
@@ -72,22 +93,36 @@ bool ReplaceFile(const char* path, const void* data, size_t size)
         return false;
     struct stat old;
     bool replacing = stat(target.c_str(), &old) == 0;
-    if (replacing && (!S_ISREG(old.st_mode) || access(target.c_str(), W_OK) != 0))
-        return false;
+    if (replacing && !S_ISREG(old.st_mode))
+        return ReportUnwritten(target, EISDIR);
+    if (replacing && access(target.c_str(), W_OK) != 0)
+        return ReportUnwritten(target, errno);
 
     // A name no other writer of this process or another one uses at the same moment.
     static std::atomic<u32> serial{0};
     std::string temporary = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial++);
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
-    bool ok = (!replacing || fchmod(fd, old.st_mode & 07777) == 0) && WriteAll(fd, data, size) &&
-              fdatasync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), target.c_str()) == 0)
-        return true;
-    unlink(temporary.c_str());
-    return false;
+        return ReportUnwritten(target, errno);
+    int error = 0;
+    if (replacing && fchmod(fd, old.st_mode & 07777) != 0)
+        error = errno;
+    if (!error && !WriteAll(fd, data, size))
+        error = errno ? errno : EIO;
+    // The bytes are on the disk before the name points at them.
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlink(temporary.c_str());
+        return ReportUnwritten(target, error);
+    }
+    // And the new name is on the disk with them.
+    SyncFolderOf(target);
+    return true;
 }
 
 InputFile::~InputFile()

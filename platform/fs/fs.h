@@ -37,8 +37,10 @@ bool GetFileLocalWriteTime(const char* path, LocalFileTime* out);
 bool CreateDirectory(const char* path);
 
 // Replaces (or creates) a file with the given bytes: they go to a temporary file in the same
-// folder, which is then renamed over the old one, so a crash mid-write leaves the old file.
-// False when the folder is missing, the old file is read-only or a write fails.
+// folder, flushed to the disk, then renamed over the old one (and the folder flushed), so a
+// crash or a power cut mid-write leaves the old file or the new one, whole.
+// False when the folder is missing, the old file is read-only or a write fails (the disk is
+// full): the reason goes to stderr and the old file stays as it was.
 bool ReplaceFile(const char* path, const void* data, size_t size);
 
 // A regular file open for reading. Not copyable; closed with the object.

@@ -2,7 +2,8 @@
 PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libgtk-3-dev libopenal-dev libvorbis-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xvfb xauth xdotool
-  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick ccache openbox)
+  libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick ccache openbox
+  clang-16 libclang-rt-16-dev)
 
 install_packages() {
   local missing=()

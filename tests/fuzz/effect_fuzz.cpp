@@ -1,0 +1,24 @@
+// An effect file: the text parsed, then made into an effect on the recording device with
+// its techniques and passes walked.
+#include <string>
+
+#include "fuzz_support.h"
+#include "platform/fx/effect.h"
+#include "platform/fx/effect_file.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartEngine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
+{
+    plat::EffectFile file;
+    std::string error;
+    plat::ParseEffectFile(data, size, &file, &error);
+    plat::Effect* effect = nullptr;
+    if (SUCCEEDED(plat::CreateEffect(g_Device, data, size, &effect, &error)) && effect)
+        effect->Release();
+    return 0;
+}

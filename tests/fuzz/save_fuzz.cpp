@@ -1,0 +1,43 @@
+// A save slot and its thumbnail: the captions the load screen shows, the thumbnail read
+// into a sprite, and the check a slot passes before it may replace the game.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/gfx/d3d_constants.h"
+#include "render/sprite.h"
+#include "scenario/game_state.h"
+#include "screens/save_files.h"
+
+namespace {
+SpriteObject* g_thumbnail = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::StartEngine();
+    CreateBlankSprite(&g_thumbnail, THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
+{
+    fuzz::Put("save/save1.sav", data, size);
+    char date[CAPTION_SIZE], title[CAPTION_SIZE], excerpt[CAPTION_SIZE];
+    ReadSaveCaptions("save\\save1.sav", date, title, excerpt);
+    if (strnlen(title, CAPTION_SIZE) == CAPTION_SIZE || strnlen(excerpt, CAPTION_SIZE) == CAPTION_SIZE)
+        std::abort();
+    GameState record{};
+    std::memcpy(&record, data, std::min(size, sizeof record));
+    GameStateIsSound(record, static_cast<i32>(size));
+    // The same bytes as a thumbnail: the input repeated to the thumbnail's size.
+    if (size > 0) {
+        std::vector<u8> picture(size < 64 ? size : THUMBNAIL_FILE_SIZE);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = data[i % size];
+        fuzz::Put("save/save1.img", picture.data(), picture.size());
+        ReadThumbnail("save\\save1.img", g_thumbnail);
+    }
+    return 0;
+}
