@@ -13,10 +13,13 @@
 // dancer and the stage from the same files, the same targets and passes) and prints our
 // frame time against the floor's.
 //
-// Usage: benchmark_run_perf [seconds [width height]]   (default 20, 800 x 600)
+// Usage: benchmark_run_perf [seconds [width height [defaults]]]   (default 20, 800 x 600, every
+// effect with self shadow and no multisampling; "defaults": the setup dialog's own choices,
+// anti-aliasing x2 and no self shadow among them)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 
@@ -51,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
 u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
+bool DIALOG_DEFAULTS = false;
 
 struct Timing {
     double seconds = 20;
@@ -71,12 +75,17 @@ bool StartUp(plat::Direct3D** d3d)
 {
     ResetSettings(0);
     SystemBlock& s = g_SystemBlock;
-    s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
-    s.costume = s.timeOfDay = s.lighting = 0;
-    s.weather = 5;
-    s.blackBars = 1;
+    if (!DIALOG_DEFAULTS) {
+        s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
+        s.costume = s.timeOfDay = s.lighting = 0;
+        s.weather = 5;
+        s.blackBars = 1;
+    }
     s.loopMode = 0;
-    g_SelfShadowOn = g_HdrOn = g_SoftFilterOn = g_DepthOfFieldOn = 1;
+    g_SelfShadowOn = static_cast<i32>(s.selfShadow);
+    g_HdrOn = static_cast<i32>(s.hdrOn);
+    g_SoftFilterOn = static_cast<i32>(s.softFilterOn);
+    g_DepthOfFieldOn = static_cast<i32>(s.depthOfFieldOn);
     g_OutlineOn = g_SecondTextureOn = 1;
     g_UseDefaultStage = g_UseDefaultMusic = 1;
 
@@ -84,6 +93,8 @@ bool StartUp(plat::Direct3D** d3d)
     if (!*d3d)
         return false;
     g_PresentParams = plat::TestPresentParameters(WIDTH, HEIGHT);
+    if (DIALOG_DEFAULTS)
+        g_PresentParams.MultiSampleType = 2;
     if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
                                     &g_Device)))
         return false;
@@ -165,6 +176,8 @@ int main(int argc, char** argv)
         WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[2]), 320, 4096));
         HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[3]), 240, 4096));
     }
+    if (argc > 4)
+        DIALOG_DEFAULTS = std::strcmp(argv[4], "defaults") == 0;
     if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game")) {
         std::fprintf(stderr, "no build/Game: build the game_data target first\n");
         return 1;
@@ -188,7 +201,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the dance did not run (no dancer in build/Game?)\n");
         return 1;
     }
-    std::printf("benchmark dance: %u x %u, every effect on, confetti, %.0f s\n", WIDTH, HEIGHT, t.seconds);
+    std::printf("benchmark dance: %u x %u, %s, confetti, %.0f s\n", WIDTH, HEIGHT,
+                DIALOG_DEFAULTS ? "the setup dialog's defaults (anti-aliasing x2)" : "every effect on", t.seconds);
     std::printf("  frames per second                 %8.2f\n", t.drawnFrames / t.drawnSeconds);
     if (t.engineFrames > 0) {
         std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
