@@ -11,6 +11,7 @@
 #include "app/graphics.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "bench/demo_scene.h"
 #include "pictures/pictures_fixture.h"
 #include "render/frame_ops.h"
 #include "scenario/adventure_frame.h"
@@ -18,11 +19,15 @@
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scene/camera.h"
+#include "scene/draw_lists.h"
 #include "scene/frame.h"
+#include "scene/light.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model.h"
+#include "scene/model_load.h"
+#include "shading/mesh_effect.h"
 #include "shading/shading_params.h"
 
 namespace {
@@ -145,6 +150,50 @@ TEST_F(StoryLightPictureTest, TheDancerShowsHerColoursNotABlackSilhouette)
     RecordProperty("dancer_median", std::to_string(seen));
     RecordProperty("material_median", std::to_string(hers));
     RecordProperty("dark_share", std::to_string(darkShare));
+}
+
+// The benchmark loads the stage first and hangs it under her, so her own lights take the
+// higher slots: for each light set of the day stage the shading still takes the stage's
+// key and fill light, as before she carried lights of her own.
+TEST_F(StoryLightPictureTest, TheBenchmarkStillLightsHerWithTheStagesLights)
+{
+    ResetSettings(0);
+    ASSERT_TRUE(graphics_.Open(320, 240, 0)) << "no GL device, or no build/Game";
+    const f32 level = g_LightLevel;
+    g_LightLevel = 1.0f;
+    for (i32 set : {0, 1}) {
+        g_LightSetIndex = set;
+        ModelObject *stage = nullptr, *dancer = nullptr;
+        ASSERT_EQ(LoadModelFile("MDT\\bg\\bg_01.MDT", &stage), 1);
+        ASSERT_EQ(LoadModelFile("MDT\\Demo\\Demo.MDT", &dancer), 1);
+        HangStageUnderDancer(stage, dancer);
+        std::vector<D3DCOLORVALUE> stageLights;  // in file order, which is slot order
+        for (i32 i = 0; i < GetChildCount(stage->rootFrame); ++i)
+            if (const LightObject* l = GetChildFrame(stage->rootFrame, i)->light; l && l->lightSet == static_cast<u32>(set))
+                stageLights.push_back(l->d3dLight.Diffuse);
+        ASSERT_EQ(stageLights.size(), 2u) << "set " << set;
+
+        // The scene drawing's light step for her top-level subtree.
+        g_LightExcludeMask = 0xFFFFFFFE;
+        g_LightColor = 0;
+        PlaceLights(dancer->rootFrame);
+        MeshObject mesh{};
+        mesh.lightExcludeMask = g_LightExcludeMask;
+        D3DXVECTOR4 direction[SHADING_LIGHTS], diffuse[SHADING_LIGHTS];
+        BuildShadingLights(&mesh, direction, diffuse);
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_FLOAT_EQ(diffuse[j].x, stageLights[j].r) << "set " << set << " light " << j;
+            EXPECT_FLOAT_EQ(diffuse[j].y, stageLights[j].g) << "set " << set << " light " << j;
+            EXPECT_FLOAT_EQ(diffuse[j].z, stageLights[j].b) << "set " << set << " light " << j;
+        }
+        EXPECT_EQ(g_LightColor, 0u) << "no point light";
+
+        ReturnStageToScene(stage);
+        ReleaseSlot(stage);
+        ReleaseSlot(dancer);
+    }
+    g_LightSetIndex = 0;
+    g_LightLevel = level;
 }
 
 }  // namespace
