@@ -27,8 +27,7 @@ protected:
 
     // [SCENE=MDT\bg\bg_01.MDT][OBJ1=MDT\Demo\Demo.MDT][CAMERAPOS=0,90,-330] on a fresh start
     // with that many samples, then a few adventure frames as the story's main loop draws them;
-    // the last one read back. No script sets a light colour, so the dancer stands in the
-    // start-up light's black against the lit stage.
+    // the last one read back. She is lit by the lights of her own model, the stage by its own.
     plat::Pixels Stage(u32 samples)
     {
         ResetSettings(0);

@@ -251,8 +251,11 @@ protected:
     Screenshot WaitForChoice(const std::string& name)
     {
         const Screenshot shot = WaitFor(name, 8, [&](const Screenshot& s) {
+            // The text fades in after the plates: wait for it too, so a slow machine is not
+            // caught halfway.
             return CountIn(s, g_, 180, 182, 620, 226, PlateBlue) > 4000 &&
-                   CountIn(s, g_, 180, 242, 620, 286, PlateBlue) > 4000;
+                   CountIn(s, g_, 180, 242, 620, 286, PlateBlue) > 4000 &&
+                   CountIn(s, g_, 195, 190, 300, 220, White) > 50;
         });
         EXPECT_GT(CountIn(shot, g_, 180, 182, 620, 226, PlateBlue), 4000u) << "the first choice plate";
         EXPECT_GT(CountIn(shot, g_, 180, 242, 620, 286, PlateBlue), 4000u) << "the second choice plate";

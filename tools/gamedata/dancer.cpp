@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/gfx/d3d_types.h"
 #include "tools/gamedata/dancer.h"
 #include "tools/gamedata/dancer_rig.h"
 #include "tools/gamedata/models.h"
@@ -118,6 +119,27 @@ void SetLegIk(MdtFrame& root, const DancerFrames& frames) {
     }
 }
 
+// The dancer's own key and fill light, in light set 0, as the day stage's from the front.
+// The scene drawing lights each model under the scene root only with the lights inside it
+// (and the start-up light, which is black): the story stands her beside its stage as a model
+// of her own, so without these she would be a black shape on the lit stage. The benchmark
+// hangs its stage under her and loads the stage first, so the stage's lights keep the lower
+// slots and stay the two the shading takes; these cast no self shadow.
+MdtFrame DancerLight(const std::string& name, V3 from, u32 colour, float level, u32 id) {
+    MdtFrame f = MakeFrame(0, name, from);
+    const V3 target{0, 80, 0};
+    f.local = Facing(from, target - from);
+    f.hasLight = true;
+    f.light.type = D3DLIGHT_DIRECTIONAL;
+    f.light.id = id;
+    f.light.diffuse = Colour(colour, level);
+    f.light.specular = Colour(colour, level * 0.5f);
+    f.light.position = from;
+    f.light.direction = Normalized(target - from);
+    f.light.lightSet = 0;
+    return f;
+}
+
 }  // namespace
 
 MdtFile MakeDancer(int costume, const std::string& texture) {
@@ -129,6 +151,8 @@ MdtFile MakeDancer(int costume, const std::string& texture) {
     for (MdtFrame& child : root.children) AddChildren(child);
     for (const char* target : rig::kFootTarget) root.children.push_back(MakeFrame(0, target, {0, 0, 0}));
     for (MdtFrame& camera : MakeCameraFrames()) root.children.push_back(std::move(camera));
+    root.children.push_back(DancerLight("Light_Key", {-160, 300, -260}, 0xfff6e6, 1.0f, 1));
+    root.children.push_back(DancerLight("Light_Fill", {220, 140, 160}, 0x9fb8d8, 0.55f, 2));
 
     DancerFrames frames;
     frames.root = &root;
