@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/input.h"
-#include "app/screen_mode.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/input.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
 #include "bench/loop_mode.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"

@@ -2,9 +2,9 @@
 // message pump that ends every frame.
 #include "app/screen_mode_switch.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/device_state.h"
 #include "platform/win/window.h"

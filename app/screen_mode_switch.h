@@ -1,6 +1,6 @@
 // The parts of the screen-mode switch that only the application frame calls.
 #pragma once
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 
 // The render-state list that a switch keeps: 103 states and the last one twice more.
 constexpr int SAVED_RENDER_STATES = 105;

@@ -1,4 +1,4 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "bench/benchmark.h"
 
 #include <algorithm>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
 #include "app/main_window.h"
 #include "app/setup_dialog.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "bench/bench_draw.h"
 #include "bench/demo_scene.h"
 #include "bench/bench_timeline.h"

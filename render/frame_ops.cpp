@@ -1,7 +1,7 @@
 #include "render/frame_ops.h"
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
 
 i32 g_InScene = 0;
 std::recursive_mutex g_FrameMutex;

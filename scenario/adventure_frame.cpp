@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "app/setup_dialog.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
@@ -17,7 +17,7 @@
 #include "scenario/transitions.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"

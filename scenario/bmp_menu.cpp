@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
-#include "app/object_release.h"  // ReleaseChipNode, ReleaseChipAnimation
+#include "core/object.h"
+#include "core/object_release.h"  // ReleaseChipNode, ReleaseChipAnimation
 #include "platform/math/types.h"
 
 struct SpriteObject;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/byte_reader.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "platform/byte_reader.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/math/matrix.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/settings.h"
 #include "platform/math/vector.h"
 #include "scenario/scenario_state.h"
 #include "scenario/statement_parse.h"

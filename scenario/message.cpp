@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/settings.h"
 #include "render/frame_ops.h"
 #include "render/device_states.h"
 #include "render/sprite.h"

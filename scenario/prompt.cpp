@@ -1,13 +1,13 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "scenario/prompt.h"
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/object.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/object.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/frame_ops.h"
 #include "render/device_states.h"

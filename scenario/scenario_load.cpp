@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/frame_clock.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/layout.h"
 #include "render/sprite.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
 #include "scene/camera.h"

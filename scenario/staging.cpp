@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "platform/math/vector.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/scenario_state.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"

@@ -1,7 +1,7 @@
 #include "scene/animation.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"

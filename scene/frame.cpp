@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "platform/math/matrix.h"
 #include "scene/frame_links.h"
 #include "scene/frame_pose.h"

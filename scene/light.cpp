@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "platform/math/vector.h"
 #include "scene/frame_links.h"
 

@@ -1,7 +1,7 @@
 #include "scene/material.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "scene/animation.h"
 #include "scene/key_search.h"
 #include "scene/material.h"

@@ -1,7 +1,7 @@
 #include "scene/mesh_list.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "scene/frame_links.h"
 #include "scene/mesh.h"
 #include "scene/scene_array.h"

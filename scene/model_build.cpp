@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"

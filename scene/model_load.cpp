@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/text/cp932.h"
 #include "scene/mdt_reader.h"
 #include "scene/model.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "render/transforms.h"
 #include "scene/model.h"
 #include "scene/model_build.h"

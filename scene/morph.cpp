@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/memory.h"
-#include "app/object_release.h"
-#include "app/random.h"
+#include "core/memory.h"
+#include "core/object_release.h"
+#include "core/random.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
 #include "scene/model.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"

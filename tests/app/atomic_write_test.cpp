@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/files.h"
-#include "app/settings.h"
-#include "app/temp_folder.h"
-#include "scenario/game_state.h"
+#include "core/files.h"
+#include "core/settings.h"
+#include "tests/core/temp_folder.h"
+#include "core/game_state.h"
 #include "scenario/read_bits.h"
 #include "scenario/scenario_state.h"
 #include "screens/save_files.h"

@@ -1,9 +1,9 @@
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 
 #include <cstring>
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
 #include "platform/gfx/backend.h"
 #include "platform/gfx/pixel_format.h"
 #include "render/frame_ops.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/recording_fixture.h"
+#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "render/sprite.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <thread>
 
-#include "app/graphics.h"
-#include "app/temp_folder.h"
-#include "gfx/gl_fixture.h"
-#include "platform/image_writers.h"
+#include "core/graphics.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/gfx/gl_fixture.h"
+#include "tests/platform/image/image_writers.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/loading_screen.h"

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "appframe/program_driver.h"
+#include "tests/app/program_driver.h"
 
 namespace {
 

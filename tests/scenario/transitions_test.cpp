@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
 #include "render/render_targets.h"
@@ -14,7 +14,7 @@
 #include "scenario/transitions.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

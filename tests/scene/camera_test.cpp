@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "device_fixture.h"
-#include "math/math_expect.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/platform/math/math_expect.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
 #include "scene/camera.h"

@@ -1,4 +1,4 @@
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include <sys/time.h>
 
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/input.h"
+#include "core/input.h"
 #include "app/main_window.h"
 #include "platform/time/clock.h"
 #include "platform/win/window.h"

@@ -1,4 +1,4 @@
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
 #include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "sound/sound_device.h"
 
 namespace {
