@@ -14,6 +14,10 @@
 #include "scenario/sjis.h"
 #include "scene/scene_array.h"
 
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjChpNodeRelease = RegisterObjectRelease(OBJ_CHP_NODE, ReleaseAsZero<ChipNodeObject, ReleaseChipNode>);
+[[maybe_unused]] static const bool kObjChpAnimationRelease = RegisterObjectRelease(OBJ_CHP_ANIMATION, ReleaseAsZero<ChipAnimationObject, ReleaseChipAnimation>);
+
 namespace {
 
 // A node is at least its five counts.

@@ -2,11 +2,14 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "core/object_release.h"
+#include "scene/scene_release.h"
 #include "platform/gfx/device.h"
 #include "scene/mesh.h"
 #include "core/graphics.h"
 #include "render/transforms.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMeshRelease = RegisterObjectRelease(OBJ_MESH, ReleaseAs<MeshObject, ReleaseMesh>);
 
 namespace {
 

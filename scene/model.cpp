@@ -1,7 +1,7 @@
 #include "scene/model.h"
 
 #include "core/memory.h"
-#include "core/object_release.h"
+#include "scene/scene_release.h"
 #include "scene/frame.h"
 #include "scene/morph.h"
 

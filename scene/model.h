@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "core/object.h"
-#include "core/object_release.h"  // ReleaseModel: releases everything the model holds
+#include "scene/scene_release.h"
 #include "scene/motion_table.h"
 
 struct AnimSetObject;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/memory.h"
-#include "core/object_release.h"
+#include "scene/scene_release.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "scene/light.h"

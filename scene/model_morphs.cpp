@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "core/object_release.h"
+#include "scene/scene_release.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/model_build.h"
