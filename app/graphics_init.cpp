@@ -14,7 +14,7 @@
 #include "shading/shading_params.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
-#include "core/screen_mode.h"
+#include "app/screen_mode_switch.h"
 #include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "core/sjis_literal.h"

@@ -9,9 +9,14 @@
 #include "platform/gfx/device_state.h"
 #include "platform/win/window.h"
 #include "render/effects.h"
+#include "render/frame_ops.h"
 #include "render/render_targets.h"
 
 using namespace plat;
+
+// Every frame of the program ends through these (set before main runs, so any code that can
+// present has them).
+[[maybe_unused]] static const bool kFrameEndHooksSet = (g_FrameEndHooks = {PumpAndPace, SwitchScreenMode}, true);
 
 namespace {
 

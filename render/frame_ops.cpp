@@ -5,6 +5,7 @@
 
 i32 g_InScene = 0;
 std::recursive_mutex g_FrameMutex;
+constinit FrameEndHooks g_FrameEndHooks = {nullptr, nullptr};
 
 namespace {
 
@@ -12,6 +13,13 @@ HRESULT PresentDevice()
 {
     FrameGuard guard(g_FrameMutex);
     return g_Device ? g_Device->Present(nullptr, nullptr, nullptr, nullptr) : D3DERR_INVALIDCALL;
+}
+
+int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : 0; }
+
+int SwitchMode(int mode)
+{
+    return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1;
 }
 
 }  // namespace
@@ -57,16 +65,16 @@ int IsInScene()
 
 int PresentFrame()
 {
-    if (PumpAndPace() < 0)
+    if (PumpMessages() < 0)
         return -1;
     if (g_ScreenMode < 0)
         return -1;
     if (g_AppliedScreenMode != g_ScreenMode) {
-        SwitchScreenMode(g_ScreenMode);
+        SwitchMode(g_ScreenMode);
         return 0;
     }
     // A lost device shows itself only as a failed present; a second failure resets it.
-    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && SwitchScreenMode(g_ScreenMode) != 0)
+    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && SwitchMode(g_ScreenMode) != 0)
         return -1;
     return 0;
 }

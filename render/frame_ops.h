@@ -31,6 +31,15 @@ int BeginSceneOnce();
 int EndSceneOnce();
 int IsInScene();
 
+// How a frame ends in the shell, which sets these at start-up: pumpMessages dispatches the
+// window messages (negative when the program is to end), switchScreenMode applies or resets
+// a screen mode (0 on success). Unset, a frame only presents (and a mode switch fails).
+struct FrameEndHooks {
+    int (*pumpMessages)();
+    int (*switchScreenMode)(int mode);
+};
+extern FrameEndHooks g_FrameEndHooks;
+
 // Pumps the messages, applies a pending screen-mode change (that frame is not presented),
 // presents, and recovers a device whose present fails twice by resetting it. 0 to go on,
 // -1 to end the caller's loop (a quit or restart request, a destroyed window, or a reset
