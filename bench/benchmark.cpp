@@ -151,13 +151,15 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
 
     const char* stagePath = StageFileName(g_UseDefaultStage != 0, static_cast<i32>(g_SystemBlock.timeOfDay));
     // The result only says the file was read: the model is what tells a stage was made.
-    LoadModelFile(stagePath, &run.stage);
+    ModelShading shading;
+    LoadModelFile(stagePath, &run.stage, &shading);
     if (run.stage && !g_UseDefaultStage)
         ReplaceStagePicture(g_UserStagePath);
 
     char dancerPath[64];
     std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(static_cast<i32>(g_SystemBlock.costume)));
-    LoadModelFile(dancerPath, &run.dancer);
+    LoadModelFile(dancerPath, &run.dancer, &shading);
+    ApplyModelShading(shading);
     if (!run.dancer) {
         ReleaseRun(state, run);
         StopLoadingScreen();

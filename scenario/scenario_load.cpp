@@ -93,12 +93,14 @@ void RestoreObjects(ScenarioState& state)
         char file[GAME_NAME_SIZE];
         if (!ReadNameField(game.objectModelFile[o], file))
             continue;
-        LoadModelFile(file, &state.objects[o]);
+        ModelShading shading;
+        LoadModelFile(file, &state.objects[o], &shading);
         ModelObject* model = state.objects[o];
+        if (model && ReadNameField(game.objectMotionFile[o], file))
+            LoadMotionFile(file, model, &shading);
+        ApplyModelShading(shading);
         if (!model)
             continue;
-        if (ReadNameField(game.objectMotionFile[o], file))
-            LoadMotionFile(file, model);
         PlaceModelRoot(model, game.objectPos[o], game.objectRotY[o] * DEGREES_TO_RADIANS);
         SetObjectFace(state, o, game.objectFace[o]);
         SetModelMotion(model, game.objectMotion[o]);

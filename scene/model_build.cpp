@@ -142,7 +142,7 @@ AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool n
     return set;
 }
 
-ModelObject* BuildModel(const MdtFile& file, const char* folder)
+ModelObject* BuildModel(const MdtFile& file, const char* folder, ModelShading* shading)
 {
     auto* model = MemAllocRecord<ModelObject>();
     if (!model)
@@ -164,7 +164,7 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
         ReleaseModel(model);
         return nullptr;
     }
-    ApplyTrailer(model, file.trailer, file.version);
+    ApplyTrailer(model, file.trailer, file.version, shading);
     ResolveIkTargets(model->rootFrame, model->rootFrame);
     ResolveBoneFrames(model->rootFrame, model->rootFrame);
 
@@ -177,7 +177,7 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
     return model;
 }
 
-void ApplyMotionFile(const MdtFile& file, ModelObject* model)
+void ApplyMotionFile(const MdtFile& file, ModelObject* model, ModelShading* shading)
 {
     AnimSetObject* fresh = BuildAnimSet(file.motion, model->rootFrame, true);
     AnimSetObject* set = model->motionSet;
@@ -204,5 +204,5 @@ void ApplyMotionFile(const MdtFile& file, ModelObject* model)
         set->length = fresh->length;
         ReleaseObject(fresh);
     }
-    ApplyTrailer(model, file.trailer, file.version);
+    ApplyTrailer(model, file.trailer, file.version, shading);
 }

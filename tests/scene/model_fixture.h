@@ -18,7 +18,6 @@
 #include "scene/model_load.h"
 #include "render/transforms.h"
 #include "core/graphics.h"
-#include "shading/shading_params.h"
 
 struct ModelTest : ::testing::Test {
     void SetUp() override
@@ -32,15 +31,7 @@ struct ModelTest : ::testing::Test {
         CreateFixedFrames();
         ResetShadingValues();
     }
-    static void ResetShadingValues()
-    {
-        g_ShadowLightFov = 0.35f;
-        g_ShadowLightNear = 1.0f;
-        g_ShadowLightFar = 400.0f;
-        g_ShadowBias = 0.001f;
-        g_HdrPower = 0.8f;
-        g_FieldOfView = 0.25f;
-    }
+    static void ResetShadingValues() { g_FieldOfView = 0.25f; }
     void TearDown() override
     {
         for (ModelObject* model : models)
@@ -55,10 +46,10 @@ struct ModelTest : ::testing::Test {
     }
 
     // The model of the file, kept for release at the end; null when it did not parse.
-    ModelObject* Load(const MdtFile& file)
+    ModelObject* Load(const MdtFile& file, ModelShading* shading = nullptr)
     {
         std::vector<u8> bytes = WriteOrDie(file);
-        ModelObject* model = ParseModelImage(bytes.data(), static_cast<u32>(bytes.size()), "");
+        ModelObject* model = ParseModelImage(bytes.data(), static_cast<u32>(bytes.size()), "", shading);
         if (model)
             models.push_back(model);
         return model;

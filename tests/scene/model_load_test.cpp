@@ -88,7 +88,8 @@ TEST_F(ModelLoad, LayersFindTheirTargetsAndStartMidRange)
 
 TEST_F(ModelLoad, TrailerFillsTheTableAndTheShadingValues)
 {
-    ModelObject* model = Load(SampleModel());
+    ModelShading shading;
+    ModelObject* model = Load(SampleModel(), &shading);
     EXPECT_STREQ(model->motions[0].name, "Walk");
     EXPECT_EQ(model->motions[0].repeatCount, 3);
     EXPECT_EQ(model->motions[0].next, 2);
@@ -100,14 +101,16 @@ TEST_F(ModelLoad, TrailerFillsTheTableAndTheShadingValues)
     ASSERT_EQ(model->cameraCueCount, 2);
     EXPECT_EQ(model->cameraCues[1].camera, 2);
     EXPECT_EQ(model->cameraCues[1].time, 40);
-    EXPECT_EQ(g_ShadowLightFov, 0.7f);
-    EXPECT_EQ(g_ShadowLightFar, 500.0f);
-    EXPECT_EQ(g_ShadowBias, 0.002f);
-    EXPECT_EQ(g_HdrPower, 1.5f);
+    EXPECT_TRUE(shading.hasShadow);
+    EXPECT_EQ(shading.shadowFov, 0.7f);
+    EXPECT_EQ(shading.shadowFar, 500.0f);
+    EXPECT_EQ(shading.shadowBias, 0.002f);
+    EXPECT_TRUE(shading.hasHdrPower);
+    EXPECT_EQ(shading.hdrPower, 1.5f);
     EXPECT_EQ(g_FieldOfView, 0.9f);
 }
 
-// Which versions and values write the shading globals and the field of view.
+// Which versions and values carry the shading values, and which set the field of view.
 TEST_F(ModelLoad, ShadingValuesByVersion)
 {
     struct Case {
@@ -115,14 +118,15 @@ TEST_F(ModelLoad, ShadingValuesByVersion)
         f32 shadowFov;
         bool fieldOfView;
         f32 fov;
-        f32 expectShadowFov, expectHdr, expectFov;
+        bool expectShadow, expectHdr;
+        f32 expectFov;
     };
     const Case cases[] = {
-        {7, 0.7f, true, 0.5f, 0.35f, 1.5f, 0.5f},  // shadow values only from 8
-        {8, 0.0f, true, 0.5f, 0.35f, 1.5f, 0.5f},  // and only with a positive field of view
-        {8, 0.6f, true, 0.001f, 0.6f, 1.5f, 0.25f},  // 0.001 or less becomes 0.25
-        {6, 0.6f, true, 0.5f, 0.35f, 0.8f, 0.5f},  // no HDR power before 7
-        {16, 0.6f, false, 0.0f, 0.6f, 1.5f, 0.25f},  // a trailer ending after the HDR power
+        {7, 0.7f, true, 0.5f, false, true, 0.5f},  // shadow values only from 8
+        {8, 0.0f, true, 0.5f, false, true, 0.5f},  // and only with a positive field of view
+        {8, 0.6f, true, 0.001f, true, true, 0.25f},  // 0.001 or less becomes 0.25
+        {6, 0.6f, true, 0.5f, false, false, 0.5f},  // no HDR power before 7
+        {16, 0.6f, false, 0.0f, true, true, 0.25f},  // a trailer ending after the HDR power
     };
     for (const Case& c : cases) {
         ResetShadingValues();
@@ -133,9 +137,14 @@ TEST_F(ModelLoad, ShadingValuesByVersion)
         file.trailer.fieldOfView = c.fov;
         if (!c.fieldOfView)
             file.trailer.hasPoseCues = file.trailer.hasCaptions = file.trailer.hasCameraCues = false;
-        ASSERT_NE(Load(file), nullptr) << c.version;
-        EXPECT_EQ(g_ShadowLightFov, c.expectShadowFov) << c.version;
-        EXPECT_EQ(g_HdrPower, c.expectHdr) << c.version;
+        ModelShading shading;
+        ASSERT_NE(Load(file, &shading), nullptr) << c.version;
+        EXPECT_EQ(shading.hasShadow, c.expectShadow) << c.version;
+        if (c.expectShadow)
+            EXPECT_EQ(shading.shadowFov, c.shadowFov) << c.version;
+        EXPECT_EQ(shading.hasHdrPower, c.expectHdr) << c.version;
+        if (c.expectHdr)
+            EXPECT_EQ(shading.hdrPower, 1.5f) << c.version;
         EXPECT_EQ(g_FieldOfView, c.expectFov) << c.version;
     }
 }
