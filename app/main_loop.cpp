@@ -16,6 +16,8 @@
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
+#include "scenario/adventure_keys.h"
+#include "scenario/bmp_menu.h"
 
 ScenarioState g_ScenarioState;
 

@@ -19,9 +19,6 @@
 
 using namespace plat;
 
-HWND g_MainWindow = nullptr;
-HWND g_FrameDialog = nullptr;
-
 // "Aldervale ベンチマーク「AldervaleFennrun」" and the frame caption with the version.
 const char* const kProgramTitle =
     "Aldervale \x83\x78\x83\x93\x83\x60\x83\x7D\x81\x5B\x83\x4E\x81\x75" "AldervaleFennrun\x81\x76";

@@ -9,7 +9,7 @@
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/input.h"
-#include "app/main_window.h"
+#include "core/main_window_handle.h"
 #include "app/setup_dialog.h"
 #include "core/settings.h"
 #include "bench/bench_draw.h"

@@ -1,10 +1,7 @@
-// Input by polling, once per frame: the mouse, the screens' key pollers and the arrow-key
-// cursor navigation. Keys and buttons act only while the main window has the focus.
+// Input by polling, once per frame: the mouse and the keys every screen reads. Keys and
+// buttons act only while the main window has the focus.
 #pragma once
 #include "platform/types.h"
-#include "platform/win/win_types.h"
-
-struct ScenarioState;
 
 // PollMouse button codes, combined with OR.
 constexpr i32 MOUSE_LEFT = 1;
@@ -19,25 +16,14 @@ int ReadMouseDevice(i32* wheel, i32* button);
 // x, y: the cursor in the main window's client pixels; the wheel steps of this poll are
 // added to *wheel. Buttons and wheel read 0 while another window has the focus.
 i32 PollMouse(i32* x, i32* y, i32* wheel);
-
 bool MainWindowHasFocus();
+
+// A key (virtual-key code) held now, whatever window has the focus.
+bool KeyHeld(int vk);
+bool AltKeyHeld();
+bool CtrlKeyHeld();
+
 // Window and full screen swap; a pending quit or restart request stays.
 void ToggleScreenMode();
-
 // Alt+Enter toggles the mode; Ctrl fast-forwards. The latch blocks only the next call.
 int PollScreenModeKeys(u32* latch);
-int PollShortcutKeys(ScenarioState& state, u32* latch);
-// mode 0: five entries must follow the scroll position; 1: one; other: no test.
-int PollBacklogKeys(ScenarioState& state, u32* latch, i32* scroll, int mode);
-
-// Moves the cursor to the nearest button in the arrow's direction (dx, dy each -1, 0, +1)
-// among layout rectangles; once per press through the latch.
-void WarpCursorToButton(int dx, int dy, u32* latch, const plat::RECT* rects, int count, i32 mouseX, i32 mouseY);
-
-void NavigateConfirmPrompt(ScenarioState& state, u32* latch);
-void NavigateShortcutScreen(ScenarioState& state, u32* latch);
-void NavigateSaveLoadScreen(ScenarioState& state, u32* latch, int mode);
-void NavigateOptionScreen(ScenarioState& state, u32* latch, int tab);
-void NavigateBmpMenu(ScenarioState& state, u32* latch);
-// set 0: the adventure screen's system buttons; set 1: the system menu.
-void NavigateAdventureScreen(ScenarioState& state, u32* latch, int set);

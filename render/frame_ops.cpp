@@ -17,10 +17,6 @@ HRESULT PresentDevice()
 
 int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : 0; }
 
-int SwitchMode(int mode)
-{
-    return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1;
-}
 
 }  // namespace
 
@@ -63,6 +59,11 @@ int IsInScene()
     return g_InScene;
 }
 
+int ApplyScreenMode(int mode)
+{
+    return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1;
+}
+
 int PresentFrame()
 {
     if (PumpMessages() < 0)
@@ -70,11 +71,11 @@ int PresentFrame()
     if (g_ScreenMode < 0)
         return -1;
     if (g_AppliedScreenMode != g_ScreenMode) {
-        SwitchMode(g_ScreenMode);
+        ApplyScreenMode(g_ScreenMode);
         return 0;
     }
     // A lost device shows itself only as a failed present; a second failure resets it.
-    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && SwitchMode(g_ScreenMode) != 0)
+    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && ApplyScreenMode(g_ScreenMode) != 0)
         return -1;
     return 0;
 }

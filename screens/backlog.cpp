@@ -410,3 +410,45 @@ void RunBacklogScreen(ScenarioState& state)
     }
     ResetFrameClock();
 }
+
+int PollBacklogKeys(ScenarioState& state, u32* latch, i32* scroll, int mode)
+{
+    int code = 0;
+    if (MainWindowHasFocus()) {
+        if (AltKeyHeld() && KeyHeld(plat::VK_RETURN))
+            code = 1;
+        else if (KeyHeld(plat::VK_END))
+            code = 2;
+        else if (KeyHeld(plat::VK_HOME))
+            code = 3;
+    }
+    if (code == 0) {
+        *latch = 0;
+        return 0;
+    }
+    if (*latch != 0)
+        return 0;
+    auto hasText = [&](int entry) {
+        return entry >= 0 && entry < BACKLOG_ENTRIES && state.backlog[entry].text[0] != 0;
+    };
+    if (code == 1) {
+        ToggleScreenMode();
+    } else if (code == 3) {
+        *scroll = 0;
+    } else {
+        while (*scroll < 45) {
+            bool more = true;
+            if (mode == 0) {
+                for (int k = 1; k <= 5; ++k)
+                    more = more && hasText(*scroll + k);
+            } else if (mode == 1) {
+                more = hasText(*scroll + 1);
+            }
+            if (!more)
+                break;
+            ++*scroll;
+        }
+    }
+    *latch = 1;
+    return 0;
+}

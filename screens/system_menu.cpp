@@ -17,6 +17,7 @@
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
 #include "screens/screen_common.h"
+#include "scenario/adventure_keys.h"
 
 namespace {
 

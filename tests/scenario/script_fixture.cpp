@@ -12,7 +12,7 @@
 
 #include "core/frame_clock.h"
 #include "core/graphics.h"
-#include "app/main_window.h"
+#include "core/main_window_handle.h"
 #include "core/settings.h"
 #include "tests/platform/gfx/recording_fixture.h"
 #include "platform/audio/audio.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/graphics.h"
-#include "app/main_window.h"
+#include "core/main_window_handle.h"
 #include "core/screen_mode.h"
 #include "tests/platform/gfx/gl_fixture.h"
 #include "platform/time/clock.h"

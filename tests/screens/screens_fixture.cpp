@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "core/input.h"
-#include "app/main_window.h"
+#include "core/main_window_handle.h"
 #include "platform/time/clock.h"
 #include "platform/win/window.h"
 
