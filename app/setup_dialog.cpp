@@ -20,13 +20,7 @@ using namespace plat;
 
 HWND g_SetupDialog = nullptr;
 i32 g_SetupState = SETUP_IDLE;
-u32 g_UseDefaultMusic = 1;
-u32 g_UseDefaultStage = 1;
-char g_UserMusicPath[USER_PATH_SIZE];
-char g_UserStagePath[USER_PATH_SIZE];
 Picture* g_PreviewPictures[PREVIEW_PICTURES];
-i32 g_SoftFilterOn = 0;
-i32 g_DepthOfFieldOn = 0;
 
 namespace {
 

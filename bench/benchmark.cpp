@@ -10,8 +10,8 @@
 #include "core/graphics.h"
 #include "core/input.h"
 #include "core/main_window_handle.h"
-#include "app/setup_dialog.h"
 #include "core/settings.h"
+#include "shading/shading_params.h"
 #include "bench/bench_draw.h"
 #include "bench/demo_scene.h"
 #include "bench/bench_timeline.h"
@@ -37,7 +37,6 @@
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/model_steps.h"
-#include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
 

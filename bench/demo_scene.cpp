@@ -4,7 +4,7 @@
 
 #include "core/object.h"
 #include "core/settings.h"
-#include "app/setup_dialog.h"
+#include "shading/shading_params.h"
 #include "shading/glow.h"
 #include "shading/screen_quad.h"
 #include "shading/soft_filter.h"

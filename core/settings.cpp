@@ -7,6 +7,10 @@
 #include "core/game_state.h"
 
 SystemBlock g_SystemBlock;
+u32 g_UseDefaultMusic = 1;
+u32 g_UseDefaultStage = 1;
+char g_UserMusicPath[USER_PATH_SIZE];
+char g_UserStagePath[USER_PATH_SIZE];
 
 void ResetSettings(int)
 {

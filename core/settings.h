@@ -97,6 +97,14 @@ static_assert(offsetof(SystemBlock, costume) == 4416);
 
 extern SystemBlock g_SystemBlock;
 
+// The setup dialog's choice of music and stage picture for this run (not saved): 1 for the
+// program's own, else the user's file (a Shift-JIS path).
+constexpr int USER_PATH_SIZE = 260;
+extern u32 g_UseDefaultMusic;
+extern u32 g_UseDefaultStage;
+extern char g_UserMusicPath[USER_PATH_SIZE];
+extern char g_UserStagePath[USER_PATH_SIZE];
+
 // Clears the GameState and puts the defaults into the fields that have one; every other
 // field keeps its value. The argument is not used (its one caller passes 255).
 void ResetSettings(int unused);

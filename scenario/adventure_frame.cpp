@@ -4,7 +4,8 @@
 
 #include "core/frame_clock.h"
 #include "core/graphics.h"
-#include "app/setup_dialog.h"
+#include "platform/win/win_types.h"
+#include "shading/shading_params.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -24,7 +25,6 @@
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/spring_bones.h"
-#include "shading/shading_params.h"
 
 namespace {
 

@@ -13,6 +13,8 @@ i32 g_OutlineOn = 1;
 i32 g_SelfShadowOn = 0;
 i32 g_SecondTextureOn = 1;
 i32 g_HdrOn = 0;
+i32 g_SoftFilterOn = 0;
+i32 g_DepthOfFieldOn = 0;
 
 void ApplyModelShading(const ModelShading& shading)
 {
