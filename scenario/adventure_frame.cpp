@@ -25,6 +25,7 @@
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/spring_bones.h"
+#include "scenario/camera_place.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Placing the view camera each adventure frame.
+#include "scenario/camera_place.h"
+
 #include "platform/math/vector.h"
 #include "core/game_state.h"
 #include "scene/camera.h"

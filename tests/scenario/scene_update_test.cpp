@@ -23,6 +23,7 @@
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model.h"
+#include "scenario/camera_place.h"
 
 namespace {
 
