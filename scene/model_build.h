@@ -25,7 +25,7 @@ void ApplyMotionFile(const MdtFile& file, ModelObject* model, ModelShading* shad
 AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool namesOnly);
 // The trailer of a file of that version into the model and the field of view; the shading
 // values it carries go into *shading (when given).
-void ApplyTrailer(ModelObject* model, const MdtTrailer& trailer, i32 version, ModelShading* shading);
+void ApplyTrailer(ModelObject* model, const MdtTrailer& trailer, i32 version, ModelShading* shading = nullptr);
 
 // The pieces of BuildModel. A light when a slot is free; the meshes (those whose buffers
 // can be made) with their materials, textures from folder, and bones.
