@@ -1,5 +1,10 @@
 // Mouse polling, the key pollers with their latches, and the arrow-key navigation.
 #include "core/input.h"
+#include "render/cursor_navigation.h"
+#include "scenario/adventure_keys.h"
+#include "scenario/bmp_menu.h"
+#include "scenario/prompt.h"
+#include "screens/backlog.h"
 
 #include <functional>
 #include <vector>
