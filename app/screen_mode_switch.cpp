@@ -88,16 +88,5 @@ int PumpAndPace()
         SwitchScreenMode(SCREEN_MODE_WINDOW);
         ShowWindow(g_FrameDialog, SW_SHOWMINIMIZED);
     }
-    MSG msg;
-    while (PeekMessage(&msg, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Left for the program's own loop, which ends on it.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return -1;
-        }
-        DispatchMessage(&msg);
-        if (msg.message == WM_DESTROY)
-            return -1;
-    }
-    return 0;
+    return PumpWindowMessages();
 }

@@ -1,6 +1,7 @@
 #include "render/frame_ops.h"
 
 #include "core/graphics.h"
+#include "core/main_window_handle.h"
 #include "core/screen_mode.h"
 
 i32 g_InScene = 0;
@@ -15,7 +16,7 @@ HRESULT PresentDevice()
     return g_Device ? g_Device->Present(nullptr, nullptr, nullptr, nullptr) : D3DERR_INVALIDCALL;
 }
 
-int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : 0; }
+int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : PumpWindowMessages(); }
 
 
 }  // namespace

@@ -33,7 +33,8 @@ int IsInScene();
 
 // How a frame ends in the shell, which sets these at start-up: pumpMessages dispatches the
 // window messages (negative when the program is to end), switchScreenMode applies or resets
-// a screen mode (0 on success). Unset, a frame only presents (and a mode switch fails).
+// a screen mode (0 on success). Unset, a frame pumps the messages itself and a mode switch
+// fails.
 struct FrameEndHooks {
     int (*pumpMessages)();
     int (*switchScreenMode)(int mode);
