@@ -29,3 +29,8 @@ void SetGameName(char (&field)[GAME_NAME_SIZE], const char* name, size_t limit)
     std::memset(field, 0, sizeof field);
     std::memcpy(field, name, strnlen(name, limit < GAME_NAME_SIZE ? limit : GAME_NAME_SIZE - 1));
 }
+
+void ClearGameState()
+{
+    std::memset(&g_GameState, 0, sizeof g_GameState);
+}

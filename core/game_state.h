@@ -232,6 +232,8 @@ extern GameState g_GameState;
 // rotation keys {0, -1}, schedule entries {-1, -1}, fade keys with time -1 (and alpha 0
 // when clearFadeAlpha), and no sound effect last scheduled.
 void ClearCueTracks(GameState& game, bool clearFadeAlpha);
+// All 18,148 bytes of the GameState to zero.
+void ClearGameState();
 
 // A name field of the record: zero-filled, then at most limit bytes of name (a longer name is
 // cut; the field always keeps its NUL).

@@ -41,11 +41,6 @@ void ResetSettings(int)
     s.weather = 5;
 }
 
-void ClearGameState()
-{
-    std::memset(&g_GameState, 0, sizeof g_GameState);
-}
-
 u32 ReadSettingsFile()
 {
     return ReadFileUpTo(SETTINGS_FILE_PATH, &g_SystemBlock, SYSTEM_BLOCK_SIZE);

@@ -108,8 +108,6 @@ extern char g_UserStagePath[USER_PATH_SIZE];
 // Clears the GameState and puts the defaults into the fields that have one; every other
 // field keeps its value. The argument is not used (its one caller passes 255).
 void ResetSettings(int unused);
-// All 18,148 bytes of the GameState to zero.
-void ClearGameState();
 
 // Reads "save\save0.sav" over the record: at most SYSTEM_BLOCK_SIZE bytes from the start; a
 // shorter file replaces only its own length, a missing one nothing. Returns the bytes read.
