@@ -15,7 +15,6 @@
 #include "shading/screen_filters.h"
 #include "shading/soft_filter.h"
 #include "scenario/scenario_state.h"
-#include "scenario/transitions.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
 #include "shading/draw_lists.h"

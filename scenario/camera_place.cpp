@@ -1,6 +1,10 @@
 #include "scenario/camera_place.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/math/vector.h"
+#include "core/frame_clock.h"
 #include "core/game_state.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
@@ -33,4 +37,15 @@ void ApplySceneCamera(ScenarioState*, FrameObject* reference)
         AimFrameAt(g_CameraFrame, aim);
         UpdateFrameWorld(g_CameraFrame);
     }
+}
+
+void UpdateQuake(ScenarioState&)
+{
+    GameState& game = g_GameState;
+    const f32 amplitude = std::min(game.quakeTimer, 1.0f);
+    const f32 offset = (1.0f - std::cos(game.quakePhase)) * amplitude;
+    SetFramePosition(g_CameraFrame, g_CameraFrame, offset, 0.0f, 0.0f);
+    const f32 dt = GetFrameDelta();
+    game.quakeTimer -= dt;
+    game.quakePhase -= 30.0f * dt;
 }

@@ -9,3 +9,6 @@ struct ScenarioState;
 // reference (g_SceneRoot when null), then camera 1 with its field of view, follow frame
 // and aim frame. The scenario state is not used.
 void ApplySceneCamera(ScenarioState* state, FrameObject* reference);
+// The quake's shake of the placed camera: once per adventure frame while
+// GameState.quakeTimer > 0, after the camera is placed.
+void UpdateQuake(ScenarioState& state);

@@ -425,14 +425,3 @@ void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
     ReleaseSlot(fill);
     ResetFrameClock();
 }
-
-void UpdateQuake(ScenarioState&)
-{
-    GameState& game = g_GameState;
-    const f32 amplitude = std::min(game.quakeTimer, 1.0f);
-    const f32 offset = (1.0f - std::cos(game.quakePhase)) * amplitude;
-    SetFramePosition(g_CameraFrame, g_CameraFrame, offset, 0.0f, 0.0f);
-    const f32 dt = GetFrameDelta();
-    game.quakeTimer -= dt;
-    game.quakePhase -= 30.0f * dt;
-}

@@ -11,6 +11,7 @@
 #include "platform/time/clock.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
+#include "scenario/camera_place.h"
 #include "scenario/transitions.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
