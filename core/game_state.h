@@ -5,6 +5,9 @@
 
 #include "platform/types.h"
 
+// The GameState keeps angles in degrees; the scripts' angles were tuned with this pi.
+constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;
+
 constexpr u32 GAME_STATE_SIZE = 18148;
 constexpr int SCENARIO_OBJECTS = 10;
 constexpr int TRACK_KEYS = 10;

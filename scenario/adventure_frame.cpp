@@ -25,13 +25,9 @@
 #include "scene/model.h"
 #include "scene/spring_bones.h"
 #include "scenario/camera_place.h"
+#include "core/game_state.h"
 
 namespace {
-
-constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;  // the scripts' light angles were tuned with this
-
-f32 X(f32 v) { return LayoutToScreenXf(v); }
-f32 Y(f32 v) { return LayoutToScreenY(v); }
 
 void SetRenderState(u32 state, u32 value)
 {

@@ -26,10 +26,9 @@
 #include "scene/model_steps.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
+#include "core/game_state.h"
 
 namespace {
-
-constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;
 
 // A name field of the GameState, which a save file may leave without its NUL: false (and
 // an empty name) unless it is terminated and not empty.

@@ -28,8 +28,6 @@ const char* const g_WipeMaskNames[WIPE_MASKS] = {
 
 namespace {
 
-f32 X(f32 v) { return LayoutToScreenXf(v); }
-f32 Y(f32 v) { return LayoutToScreenY(v); }
 f32 IY(i32 v) { return static_cast<f32>(ScaleY600(v)); }
 
 // The fade and the slide frames draw their colour with a blank sprite of their own.

@@ -145,9 +145,6 @@ struct OptionScreen {
     i32 hoverMemory[16] = {};
 };
 
-f32 X(f32 x) { return LayoutToScreenXf(x); }
-f32 Y(f32 y) { return LayoutToScreenY(y); }
-
 void UpdateReadingTab(ScenarioState& state, SpriteObject* sheet, OptionScreen& o, const WidgetInput& in)
 {
     SystemBlock& s = g_SystemBlock;
