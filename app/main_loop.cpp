@@ -25,19 +25,12 @@ namespace {
 
 void RestartAtTitle(ScenarioState& state)
 {
-    std::memset(&g_GameState, 0, sizeof g_GameState);
+    ClearGameState();
     std::strcpy(g_GameState.scenarioFile, "TEXT\\Title.txt");
     g_GameState.cameraSpeed = 1.0f;
-    for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
-        for (int k = 0; k < TRACK_KEYS; ++k) {
-            g_GameState.motionTrack[o][k] = {-1.0f, -1.0f};
-            g_GameState.faceTrack[o][k] = {-1.0f, -1.0f};
-            g_GameState.positionTrack[o][k] = {0.0f, 0.0f, 0.0f, -1.0f};
-            g_GameState.rotationTrack[o][k] = {0.0f, -1.0f};
-        }
-    }
-    for (FadeKey& key : g_GameState.fadeSchedule)
-        key.time = -1.0f;
+    // Every cue track empty, the eye modes and the sound schedule too: zeroed keys would be
+    // keys at time 0 that fill the tables and hold eye mode 0.
+    ClearCueTracks(g_GameState, true);
     for (BacklogEntry& entry : state.backlog)
         entry.text[0] = 0;
     state.advanceRequest = 1;

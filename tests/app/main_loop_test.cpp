@@ -230,6 +230,9 @@ TEST_F(MainLoopTest, EndOfTheTitleRestartsWithAnEmptyGameUntilQuit)
     EXPECT_EQ(g_GameState.positionTrack[0][0].time, -1.0f);
     EXPECT_EQ(g_GameState.rotationTrack[4][2].time, -1.0f);
     EXPECT_EQ(g_GameState.fadeSchedule[9].time, -1.0f);
+    EXPECT_EQ(g_GameState.eyeModeTrack[3][5].time, -1.0f);
+    EXPECT_EQ(g_GameState.seSchedule[7].time, -1.0f);
+    EXPECT_EQ(g_GameState.lastScheduledSe, -1);
     EXPECT_EQ(g_ScreenMode, -1);
 }
 
