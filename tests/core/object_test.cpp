@@ -19,8 +19,8 @@ struct Registry : ::testing::Test {
             }
         DestroyObjectRegistry();
     }
-    // A sprite-shaped record with no interface, registered under the name. Zero-filled and
-    // roomy, so that the release of another type (a material below) finds empty fields.
+    // A sprite-shaped record with no interface, registered under the name. Zero-filled, so
+    // that the release of sprites and sounds finds no interface to release.
     InterfaceObject* Make(const char* name, u32 type = OBJ_SPRITE)
     {
         auto* o = static_cast<InterfaceObject*>(MemAlloc(1024));
@@ -56,7 +56,7 @@ TEST_F(Registry, LongNamesAreCut)
 TEST_F(Registry, LookupIsExactAndCounted)
 {
     InterfaceObject* a = Make("a");
-    Make("b", OBJ_MATERIAL);
+    Make("b", OBJ_SOUND);
     EXPECT_EQ(FindObjectByName("A", OBJ_SPRITE), nullptr);
     EXPECT_EQ(FindObjectByName("", OBJ_SPRITE), nullptr);
     EXPECT_EQ(FindObjectByName("b", OBJ_SPRITE), nullptr);
@@ -120,6 +120,28 @@ TEST(Memory, ZeroFilledWithSlack)
         EXPECT_EQ(p[i], 0);
     MemFree(p);
     MemFree(nullptr);
+}
+
+// ReleaseObject reaches the release its type's owner registered; a type nobody registered
+// releases as nothing.
+TEST_F(Registry, ReleaseGoesThroughTheRegisteredReleaseOfTheType)
+{
+    constexpr u32 TYPE = OBJECT_TYPE_SLOTS - 1;
+    static void* released = nullptr;
+    released = nullptr;
+    auto* o = static_cast<ObjectHeader*>(MemAlloc(sizeof(ObjectHeader)));
+    InitObjectHeader(o, TYPE);
+    EXPECT_EQ(ReleaseObject(o), 0u);
+    EXPECT_EQ(o->refCount, 1);
+
+    RegisterObjectRelease(TYPE, [](void* object) -> u32 {
+        released = object;
+        return 7;
+    });
+    EXPECT_EQ(ReleaseObject(o), 7u);
+    EXPECT_EQ(released, o);
+    RegisterObjectRelease(TYPE, nullptr);
+    MemFree(o);
 }
 
 }  // namespace
