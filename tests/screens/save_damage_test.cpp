@@ -103,7 +103,7 @@ TEST_F(SaveDamage, DamagedRecordsAreRefusedAndTheGameGoesOn)
         AnswerNextPromptYes();
         ClearCalls();
         EXPECT_EQ(LoadGameFile(state, "save\\save7.sav", 0), 0) << c.name;
-        EXPECT_TRUE(Calls("GetRenderState").empty()) << c.name;
+        EXPECT_EQ(recorder->CountCalls("Present"), 0u) << c.name;  // the prompt never opened
         EXPECT_EQ(std::memcmp(&g_GameState, &running, sizeof running), 0) << c.name;
         EXPECT_STREQ(state.scriptPath, "TEXT\\Test.txt") << c.name;
         // The running script goes on: its message comes round again.
