@@ -5,6 +5,8 @@
 #include "scenario/bmp_menu.h"
 #include "scenario/prompt.h"
 #include "screens/backlog.h"
+#include "screens/option_screen.h"
+#include "screens/save_load.h"
 
 #include <functional>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "core/graphics.h"
 #include "app/graphics_init.h"
 #include "core/input.h"
+#include "scenario/adventure_keys.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
 #include "app/screen_mode_switch.h"

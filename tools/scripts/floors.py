@@ -42,6 +42,8 @@ FILE_MOVES["tests/app/text_test.cpp"] = "tests/platform/text/text_test.cpp"
 FILE_MOVES["tests/platform/image_test.cpp"] = "tests/platform/image/image_test.cpp"
 FILE_MOVES["tests/platform/image_writers.h"] = "tests/platform/image/image_writers.h"
 FILE_MOVES["tests/platform/sysinfo_test.cpp"] = "tests/platform/sysinfo/sysinfo_test.cpp"
+# Writes that survive a kill: the save slots and the settings, which the save files write.
+FILE_MOVES["tests/app/atomic_write_test.cpp"] = "tests/screens/atomic_write_test.cpp"
 FILE_MOVES["tests/bench/weather_test.cpp"] = "tests/scenario/weather_test.cpp"
 FILE_MOVES["tests/drawing/weather_draw_test.cpp"] = "tests/scenario/weather_draw_test.cpp"
 # One adventure frame of a model: its update runs through the camera placement.
@@ -241,8 +243,20 @@ def rewrite_text(path, text, table, test_table, headers, path_re):
                 seen_includes.add(key)
                 out.append(new_line + ("\r\n" if line.endswith("\r\n") else eol))
             continue
-        out.append(path_re.sub(lambda mm: table[mm.group(1)], line))
+        line = path_re.sub(lambda mm: table[mm.group(1)], line)
+        if in_tests and os.path.basename(path) == "CMakeLists.txt":
+            line = RELATIVE.sub(lambda mm: relative_moved(mm.group(1), here, table), line)
+        out.append(line)
     return "".join(out)
+
+
+# A sibling test folder's file named from a test CMakeLists ("../gfx/gl_fixture.cpp").
+RELATIVE = re.compile(r"(?<![\w./-])(\.\./[\w./-]+)")
+
+
+def relative_moved(rel, here, table):
+    new = table.get(os.path.normpath(os.path.join(here, rel)))
+    return os.path.relpath(new, here) if new else rel
 
 
 def resolve_include(inc, here, in_tests, table, test_table, headers):
