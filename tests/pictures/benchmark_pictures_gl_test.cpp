@@ -163,9 +163,11 @@ protected:
         g_LightSetIndex = LightSetIndex(static_cast<i32>(s.lighting), static_cast<i32>(s.timeOfDay));
         if (UsesDayLightOverlay(g_LightSetIndex))
             LoadSprite(&dayLight_, "CHIP\\Light2.tga");
-        ASSERT_EQ(LoadModelFile(StageFileName(true, static_cast<i32>(s.timeOfDay)), &stage_), 1);
+        ModelShading shading;  // the self-shadow light and bias the model files carry
+        ASSERT_EQ(LoadModelFile(StageFileName(true, static_cast<i32>(s.timeOfDay)), &stage_, &shading), 1);
         const std::string dancer = std::string("MDT\\Demo\\") + DancerFileName(static_cast<i32>(s.costume));
-        ASSERT_EQ(LoadModelFile(dancer.c_str(), &dancer_), 1);
+        ASSERT_EQ(LoadModelFile(dancer.c_str(), &dancer_, &shading), 1);
+        ApplyModelShading(shading);
         ASSERT_NE(stage_, nullptr);
         ASSERT_NE(dancer_, nullptr);
         BuildCameraList(dancer_);

@@ -116,10 +116,12 @@ protected:
 };
 
 TEST_F(DancerGlTest, FirstCameraSeesHerFaceInSkinColourBeforeTheSky) {
+    ModelShading shading;  // the self-shadow light and bias the model files carry
     InGameFolder([&] {
-        LoadModelFile("MDT\\bg\\bg_01.MDT", &stage);
-        LoadModelFile("MDT\\Demo\\Demo.MDT", &dancer);
+        LoadModelFile("MDT\\bg\\bg_01.MDT", &stage, &shading);
+        LoadModelFile("MDT\\Demo\\Demo.MDT", &dancer, &shading);
     });
+    ApplyModelShading(shading);
     ASSERT_TRUE(stage && dancer);
     g_LightSetIndex = 0;
     AddChildFrame(dancer->rootFrame, stage->rootFrame);
