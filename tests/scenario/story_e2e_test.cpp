@@ -247,12 +247,14 @@ protected:
         });
     }
 
-    // The two choice plates of the first choice (rows at y 180 and 240).
+    // The two choice plates of the first choice (rows at y 180 and 240). The plates and their
+    // text fade in together over half a second: the shot waits for the text, not only the plates.
     Screenshot WaitForChoice(const std::string& name)
     {
         const Screenshot shot = WaitFor(name, 8, [&](const Screenshot& s) {
             return CountIn(s, g_, 180, 182, 620, 226, PlateBlue) > 4000 &&
-                   CountIn(s, g_, 180, 242, 620, 286, PlateBlue) > 4000;
+                   CountIn(s, g_, 180, 242, 620, 286, PlateBlue) > 4000 &&
+                   CountIn(s, g_, 195, 190, 300, 220, White) > 50;
         });
         EXPECT_GT(CountIn(shot, g_, 180, 182, 620, 226, PlateBlue), 4000u) << "the first choice plate";
         EXPECT_GT(CountIn(shot, g_, 180, 242, 620, 286, PlateBlue), 4000u) << "the second choice plate";
