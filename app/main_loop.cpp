@@ -2,20 +2,22 @@
 
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/input.h"
-#include "app/screen_mode.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/input.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
 #include "bench/loop_mode.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/adventure_window.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
+#include "scenario/adventure_keys.h"
+#include "scenario/bmp_menu.h"
 
 ScenarioState g_ScenarioState;
 
@@ -23,19 +25,12 @@ namespace {
 
 void RestartAtTitle(ScenarioState& state)
 {
-    std::memset(&g_GameState, 0, sizeof g_GameState);
+    ClearGameState();
     std::strcpy(g_GameState.scenarioFile, "TEXT\\Title.txt");
     g_GameState.cameraSpeed = 1.0f;
-    for (int o = 0; o < SCENARIO_OBJECTS; ++o) {
-        for (int k = 0; k < TRACK_KEYS; ++k) {
-            g_GameState.motionTrack[o][k] = {-1.0f, -1.0f};
-            g_GameState.faceTrack[o][k] = {-1.0f, -1.0f};
-            g_GameState.positionTrack[o][k] = {0.0f, 0.0f, 0.0f, -1.0f};
-            g_GameState.rotationTrack[o][k] = {0.0f, -1.0f};
-        }
-    }
-    for (FadeKey& key : g_GameState.fadeSchedule)
-        key.time = -1.0f;
+    // Every cue track empty, the eye modes and the sound schedule too: zeroed keys would be
+    // keys at time 0 that fill the tables and hold eye mode 0.
+    ClearCueTracks(g_GameState, true);
     for (BacklogEntry& entry : state.backlog)
         entry.text[0] = 0;
     state.advanceRequest = 1;

@@ -5,22 +5,19 @@
 #include <cstring>
 
 #include "app/graphics_init.h"
-#include "app/input.h"
+#include "core/input.h"
 #include "app/main_loop.h"
 #include "app/questionnaire.h"
-#include "app/files.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "sound/sound_device.h"
 
 using namespace plat;
-
-HWND g_MainWindow = nullptr;
-HWND g_FrameDialog = nullptr;
 
 // "Aldervale ベンチマーク「AldervaleFennrun」" and the frame caption with the version.
 const char* const kProgramTitle =

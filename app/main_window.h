@@ -1,13 +1,7 @@
 // The main window, its frame dialog and their procedures.
 #pragma once
+#include "core/main_window_handle.h"
 #include "platform/win/win_types.h"
-
-// The device window: every 2D position is scaled to its client area, and keys and buttons
-// act only while it has the keyboard focus.
-extern plat::HWND g_MainWindow;
-// The frame (window or full screen) that hosts the main window; null before the first
-// screen-mode switch and during a switch.
-extern plat::HWND g_FrameDialog;
 
 constexpr plat::UINT MSG_INIT_GRAPHICS = plat::WM_USER + 500;
 

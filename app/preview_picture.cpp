@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/byte_reader.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "platform/byte_reader.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/win/dialog.h"
 
 namespace {

@@ -2,16 +2,21 @@
 // message pump that ends every frame.
 #include "app/screen_mode_switch.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/device_state.h"
 #include "platform/win/window.h"
 #include "render/effects.h"
+#include "render/frame_ops.h"
 #include "render/render_targets.h"
 
 using namespace plat;
+
+// Every frame of the program ends through these (set before main runs, so any code that can
+// present has them).
+[[maybe_unused]] static const bool kFrameEndHooksSet = (g_FrameEndHooks = {PumpAndPace, SwitchScreenMode}, true);
 
 namespace {
 
@@ -83,16 +88,5 @@ int PumpAndPace()
         SwitchScreenMode(SCREEN_MODE_WINDOW);
         ShowWindow(g_FrameDialog, SW_SHOWMINIMIZED);
     }
-    MSG msg;
-    while (PeekMessage(&msg, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Left for the program's own loop, which ends on it.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return -1;
-        }
-        DispatchMessage(&msg);
-        if (msg.message == WM_DESTROY)
-            return -1;
-    }
-    return 0;
+    return PumpWindowMessages();
 }

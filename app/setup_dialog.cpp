@@ -5,12 +5,13 @@
 #include <strings.h>
 
 #include "app/graphics_init.h"
-#include "app/pending_shading.h"
+#include "shading/draw_lists.h"
+#include "shading/shading_params.h"
 #include "app/preview_picture.h"
 #include "app/resources/dialog_ids.h"
-#include "app/screen_mode.h"
-#include "app/settings.h"
-#include "app/sjis_literal.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
+#include "core/sjis_literal.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
 #include "platform/win/window.h"
@@ -19,13 +20,7 @@ using namespace plat;
 
 HWND g_SetupDialog = nullptr;
 i32 g_SetupState = SETUP_IDLE;
-u32 g_UseDefaultMusic = 1;
-u32 g_UseDefaultStage = 1;
-char g_UserMusicPath[USER_PATH_SIZE];
-char g_UserStagePath[USER_PATH_SIZE];
 Picture* g_PreviewPictures[PREVIEW_PICTURES];
-i32 g_SoftFilterOn = 0;
-i32 g_DepthOfFieldOn = 0;
 
 namespace {
 

@@ -8,7 +8,6 @@ struct Picture;
 
 constexpr plat::UINT MSG_UPDATE_PREVIEW = plat::WM_USER + 550;
 constexpr int PREVIEW_PICTURES = 20;
-constexpr int USER_PATH_SIZE = 260;
 
 // g_SetupState values.
 constexpr i32 SETUP_REBUILD = -1;
@@ -18,14 +17,7 @@ constexpr i32 SETUP_CANCEL = 2;
 
 extern plat::HWND g_SetupDialog;
 extern i32 g_SetupState;
-extern u32 g_UseDefaultMusic;
-extern u32 g_UseDefaultStage;
-extern char g_UserMusicPath[USER_PATH_SIZE];
-extern char g_UserStagePath[USER_PATH_SIZE];
 extern Picture* g_PreviewPictures[PREVIEW_PICTURES];
-// Effect switches the dialog reads back (the shading reads them).
-extern i32 g_SoftFilterOn;
-extern i32 g_DepthOfFieldOn;
 
 plat::INT_PTR SetupDlgProc(plat::HWND dialog, plat::UINT message, plat::WPARAM wParam, plat::LPARAM lParam);
 // 1 with the chosen path (Shift-JIS) in path (at least USER_PATH_SIZE bytes), 0 when cancelled.

@@ -1,6 +1,6 @@
 #include "bench/bench_draw.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "shading/glow.h"
 #include "shading/screen_quad.h"
 #include "shading/soft_filter.h"

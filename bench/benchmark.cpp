@@ -1,4 +1,4 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "bench/benchmark.h"
 
 #include <algorithm>
@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/main_window.h"
-#include "app/setup_dialog.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/main_window_handle.h"
+#include "core/settings.h"
+#include "shading/shading_params.h"
 #include "bench/bench_draw.h"
 #include "bench/demo_scene.h"
 #include "bench/bench_timeline.h"
@@ -37,7 +37,6 @@
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/model_steps.h"
-#include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
 
@@ -151,13 +150,15 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
 
     const char* stagePath = StageFileName(g_UseDefaultStage != 0, static_cast<i32>(g_SystemBlock.timeOfDay));
     // The result only says the file was read: the model is what tells a stage was made.
-    LoadModelFile(stagePath, &run.stage);
+    ModelShading shading;
+    LoadModelFile(stagePath, &run.stage, &shading);
     if (run.stage && !g_UseDefaultStage)
         ReplaceStagePicture(g_UserStagePath);
 
     char dancerPath[64];
     std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(static_cast<i32>(g_SystemBlock.costume)));
-    LoadModelFile(dancerPath, &run.dancer);
+    LoadModelFile(dancerPath, &run.dancer, &shading);
+    ApplyModelShading(shading);
     if (!run.dancer) {
         ReleaseRun(state, run);
         StopLoadingScreen();

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/object.h"
-#include "app/settings.h"
-#include "app/setup_dialog.h"
+#include "core/object.h"
+#include "core/settings.h"
+#include "shading/shading_params.h"
 #include "shading/glow.h"
 #include "shading/screen_quad.h"
 #include "shading/soft_filter.h"
@@ -12,7 +12,7 @@
 #include "render/device_states.h"
 #include "render/layout.h"
 #include "render/sprite.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"

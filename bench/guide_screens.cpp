@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "bench/bench_draw.h"
 #include "bench/fps_counter.h"
 #include "platform/gfx/d3d_constants.h"

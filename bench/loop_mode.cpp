@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "bench/benchmark.h"
 
 i32 DrawDifferent(RandomSource random, i32 modulus, i32 current)

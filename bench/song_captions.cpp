@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "scene/model.h"
 
 namespace {

@@ -1,5 +1,7 @@
 # aldervale_suite(NAME LABEL SOURCES... [LIBS libs...])
-# One GoogleTest executable registered with CTest under a label (unit, gl or e2e).
+# One GoogleTest executable registered with CTest under a label (unit, gl or e2e). LIBS names
+# the floors the suite tests (core, render, sound, scene, shading, adventure, app, or only
+# platform): a suite links what it uses, not the whole engine.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -9,7 +11,7 @@ function(aldervale_suite name label)
     return()
   endif()
   add_executable(${name} ${S_SOURCES})
-  target_link_libraries(${name} PRIVATE engine GTest::gtest GTest::gtest_main ${S_LIBS})
+  target_link_libraries(${name} PRIVATE ${S_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set(_timeout 300)
   set(_lock)

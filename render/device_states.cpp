@@ -1,6 +1,6 @@
 #include "render/device_states.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/gfx/d3d_constants.h"
 
 u32 GetDeviceRenderState(u32 state)

@@ -1,8 +1,8 @@
 #include "render/effects.h"
 
-#include "app/files.h"
-#include "app/graphics.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/graphics.h"
+#include "core/memory.h"
 #include "platform/fx/effect.h"
 
 plat::Effect* g_ToonEffect = nullptr;

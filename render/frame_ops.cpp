@@ -1,10 +1,12 @@
 #include "render/frame_ops.h"
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
+#include "core/graphics.h"
+#include "core/main_window_handle.h"
+#include "core/screen_mode.h"
 
 i32 g_InScene = 0;
 std::recursive_mutex g_FrameMutex;
+constinit FrameEndHooks g_FrameEndHooks = {nullptr, nullptr};
 
 namespace {
 
@@ -13,6 +15,9 @@ HRESULT PresentDevice()
     FrameGuard guard(g_FrameMutex);
     return g_Device ? g_Device->Present(nullptr, nullptr, nullptr, nullptr) : D3DERR_INVALIDCALL;
 }
+
+int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : PumpWindowMessages(); }
+
 
 }  // namespace
 
@@ -55,18 +60,23 @@ int IsInScene()
     return g_InScene;
 }
 
+int ApplyScreenMode(int mode)
+{
+    return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1;
+}
+
 int PresentFrame()
 {
-    if (PumpAndPace() < 0)
+    if (PumpMessages() < 0)
         return -1;
     if (g_ScreenMode < 0)
         return -1;
     if (g_AppliedScreenMode != g_ScreenMode) {
-        SwitchScreenMode(g_ScreenMode);
+        ApplyScreenMode(g_ScreenMode);
         return 0;
     }
     // A lost device shows itself only as a failed present; a second failure resets it.
-    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && SwitchScreenMode(g_ScreenMode) != 0)
+    if (FAILED(PresentDevice()) && FAILED(PresentDevice()) && ApplyScreenMode(g_ScreenMode) != 0)
         return -1;
     return 0;
 }

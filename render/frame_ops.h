@@ -31,6 +31,20 @@ int BeginSceneOnce();
 int EndSceneOnce();
 int IsInScene();
 
+// How a frame ends in the shell, which sets these at start-up: pumpMessages dispatches the
+// window messages (negative when the program is to end), switchScreenMode applies or resets
+// a screen mode (0 on success). Unset, a frame pumps the messages itself and a mode switch
+// fails.
+struct FrameEndHooks {
+    int (*pumpMessages)();
+    int (*switchScreenMode)(int mode);
+};
+extern FrameEndHooks g_FrameEndHooks;
+
+// Switches or resets the device in a mode now, through the shell's hook: 0 on success, -1
+// without a hook.
+int ApplyScreenMode(int mode);
+
 // Pumps the messages, applies a pending screen-mode change (that frame is not presented),
 // presents, and recovers a device whose present fails twice by resetting it. 0 to go on,
 // -1 to end the caller's loop (a quit or restart request, a destroyed window, or a reset

@@ -1,6 +1,6 @@
 #include "render/layout.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 i32 LayoutToScreenX(u32 x);
 f32 LayoutToScreenXf(f32 x);
 f32 LayoutToScreenY(f32 y);
+// Short forms for drawing code that places many layout points.
+inline f32 X(f32 x) { return LayoutToScreenXf(x); }
+inline f32 Y(f32 y) { return LayoutToScreenY(y); }
 i32 ScaleY600(i32 y);
 // x of a 1280-wide design scaled to the back-buffer width (the benchmark's credits).
 f32 ScaleX1280(f32 x);

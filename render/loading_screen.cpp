@@ -3,8 +3,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"

@@ -1,7 +1,7 @@
 #include "render/render_targets.h"
 
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "render/effects.h"
 #include "render/surface_ops.h"
 

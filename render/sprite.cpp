@@ -5,9 +5,9 @@
 #include <string>
 #include <strings.h>
 
-#include "app/files.h"
-#include "app/graphics.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/graphics.h"
+#include "core/memory.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/texture_file.h"
 #include "render/surface_ops.h"

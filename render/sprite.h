@@ -5,8 +5,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
-#include "app/object_release.h"
+#include "core/object.h"
+#include "core/object_release.h"
 #include "platform/gfx/device.h"
 #include "platform/image/image.h"
 

@@ -1,7 +1,7 @@
 // Sprite draws: one pre-transformed, textured triangle fan per sprite.
 #include <cmath>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 

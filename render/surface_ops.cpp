@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "render/frame_ops.h"
 
 using plat::RECT;

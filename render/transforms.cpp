@@ -1,6 +1,6 @@
 #include "render/transforms.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/math/matrix.h"
 #include "render/layout.h"
 

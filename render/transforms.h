@@ -6,6 +6,7 @@
 // Indexed by the device's transform-state number: 2 view, 3 projection, 256 + n world n
 // (256 the mesh being drawn, 257 + i its bone i).
 constexpr int TRANSFORM_CACHE_SIZE = 1001;
+constexpr int TRANSFORM_VIEW = 2;  // D3DTS_VIEW
 extern D3DXMATRIX g_TransformCache[TRANSFORM_CACHE_SIZE];
 
 extern f32 g_FieldOfView;         // vertical, radians

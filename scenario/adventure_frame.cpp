@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/setup_dialog.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "platform/win/win_types.h"
+#include "shading/shading_params.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -14,24 +15,19 @@
 #include "shading/screen_filters.h"
 #include "shading/soft_filter.h"
 #include "scenario/scenario_state.h"
-#include "scenario/transitions.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/spring_bones.h"
-#include "shading/shading_params.h"
+#include "scenario/camera_place.h"
+#include "core/game_state.h"
 
 namespace {
-
-constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;  // the scripts' light angles were tuned with this
-
-f32 X(f32 v) { return LayoutToScreenXf(v); }
-f32 Y(f32 v) { return LayoutToScreenY(v); }
 
 void SetRenderState(u32 state, u32 value)
 {

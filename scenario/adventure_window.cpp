@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/input.h"
-#include "app/navigation_tables.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/input.h"
+#include "scenario/navigation_tables.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"

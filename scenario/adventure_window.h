@@ -9,7 +9,7 @@ struct ScenarioState;
 constexpr i32 SYSTEM_BUTTONS = 6;     // 0 quick save, 1 save and load, 2 skip, 3 auto, 4 backlog, 5 menu
 constexpr i32 SYSTEM_MENU_ITEMS = 7;  // entry 7 of the menu tables is the panel
 
-// The button tables (app/navigation_tables.h) and the menu items' label cells.
+// The button tables (scenario/navigation_tables.h) and the menu items' label cells.
 extern const plat::RECT g_SystemMenuLabelRects[SYSTEM_MENU_ITEMS];
 // The system button the mouse was over in the last frame, -1 for none.
 extern i32 g_HoverSystemButton;

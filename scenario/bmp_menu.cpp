@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_state.h"
+#include "render/cursor_navigation.h"
+#include "platform/win/win_types.h"
 
 namespace {
 
@@ -70,4 +72,18 @@ void StopAtBmpMenu(ScenarioState& state)
             state.glyphs[g]->posX = GLYPH_OFF_SCREEN;
     if (state.windowSprite)
         state.windowSprite->alpha = 0.0f;
+}
+
+void NavigateBmpMenu(ScenarioState& state, u32* latch)
+{
+    plat::RECT rects[BMP_MENU_ITEMS];
+    int count = 0;
+    for (const BmpMenuItem& item : g_GameState.bmpHoverItems) {
+        if (item.image < 0 || item.image >= BMP_IMAGE_SLOTS || !state.bmpImages[item.image])
+            continue;
+        const i32 x = static_cast<i32>(item.x), y = static_cast<i32>(item.y);
+        rects[count++] = {x, y, static_cast<i32>(static_cast<f32>(x) + item.width),
+                          static_cast<i32>(static_cast<f32>(y) + item.height)};
+    }
+    NavigateButtons(latch, rects, count, state.mouseX, state.mouseY);
 }

@@ -2,9 +2,9 @@
 // prompt. Items outside 0 to 31 are ignored.
 #include <iterator>
 
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "scenario/bmp_menu.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
-#include "app/object_release.h"  // ReleaseChipNode, ReleaseChipAnimation
+#include "core/object.h"
+#include "core/object_release.h"
 #include "platform/math/types.h"
 
 struct SpriteObject;
@@ -96,6 +96,11 @@ struct ChipAnimationObject {
     i32 loopCounter;
     ChipClip clips[CHIP_MAX_CLIPS];  // clips beyond the file's count stay zero
 };
+
+// Releases of the two CHP types; ReleaseObject reaches them through the registrars in
+// chip_file.cpp, which makes them.
+u32 ReleaseChipNode(ChipNodeObject* node);
+u32 ReleaseChipAnimation(ChipAnimationObject* animation);
 static_assert(offsetof(ChipAnimationObject, header) == 0);
 
 // 1 and the animation in *out, or 0 and null when the file cannot be read or is damaged.

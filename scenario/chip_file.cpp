@@ -5,14 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "app/byte_reader.h"
-#include "app/files.h"
-#include "app/memory.h"
+#include "platform/byte_reader.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/math/matrix.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
 #include "scenario/sjis.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjChpNodeRelease = RegisterObjectRelease(OBJ_CHP_NODE, ReleaseAsZero<ChipNodeObject, ReleaseChipNode>);
+[[maybe_unused]] static const bool kObjChpAnimationRelease = RegisterObjectRelease(OBJ_CHP_ANIMATION, ReleaseAsZero<ChipAnimationObject, ReleaseChipAnimation>);
 
 namespace {
 

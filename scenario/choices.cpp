@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/layout.h"
 #include "render/sprite.h"

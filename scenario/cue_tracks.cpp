@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/settings.h"
 #include "platform/math/vector.h"
 #include "scenario/scenario_state.h"
 #include "scenario/statement_parse.h"
@@ -16,10 +16,9 @@
 #include "scene/model.h"
 #include "scene/morph.h"
 #include "sound/sound_object.h"
+#include "core/game_state.h"
 
 namespace {
-
-constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;
 
 // The model codes of the speakers: the five main characters' frame-name codes, then the
 // numbered extras.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
 #include "platform/gfx/device.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
 #include "scenario/media_statements.h"

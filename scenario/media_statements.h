@@ -1,5 +1,6 @@
-// The sound, picture and 2D animation statements. The interpreter parses them
-// (scenario/statements.cpp) and calls these with the values read; slots are 0 to 9.
+// The sound, picture and 2D animation statements, made in scenario/media.cpp. The keyword
+// table (scenario/statements.cpp) names them, their parsers (scenario/statement_dispatch.cpp)
+// call these with the values read; slots are 0 to 9.
 #pragma once
 #include "platform/types.h"
 

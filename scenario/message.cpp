@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/settings.h"
 #include "render/frame_ops.h"
 #include "render/device_states.h"
 #include "render/sprite.h"
@@ -111,14 +111,9 @@ i32 ShowNextMessage(ScenarioState& state)
     return state.scriptPos;
 }
 
-void DrawMessageText(ScenarioState& state)
+void UpdateMessageText(ScenarioState& state)
 {
-    if (g_GameState.bmpMenuMode != 0 || state.menuOff == 1)
-        return;
     FadeButtonBar(state);
-    EnableAlphaBlending();
-    BeginSceneOnce();
-
     f32 dt = GetFrameDelta();
     const SystemBlock& settings = g_SystemBlock;
     state.revealProgress =
@@ -144,7 +139,7 @@ void DrawMessageText(ScenarioState& state)
         }
     }
 
-    // Each glyph weighs w / 5 + 1 of the reveal, w being the [spd] weight it was laid out with.
+    // The text is whole once the reveal has passed every glyph up to the text's end.
     f32 sum = 0.0f;
     for (int g = 0; g < MESSAGE_GLYPHS; ++g) {
         SpriteObject* glyph = state.glyphs[g];
@@ -152,6 +147,27 @@ void DrawMessageText(ScenarioState& state)
             state.revealProgress = REVEAL_COMPLETE;
             break;
         }
+        sum += static_cast<f32>(state.glyphWeights[g]) / 5.0f + 1.0f;
+        if (sum > state.revealProgress)
+            break;
+    }
+    PollBgmFade(&state.fadeThread);
+}
+
+void DrawMessageText(ScenarioState& state)
+{
+    if (g_GameState.bmpMenuMode != 0 || state.menuOff == 1)
+        return;
+    UpdateMessageText(state);
+    EnableAlphaBlending();
+    BeginSceneOnce();
+
+    // Each glyph weighs w / 5 + 1 of the reveal, w being the [spd] weight it was laid out with.
+    f32 sum = 0.0f;
+    for (int g = 0; g < MESSAGE_GLYPHS; ++g) {
+        SpriteObject* glyph = state.glyphs[g];
+        if (!glyph || glyph->posX < 0.0f)
+            break;
         sum += static_cast<f32>(state.glyphWeights[g]) / 5.0f + 1.0f;
         if (sum > state.revealProgress)
             break;
@@ -163,5 +179,4 @@ void DrawMessageText(ScenarioState& state)
     }
 
     DrawChoices(state);
-    PollBgmFade(&state.fadeThread);
 }

@@ -17,5 +17,9 @@ i32 ShowNextMessage(ScenarioState& state);
 // Speaker index for a message name (its text after the last "＠" or "@"), or -1.
 int FindSpeaker(const char* name);
 
-// Once per story frame: reveal, skip and auto mode, the text with its shadow, the choices.
+// Once per story frame: the button bar's fade, the reveal, skip and auto mode (which may ask
+// to advance), and the music fade's poll.
+void UpdateMessageText(ScenarioState& state);
+// Once per story frame: UpdateMessageText, then the revealed text with its shadow and the
+// choices. Nothing while a picture menu shows or the window is hidden.
 void DrawMessageText(ScenarioState& state);

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
 #include "scenario/font.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statement_parse.h"
 

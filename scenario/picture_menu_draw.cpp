@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"

@@ -1,13 +1,13 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "scenario/prompt.h"
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/object.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/object.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/frame_ops.h"
 #include "render/device_states.h"
@@ -16,6 +16,7 @@
 #include "scenario/adventure_window.h"
 #include "scenario/scenario_state.h"
 #include "sound/sound_object.h"
+#include "render/cursor_navigation.h"
 
 void StartPromptMachine(PromptMachine& m)
 {
@@ -228,4 +229,10 @@ int ConfirmPrompt(ScenarioState& state, int kind)
     ReleaseSlot(darkening);
     SetDeviceRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);
     return answer;
+}
+
+void NavigateConfirmPrompt(ScenarioState& state, u32* latch)
+{
+    static constexpr plat::RECT rects[] = {{250, 280, 340, 310}, {460, 280, 550, 310}};
+    NavigateButtons(latch, rects, 2, state.mouseX, state.mouseY);
 }

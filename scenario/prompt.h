@@ -16,6 +16,8 @@ constexpr int PROMPT_NO = 1;
 
 // Answers 0 for yes and 1 for no. A yes to kind 0 or 1 sets g_ScreenMode to -2 or -1.
 int ConfirmPrompt(ScenarioState& state, int kind);
+// The arrow keys between the prompt's two buttons.
+void NavigateConfirmPrompt(ScenarioState& state, u32* latch);
 // The prompt's own loop over a snapshot and a darkening sprite (either may be null);
 // windowless 0 also draws the adventure window under the sheet.
 int RunConfirmLoop(ScenarioState& state, int kind, SpriteObject* snapshot, SpriteObject* darkening, int windowless);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/settings.h"
 #include "scenario/sjis.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/frame_clock.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -26,10 +26,9 @@
 #include "scene/model_steps.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
+#include "core/game_state.h"
 
 namespace {
-
-constexpr f32 DEGREES_TO_RADIANS = 3.1415f / 180.0f;
 
 // A name field of the GameState, which a save file may leave without its NUL: false (and
 // an empty name) unless it is terminated and not empty.
@@ -93,12 +92,14 @@ void RestoreObjects(ScenarioState& state)
         char file[GAME_NAME_SIZE];
         if (!ReadNameField(game.objectModelFile[o], file))
             continue;
-        LoadModelFile(file, &state.objects[o]);
+        ModelShading shading;
+        LoadModelFile(file, &state.objects[o], &shading);
         ModelObject* model = state.objects[o];
+        if (model && ReadNameField(game.objectMotionFile[o], file))
+            LoadMotionFile(file, model, &shading);
+        ApplyModelShading(shading);
         if (!model)
             continue;
-        if (ReadNameField(game.objectMotionFile[o], file))
-            LoadMotionFile(file, model);
         PlaceModelRoot(model, game.objectPos[o], game.objectRotY[o] * DEGREES_TO_RADIANS);
         SetObjectFace(state, o, game.objectFace[o]);
         SetModelMotion(model, game.objectMotion[o]);

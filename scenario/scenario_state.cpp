@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
 #include "scene/camera.h"
@@ -11,6 +11,7 @@
 #include "scene/model_steps.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
+#include "shading/shading_params.h"
 
 namespace {
 
@@ -71,8 +72,10 @@ int InitScenarioState(ScenarioState& state)
     LoadSprite(&state.rainSprite, "CHIP\\rain.tga");
     LoadSprite(&state.snowSprite, "CHIP\\snow.tga");
     // The weather draws the particle models itself.
-    LoadModelFile("CHIP\\p00.MDT", &state.particleModels[0]);
-    LoadModelFile("CHIP\\p01.MDT", &state.particleModels[1]);
+    ModelShading shading;
+    LoadModelFile("CHIP\\p00.MDT", &state.particleModels[0], &shading);
+    LoadModelFile("CHIP\\p01.MDT", &state.particleModels[1], &shading);
+    ApplyModelShading(shading);
     for (ModelObject* model : state.particleModels)
         if (model)
             HideModelRoot(model);

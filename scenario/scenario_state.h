@@ -2,9 +2,9 @@
 // with its run position, the backlog, the choice state and the per-frame input and request
 // flags. Never saved.
 #pragma once
-#include "app/object.h"
+#include "core/object.h"
 #include "platform/types.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 
 struct ModelObject;
 struct SpriteObject;

@@ -3,8 +3,8 @@
 // only the 124 that exist are read or written.
 #include <cstring>
 
-#include "app/settings.h"
-#include "scenario/game_state.h"
+#include "core/settings.h"
+#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "scenario/statement_context.h"

@@ -1,10 +1,10 @@
-#include "app/screen_mode.h"
+#include "core/screen_mode.h"
 #include "scenario/script_runner.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "render/sprite.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/message.h"

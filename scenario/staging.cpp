@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "platform/math/vector.h"
 #include "scenario/cue_tracks.h"
 #include "scenario/scenario_state.h"
@@ -69,10 +69,12 @@ ModelObject* LoadSlotModel(ScenarioState& state, int object, const char* name)
     ModelObject*& slot = state.objects[object];
     if (IsEmptyName(name))
         return nullptr;
-    LoadWithExtension(name, ".MDT", Game().objectModelFile[object], [&slot](const char* path) {
-        LoadModelFile(path, &slot);
+    ModelShading shading;
+    LoadWithExtension(name, ".MDT", Game().objectModelFile[object], [&slot, &shading](const char* path) {
+        LoadModelFile(path, &slot, &shading);
         return slot != nullptr;
     });
+    ApplyModelShading(shading);
     if (slot)
         PlaceModelRoot(slot, ORIGIN, 0.0f);
     return slot;
@@ -338,9 +340,11 @@ void LoadObjectMotion(ScenarioState& state, int object, const char* name)
     GameState& g = Game();
     SetGameName(g.objectMotionFile[object], "");
     ModelObject* model = state.objects[object];
+    ModelShading shading;
     if (model && !IsEmptyName(name))
         LoadWithExtension(name, ".MDA", g.objectMotionFile[object],
-                          [model](const char* path) { return LoadMotionFile(path, model) == 1; });
+                          [model, &shading](const char* path) { return LoadMotionFile(path, model, &shading) == 1; });
+    ApplyModelShading(shading);
     FinishObjectLoad(state, object, kept);
 }
 

@@ -1,6 +1,7 @@
-// The staging statements: camera, objects, cue keys, animation layers and the scene. The
-// interpreter parses them (scenario/statements.cpp) and calls these with the values read;
-// object numbers are 0 to 9, layers 0 to 9, times in seconds.
+// The staging statements, made in scenario/staging.cpp: camera, objects, cue keys, animation
+// layers and the scene. The keyword table (scenario/statements.cpp) names them, their
+// parsers (scenario/statement_dispatch.cpp) call these with the values read; object numbers
+// are 0 to 9, layers 0 to 9, times in seconds.
 #pragma once
 #include "platform/types.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/screen_mode.h"
-#include "app/settings.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
 #include "platform/time/clock.h"
@@ -12,7 +12,7 @@
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/choices.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"

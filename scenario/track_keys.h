@@ -1,7 +1,7 @@
 // Writing keys into the ten-key tracks and schedules of the GameState. Used keys stay first;
 // what counts as an empty key depends on the track (a negative time, or a negative value).
 #pragma once
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 
 enum class KeyInsertion {
     Sorted,  // before the first key that is later or empty; the tenth key is lost

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
@@ -28,8 +28,6 @@ const char* const g_WipeMaskNames[WIPE_MASKS] = {
 
 namespace {
 
-f32 X(f32 v) { return LayoutToScreenXf(v); }
-f32 Y(f32 v) { return LayoutToScreenY(v); }
 f32 IY(i32 v) { return static_cast<f32>(ScaleY600(v)); }
 
 // The fade and the slide frames draw their colour with a blank sprite of their own.
@@ -424,15 +422,4 @@ void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene)
     });
     ReleaseSlot(fill);
     ResetFrameClock();
-}
-
-void UpdateQuake(ScenarioState&)
-{
-    GameState& game = g_GameState;
-    const f32 amplitude = std::min(game.quakeTimer, 1.0f);
-    const f32 offset = (1.0f - std::cos(game.quakePhase)) * amplitude;
-    SetFramePosition(g_CameraFrame, g_CameraFrame, offset, 0.0f, 0.0f);
-    const f32 dt = GetFrameDelta();
-    game.quakeTimer -= dt;
-    game.quakePhase -= 30.0f * dt;
 }

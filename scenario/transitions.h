@@ -30,8 +30,6 @@ void RunWipe(ScenarioState& state, f32 rate, int mask, int keepWindow);
 // Three bands of the grabbed screen slide off sideways over the colour (liveScene 0) or
 // the live scene (1).
 void RunFade3(ScenarioState& state, f32 rate, u32 color, int liveScene);
-// Once per adventure frame while GameState.quakeTimer > 0, after the camera is placed.
-void UpdateQuake(ScenarioState& state);
 
 // ---- The frames every transition shares ----
 // A progress value running from its start toward end at perSecond (signed); heldFactor

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/layout.h"
@@ -12,7 +12,7 @@
 #include "scenario/scenario_state.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"

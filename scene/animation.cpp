@@ -1,13 +1,17 @@
 #include "scene/animation.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/frame.h"
 #include "scene/key_search.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjAnimTrackRelease = RegisterObjectRelease(OBJ_ANIM_TRACK, ReleaseAs<AnimTrackObject, ReleaseAnimationTrack>);
+[[maybe_unused]] static const bool kObjAnimSetRelease = RegisterObjectRelease(OBJ_ANIM_SET, ReleaseAs<AnimSetObject, ReleaseAnimationSet>);
 
 namespace {
 

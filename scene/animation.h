@@ -3,7 +3,7 @@
 // model file's motion units. Sampling writes the frame's local matrix and pose fields; the
 // caller runs the world update afterwards.
 #pragma once
-#include "app/object.h"
+#include "core/object.h"
 #include "platform/math/types.h"
 
 struct FrameObject;

@@ -33,7 +33,3 @@ void ClearCameraList();
 void BuildCameraList(ModelObject* model);
 // Depth first, the frame before its children: each camera frame while entries remain.
 void CollectCameraFrames(FrameObject* searchRoot, FrameObject* frame);
-// Places g_CameraFrame for the adventure frame: the script's camera position relative to
-// reference (g_SceneRoot when null), then camera 1 with its field of view, follow frame
-// and aim frame. The scenario state is not used.
-void ApplySceneCamera(ScenarioState* state, FrameObject* reference);

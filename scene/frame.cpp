@@ -4,12 +4,15 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "platform/math/matrix.h"
 #include "scene/frame_links.h"
 #include "scene/frame_pose.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjFrameRelease = RegisterObjectRelease(OBJ_FRAME, ReleaseAs<FrameObject, ReleaseFrame>);
 
 FrameObject* g_SceneRoot = nullptr;
 FrameObject* g_CameraFrame = nullptr;

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "platform/math/vector.h"
 #include "scene/frame_links.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjLightRelease = RegisterObjectRelease(OBJ_LIGHT, ReleaseAs<LightObject, ReleaseLight>);
 
 LightObject* g_LightTable[LIGHT_SLOTS];
 u32 g_LightSlotMask = 0;

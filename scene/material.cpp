@@ -1,7 +1,10 @@
 #include "scene/material.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMaterialRelease = RegisterObjectRelease(OBJ_MATERIAL, ReleaseAs<MaterialObject, ReleaseMaterial>);
 
 namespace {
 

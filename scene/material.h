@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
+#include "core/object.h"
 #include "platform/gfx/d3d_types.h"
 
 struct SpriteObject;

@@ -3,13 +3,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "scene/animation.h"
 #include "scene/key_search.h"
 #include "scene/material.h"
 #include "scene/model.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMaterialTrackRelease = RegisterObjectRelease(OBJ_MATERIAL_TRACK, ReleaseAs<MaterialTrackObject, ReleaseMaterialTrack>);
+[[maybe_unused]] static const bool kObjMaterialAnimSetRelease = RegisterObjectRelease(OBJ_MATERIAL_ANIM_SET, ReleaseAs<MaterialAnimSetObject, ReleaseMaterialAnimSet>);
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
+#include "core/object.h"
 
 struct MaterialObject;
 struct ModelObject;

@@ -4,7 +4,8 @@
 #include "platform/gfx/device.h"
 #include "render/sprite.h"
 #include "scene/material.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 
 namespace {
 

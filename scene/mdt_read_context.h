@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/byte_reader.h"
+#include "platform/byte_reader.h"
 #include "scene/mdt_model.h"
 
 struct MdtReadContext {

@@ -1,7 +1,7 @@
 #include "scene/mesh.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
 

@@ -1,11 +1,15 @@
 // Creating a mesh: its device vertex and index buffers and the system copy.
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "platform/gfx/device.h"
 #include "scene/mesh.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMeshRelease = RegisterObjectRelease(OBJ_MESH, ReleaseAs<MeshObject, ReleaseMesh>);
 
 namespace {
 

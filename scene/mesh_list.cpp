@@ -1,10 +1,13 @@
 #include "scene/mesh_list.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "scene/frame_links.h"
 #include "scene/mesh.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMeshListRelease = RegisterObjectRelease(OBJ_MESH_LIST, ReleaseAs<MeshListObject, ReleaseMeshList>);
 
 namespace {
 constexpr i32 ITEM_STEP = 8;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
+#include "core/object.h"
 
 struct MeshObject;
 

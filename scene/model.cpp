@@ -1,7 +1,7 @@
 #include "scene/model.h"
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "scene/frame.h"
 #include "scene/morph.h"
 

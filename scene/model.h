@@ -5,8 +5,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
-#include "app/object_release.h"  // ReleaseModel: releases everything the model holds
+#include "core/object.h"
+#include "scene/scene_release.h"
 #include "scene/motion_table.h"
 
 struct AnimSetObject;

@@ -4,14 +4,17 @@
 
 #include <string>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_lookup.h"
 #include "scene/spring_bones.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjModelRelease = RegisterObjectRelease(OBJ_MODEL, ReleaseAsZero<ModelObject, ReleaseModel>);
 
 namespace {
 
@@ -139,7 +142,7 @@ AnimSetObject* BuildAnimSet(const MdtAnimSet& section, FrameObject* root, bool n
     return set;
 }
 
-ModelObject* BuildModel(const MdtFile& file, const char* folder)
+ModelObject* BuildModel(const MdtFile& file, const char* folder, ModelShading* shading)
 {
     auto* model = MemAllocRecord<ModelObject>();
     if (!model)
@@ -161,7 +164,7 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
         ReleaseModel(model);
         return nullptr;
     }
-    ApplyTrailer(model, file.trailer, file.version);
+    ApplyTrailer(model, file.trailer, file.version, shading);
     ResolveIkTargets(model->rootFrame, model->rootFrame);
     ResolveBoneFrames(model->rootFrame, model->rootFrame);
 
@@ -174,7 +177,7 @@ ModelObject* BuildModel(const MdtFile& file, const char* folder)
     return model;
 }
 
-void ApplyMotionFile(const MdtFile& file, ModelObject* model)
+void ApplyMotionFile(const MdtFile& file, ModelObject* model, ModelShading* shading)
 {
     AnimSetObject* fresh = BuildAnimSet(file.motion, model->rootFrame, true);
     AnimSetObject* set = model->motionSet;
@@ -201,5 +204,5 @@ void ApplyMotionFile(const MdtFile& file, ModelObject* model)
         set->length = fresh->length;
         ReleaseObject(fresh);
     }
-    ApplyTrailer(model, file.trailer, file.version);
+    ApplyTrailer(model, file.trailer, file.version, shading);
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "platform/text/cp932.h"
 #include "scene/mdt_reader.h"
 #include "scene/model.h"
@@ -56,36 +56,36 @@ i32 CheckMagic(const u8* image, u32 size, bool motionFile)
 
 }  // namespace
 
-i32 LoadModelFile(const char* path, ModelObject** out)
+i32 LoadModelFile(const char* path, ModelObject** out, ModelShading* shading)
 {
     *out = nullptr;
-    return LoadImage(path, [out](const u8* data, u32 size, const std::string& folder) {
-        *out = ParseModelImage(data, size, folder.c_str());
+    return LoadImage(path, [out, shading](const u8* data, u32 size, const std::string& folder) {
+        *out = ParseModelImage(data, size, folder.c_str(), shading);
     });
 }
 
-i32 LoadMotionFile(const char* path, ModelObject* model)
+i32 LoadMotionFile(const char* path, ModelObject* model, ModelShading* shading)
 {
     i32 applied = 0;
-    LoadImage(path, [model, &applied](const u8* data, u32 size, const std::string&) {
-        applied = ParseMotionImage(data, size, model);
+    LoadImage(path, [model, shading, &applied](const u8* data, u32 size, const std::string&) {
+        applied = ParseMotionImage(data, size, model, shading);
     });
     return applied;
 }
 
-ModelObject* ParseModelImage(const u8* image, u32 size, const char* folder)
+ModelObject* ParseModelImage(const u8* image, u32 size, const char* folder, ModelShading* shading)
 {
     MdtFile file;
     if (CheckMagic(image, size, false) < 0 || !ReadMdtFile(image, size, &file))
         return nullptr;
-    return BuildModel(file, folder);
+    return BuildModel(file, folder, shading);
 }
 
-i32 ParseMotionImage(const u8* image, u32 size, ModelObject* model)
+i32 ParseMotionImage(const u8* image, u32 size, ModelObject* model, ModelShading* shading)
 {
     MdtFile file;
     if (!model || CheckMagic(image, size, true) < 0 || !ReadMdtFile(image, size, &file))
         return 0;
-    ApplyMotionFile(file, model);
+    ApplyMotionFile(file, model, shading);
     return 1;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "scene/light.h"

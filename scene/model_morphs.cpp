@@ -1,8 +1,8 @@
 // The morph section of a model file: morph sets on the model's meshes and the pose presets.
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/model_build.h"

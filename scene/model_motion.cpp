@@ -2,7 +2,7 @@
 // cross-fades, animation layers, pose cues, morphs and material tracks.
 #include <cmath>
 
-#include "app/random.h"
+#include "core/random.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
 #include "scene/frame.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "render/transforms.h"
 #include "scene/model.h"
 #include "scene/model_build.h"
+#include "scene/model_load.h"
 #include "scene/morph.h"
-#include "shading/shading_params.h"
 
 namespace {
 
@@ -91,18 +91,21 @@ void SetCaptions(ModelObject* model, const std::vector<MdtCaption>& captions)
 
 }  // namespace
 
-void ApplyTrailer(ModelObject* model, const MdtTrailer& t, i32 version)
+void ApplyTrailer(ModelObject* model, const MdtTrailer& t, i32 version, ModelShading* shading)
 {
-    if (version >= MDT_V_SHADOW_VALUES && t.shadowFov > 0.0f) {
-        g_ShadowLightFov = t.shadowFov;
-        g_ShadowLightNear = t.shadowNear;
-        g_ShadowLightFar = t.shadowFar;
-        g_ShadowBias = t.shadowBias;
+    if (shading && version >= MDT_V_SHADOW_VALUES && t.shadowFov > 0.0f) {
+        shading->hasShadow = true;
+        shading->shadowFov = t.shadowFov;
+        shading->shadowNear = t.shadowNear;
+        shading->shadowFar = t.shadowFar;
+        shading->shadowBias = t.shadowBias;
     }
     for (size_t i = 0; i < t.motions.size() && i < MOTION_TABLE_SIZE; ++i)
         CopyMotion(&model->motions[i], t.motions[i], version);
-    if (version >= MDT_V_HDR_POWER)
-        g_HdrPower = t.hdrPower;
+    if (shading && version >= MDT_V_HDR_POWER) {
+        shading->hasHdrPower = true;
+        shading->hdrPower = t.hdrPower;
+    }
     if (t.hasFieldOfView)
         g_FieldOfView = t.fieldOfView > MIN_FIELD_OF_VIEW ? t.fieldOfView : FALLBACK_FIELD_OF_VIEW;
     if (version < MDT_V_PRESETS)

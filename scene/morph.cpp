@@ -6,13 +6,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/memory.h"
-#include "app/object_release.h"
-#include "app/random.h"
+#include "core/memory.h"
+#include "scene/scene_release.h"
+#include "core/random.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/scene_array.h"
+
+// ReleaseObject reaches the release of what this file makes through these.
+[[maybe_unused]] static const bool kObjMorphSetRelease = RegisterObjectRelease(OBJ_MORPH_SET, ReleaseAs<MorphSetObject, ReleaseMorphSet>);
+[[maybe_unused]] static const bool kObjMorphControllerRelease = RegisterObjectRelease(OBJ_MORPH_CONTROLLER, ReleaseAs<MorphControllerObject, ReleaseMorphController>);
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
+#include "core/object.h"
 #include "scene/mdt_model.h"
 
 struct MeshObject;

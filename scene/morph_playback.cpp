@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame_clock.h"
-#include "app/random.h"
+#include "core/frame_clock.h"
+#include "core/random.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
 #include "scene/frame.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/memory.h"
-#include "app/object.h"
+#include "core/memory.h"
+#include "core/object.h"
 
 // Reallocates *array to the next capacity, copying the old entries; the new entries are
 // zero. With a null array, *capacity is the wanted size. False, with nothing changed,

@@ -5,7 +5,8 @@
 #include "platform/math/matrix.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 
 i32 SetMeshBones(MeshObject* mesh, u32 boneCount, const u32* boneIds, const D3DXMATRIX* boneOffsets)
 {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/frame_clock.h"
-#include "app/memory.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"

@@ -3,7 +3,8 @@
 #include "platform/math/matrix.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 
 void UpdateViewFromCamera()
 {

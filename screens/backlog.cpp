@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/win/window.h"
@@ -409,4 +409,46 @@ void RunBacklogScreen(ScenarioState& state)
             break;
     }
     ResetFrameClock();
+}
+
+int PollBacklogKeys(ScenarioState& state, u32* latch, i32* scroll, int mode)
+{
+    int code = 0;
+    if (MainWindowHasFocus()) {
+        if (AltKeyHeld() && KeyHeld(plat::VK_RETURN))
+            code = 1;
+        else if (KeyHeld(plat::VK_END))
+            code = 2;
+        else if (KeyHeld(plat::VK_HOME))
+            code = 3;
+    }
+    if (code == 0) {
+        *latch = 0;
+        return 0;
+    }
+    if (*latch != 0)
+        return 0;
+    auto hasText = [&](int entry) {
+        return entry >= 0 && entry < BACKLOG_ENTRIES && state.backlog[entry].text[0] != 0;
+    };
+    if (code == 1) {
+        ToggleScreenMode();
+    } else if (code == 3) {
+        *scroll = 0;
+    } else {
+        while (*scroll < 45) {
+            bool more = true;
+            if (mode == 0) {
+                for (int k = 1; k <= 5; ++k)
+                    more = more && hasText(*scroll + k);
+            } else if (mode == 1) {
+                more = hasText(*scroll + 1);
+            }
+            if (!more)
+                break;
+            ++*scroll;
+        }
+    }
+    *latch = 1;
+    return 0;
 }

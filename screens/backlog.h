@@ -5,6 +5,9 @@
 struct ScenarioState;
 
 void RunBacklogScreen(ScenarioState& state);
+// Alt+Enter, End and Home on the backlog. mode 0: five entries must follow the scroll
+// position; 1: one; other: no test.
+int PollBacklogKeys(ScenarioState& state, u32* latch, i32* scroll, int mode);
 
 // ---- The screen's scrolling and controls, one frame at a time ----
 enum BacklogHover : i32 {

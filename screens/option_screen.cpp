@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "platform/audio/audio.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
@@ -15,6 +15,7 @@
 #include "scenario/scenario_state.h"
 #include "screens/screen_common.h"
 #include "sound/sound_object.h"
+#include "render/cursor_navigation.h"
 
 namespace {
 
@@ -143,9 +144,6 @@ struct OptionScreen {
     i32 drags[16] = {};
     i32 hoverMemory[16] = {};
 };
-
-f32 X(f32 x) { return LayoutToScreenXf(x); }
-f32 Y(f32 y) { return LayoutToScreenY(y); }
 
 void UpdateReadingTab(ScenarioState& state, SpriteObject* sheet, OptionScreen& o, const WidgetInput& in)
 {
@@ -337,4 +335,36 @@ void RunShortcutScreen(ScenarioState& state, SpriteObject* capturedPicture)
         return false;
     });
     ReleaseSlot(sheet);
+}
+
+void NavigateOptionScreen(ScenarioState& state, u32* latch, int tab)
+{
+    static constexpr plat::RECT tab0[] = {{773, 197, 800, 317}, {773, 334, 800, 454}, {710, 5, 770, 20},
+                                    {270, 109, 656, 129}, {270, 163, 656, 183}, {270, 389, 656, 409},
+                                    {270, 426, 656, 446}, {390, 250, 420, 280}, {490, 250, 520, 280},
+                                    {390, 286, 420, 316}, {490, 286, 520, 316}, {390, 525, 420, 555},
+                                    {490, 525, 520, 555}};
+    static constexpr plat::RECT tab1[] = {{773, 60, 800, 180},  {773, 334, 800, 454}, {710, 5, 770, 20},
+                                    {270, 110, 656, 130}, {270, 150, 656, 170}, {270, 190, 656, 210},
+                                    {270, 320, 656, 340}, {270, 367, 656, 387}, {270, 417, 656, 437},
+                                    {270, 467, 656, 487}, {270, 520, 656, 540}, {148, 116, 178, 146},
+                                    {198, 116, 228, 146}, {148, 156, 178, 186}, {198, 156, 228, 186},
+                                    {148, 196, 178, 226}, {198, 196, 228, 226}, {172, 235, 202, 265},
+                                    {222, 235, 252, 265}};
+    static constexpr plat::RECT tab2[] = {{773, 60, 800, 180},  {773, 197, 800, 317}, {710, 5, 770, 20},
+                                    {390, 112, 420, 142}, {490, 112, 520, 142}, {390, 150, 420, 180},
+                                    {490, 150, 520, 180}, {263, 248, 336, 293}, {354, 248, 427, 293},
+                                    {445, 248, 518, 293}, {536, 248, 609, 293}, {627, 248, 700, 293}};
+    if (tab == 0)
+        NavigateButtons(latch, tab0, 13, state.mouseX, state.mouseY);
+    else if (tab == 1)
+        NavigateButtons(latch, tab1, 19, state.mouseX, state.mouseY);
+    else if (tab == 2)
+        NavigateButtons(latch, tab2, 12, state.mouseX, state.mouseY);
+}
+
+void NavigateShortcutScreen(ScenarioState& state, u32* latch)
+{
+    static constexpr plat::RECT rects[] = {{675, 536, 773, 581}};
+    NavigateButtons(latch, rects, 1, state.mouseX, state.mouseY);
 }

@@ -8,6 +8,9 @@ struct SpriteObject;
 
 void RunOptionScreen(ScenarioState& state, SpriteObject* capturedPicture);
 void RunShortcutScreen(ScenarioState& state, SpriteObject* capturedPicture);
+// The arrow keys between the widgets of a tab (0 to 2), and on the shortcut screen.
+void NavigateOptionScreen(ScenarioState& state, u32* latch, int tab);
+void NavigateShortcutScreen(ScenarioState& state, u32* latch);
 
 // The pointer and the buttons of this and the last frame, as the widgets see them.
 struct WidgetInput {

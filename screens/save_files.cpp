@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/files.h"
-#include "app/graphics.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/graphics.h"
+#include "core/memory.h"
+#include "core/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
 #include "scenario/font.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"

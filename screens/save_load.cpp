@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
@@ -17,6 +17,7 @@
 #include "scenario/transitions.h"
 #include "screens/save_files.h"
 #include "screens/screen_common.h"
+#include "render/cursor_navigation.h"
 
 namespace {
 
@@ -461,4 +462,16 @@ int OpenSaveLoadMenu(ScenarioState& state)
         state.windowSprite->alpha = 0.0f;
     RunFade(state, 30.0f, 0, 0, 0);
     return code;
+}
+
+void NavigateSaveLoadScreen(ScenarioState& state, u32* latch, int mode)
+{
+    static constexpr plat::RECT rects[] = {
+        {530, 70, 565, 120},   {575, 70, 610, 120},   {620, 70, 655, 120},   {665, 70, 700, 120},
+        {710, 70, 745, 120},   {35, 338, 410, 393},   {35, 403, 410, 458},   {35, 468, 410, 523},
+        {35, 533, 410, 588},   {415, 143, 790, 198},  {415, 208, 790, 263},  {415, 273, 790, 328},
+        {415, 338, 790, 393},  {415, 403, 790, 458},  {415, 468, 790, 523},  {415, 533, 790, 588},
+        {710, 10, 750, 20},    {540, 10, 580, 20},    {640, 10, 680, 20}};
+    // The script's load screen has no screen-switch buttons.
+    NavigateButtons(latch, rects, mode == 2 ? 17 : 19, state.mouseX, state.mouseY);
 }

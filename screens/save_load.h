@@ -25,6 +25,9 @@ int RunQuickLoadScreen(ScenarioState& state, SpriteObject* capturedFrame);
 int RunSaveLoadChain(ScenarioState& state, SpriteObject* capturedFrame, int code);
 // Captures the frame, fades out and runs the chain from the quick-load screen.
 int OpenSaveLoadMenu(ScenarioState& state);
+// The arrow keys between the slots and buttons; mode 2 (the script's load screen) has no
+// screen-switch buttons.
+void NavigateSaveLoadScreen(ScenarioState& state, u32* latch, int mode);
 
 // ---- Hit tests, in back-buffer pixels ----
 // The slot (0 to 10) whose frame holds the point strictly inside, the last one when frames

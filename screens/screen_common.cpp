@@ -1,7 +1,7 @@
 #include "screens/screen_common.h"
 
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/layout.h"

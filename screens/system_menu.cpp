@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/input.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/input.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
@@ -17,6 +17,7 @@
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
 #include "screens/screen_common.h"
+#include "scenario/adventure_keys.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "platform/win/window.h"
 #include "render/effects.h"

@@ -1,6 +1,6 @@
 #include "shading/highlight.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/render_targets.h"

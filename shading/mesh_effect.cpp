@@ -1,7 +1,7 @@
 #include "shading/mesh_effect.h"
 
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "render/render_targets.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/render_targets.h"
 #include "render/surface_ops.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "shading/screen_quad.h"
 #include "shading/shading_params.h"
 

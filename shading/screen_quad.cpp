@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 
 namespace {
 

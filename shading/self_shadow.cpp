@@ -1,6 +1,6 @@
 #include "shading/self_shadow.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"

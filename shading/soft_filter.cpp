@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/surface_ops.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "shading/screen_quad.h"
 
 using plat::Surface;

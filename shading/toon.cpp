@@ -1,6 +1,6 @@
 #include "shading/toon.h"
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "scene/material.h"

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "app/object_release.h"
+#include "core/object_release.h"
 #include "platform/time/clock.h"
 
 struct BgmFadeThread {

@@ -8,7 +8,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/audio/audio.h"
 #include "platform/dynlib/dynlib.h"
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "app/files.h"
-#include "app/memory.h"
+#include "core/files.h"
+#include "core/memory.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
 

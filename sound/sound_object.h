@@ -3,8 +3,8 @@
 #pragma once
 #include <cstddef>
 
-#include "app/object.h"
-#include "app/object_release.h"
+#include "core/object.h"
+#include "core/object_release.h"
 #include "platform/audio/audio.h"
 
 struct SoundObject {

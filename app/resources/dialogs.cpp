@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/resources/dialog_ids.h"
-#include "app/sjis_literal.h"
+#include "core/sjis_literal.h"
 
 using namespace plat;
 

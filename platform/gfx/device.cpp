@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/gfx/backend.h"
+#include "platform/gfx/device_call.h"
 #include "platform/gfx/fvf.h"
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/program.h"
@@ -158,10 +159,7 @@ Device::~Device()
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("Reset", {Arg(params)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("Reset", {Arg(params)});
     const D3DCAPS9& caps = c.shared->adapterCaps;
     if (HRESULT hr = CheckPresentParameters(params, caps.MaxTextureWidth, c.shared->maxSamples); FAILED(hr))
         return hr;
@@ -175,10 +173,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
 
 HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, void* destWindow, const void* dirtyRegion)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("Present", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("Present", {});
     if (sourceRect || destRect || destWindow || dirtyRegion || c.state.inScene)
         return D3DERR_INVALIDCALL;
     return c.shared->backend->Present(c.state, c.backBuffer->image());
@@ -186,10 +181,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, void* dest
 
 HRESULT Device::BeginScene()
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("BeginScene", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("BeginScene", {});
     if (c.state.inScene)
         return D3DERR_INVALIDCALL;
     c.state.inScene = true;
@@ -199,10 +191,7 @@ HRESULT Device::BeginScene()
 
 HRESULT Device::EndScene()
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("EndScene", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("EndScene", {});
     if (!c.state.inScene)
         return D3DERR_INVALIDCALL;
     c.state.inScene = false;
@@ -212,11 +201,7 @@ HRESULT Device::EndScene()
 
 HRESULT Device::Clear(u32 count, const D3DRECT* rects, u32 flags, D3DCOLOR color, f32 z, u32 stencil)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("Clear", {count, Arg(rects), flags, color, static_cast<u64>(z * 1000000.0f), stencil});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("Clear", {count, Arg(rects), flags, color, static_cast<u64>(z * 1000000.0f), stencil});
     DeviceState& s = c.state;
     if ((count == 0) != (rects == nullptr) || (flags & ~7u) || flags == 0)
         return D3DERR_INVALIDCALL;
@@ -255,10 +240,7 @@ HRESULT Device::SetDialogBoxMode(i32 enable)
 
 HRESULT Device::SetRenderState(u32 state, u32 value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetRenderState", {state, value}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetRenderState", {state, value});
     if (!IsRenderState(state))
         return D3DERR_INVALIDCALL;
     u32& slot = c.state.renderStates[state];
@@ -271,10 +253,7 @@ HRESULT Device::SetRenderState(u32 state, u32 value)
 
 HRESULT Device::GetRenderState(u32 state, u32* value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetRenderState", {state}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetRenderState", {state});
     if (!IsRenderState(state) || !value)
         return D3DERR_INVALIDCALL;
     *value = c.state.renderStates[state];
@@ -283,10 +262,7 @@ HRESULT Device::GetRenderState(u32 state, u32* value)
 
 HRESULT Device::SetSamplerState(u32 sampler, u32 type, u32 value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetSamplerState", {sampler, type, value}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetSamplerState", {sampler, type, value});
     if (sampler >= MAX_SAMPLERS || type == 0 || type >= SAMPLER_STATE_SLOTS)
         return D3DERR_INVALIDCALL;
     u32& slot = c.state.samplerStates[sampler][type];
@@ -299,10 +275,7 @@ HRESULT Device::SetSamplerState(u32 sampler, u32 type, u32 value)
 
 HRESULT Device::GetSamplerState(u32 sampler, u32 type, u32* value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetSamplerState", {sampler, type}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetSamplerState", {sampler, type});
     if (sampler >= MAX_SAMPLERS || type == 0 || type >= SAMPLER_STATE_SLOTS || !value)
         return D3DERR_INVALIDCALL;
     *value = c.state.samplerStates[sampler][type];
@@ -311,10 +284,7 @@ HRESULT Device::GetSamplerState(u32 sampler, u32 type, u32* value)
 
 HRESULT Device::SetTextureStageState(u32 stage, u32 type, u32 value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetTextureStageState", {stage, type, value}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetTextureStageState", {stage, type, value});
     if (stage >= MAX_TEXTURE_STAGES || type == 0 || type >= STAGE_STATE_SLOTS)
         return D3DERR_INVALIDCALL;
     u32& slot = c.state.stageStates[stage][type];
@@ -327,10 +297,7 @@ HRESULT Device::SetTextureStageState(u32 stage, u32 type, u32 value)
 
 HRESULT Device::GetTextureStageState(u32 stage, u32 type, u32* value)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetTextureStageState", {stage, type}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetTextureStageState", {stage, type});
     if (stage >= MAX_TEXTURE_STAGES || type == 0 || type >= STAGE_STATE_SLOTS || !value)
         return D3DERR_INVALIDCALL;
     *value = c.state.stageStates[stage][type];
@@ -339,10 +306,7 @@ HRESULT Device::GetTextureStageState(u32 stage, u32 type, u32* value)
 
 HRESULT Device::SetTexture(u32 sampler, Texture* texture)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetTexture", {sampler, Arg(texture)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetTexture", {sampler, Arg(texture)});
     if (sampler >= MAX_SAMPLERS)
         return D3DERR_INVALIDCALL;
     Texture*& slot = c.state.textures[sampler];
@@ -355,10 +319,7 @@ HRESULT Device::SetTexture(u32 sampler, Texture* texture)
 
 HRESULT Device::GetTexture(u32 sampler, Texture** texture)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetTexture", {sampler}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetTexture", {sampler});
     if (sampler >= MAX_SAMPLERS || !texture)
         return D3DERR_INVALIDCALL;
     *texture = c.state.textures[sampler];
@@ -369,10 +330,7 @@ HRESULT Device::GetTexture(u32 sampler, Texture** texture)
 
 HRESULT Device::SetTransform(u32 state, const D3DXMATRIX* matrix)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetTransform", {state, Arg(matrix)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetTransform", {state, Arg(matrix)});
     if (!IsTransformState(state) || !matrix)
         return D3DERR_INVALIDCALL;
     c.state.transforms[state] = *matrix;
@@ -382,10 +340,7 @@ HRESULT Device::SetTransform(u32 state, const D3DXMATRIX* matrix)
 
 HRESULT Device::GetTransform(u32 state, D3DXMATRIX* matrix)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetTransform", {state}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetTransform", {state});
     if (!IsTransformState(state) || !matrix)
         return D3DERR_INVALIDCALL;
     *matrix = c.state.transforms[state];
@@ -394,10 +349,7 @@ HRESULT Device::GetTransform(u32 state, D3DXMATRIX* matrix)
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetMaterial", {Arg(material)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetMaterial", {Arg(material)});
     if (!material)
         return D3DERR_INVALIDCALL;
     c.state.material = *material;
@@ -406,10 +358,7 @@ HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
 
 HRESULT Device::GetMaterial(D3DMATERIAL9* material)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetMaterial", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetMaterial", {});
     if (!material)
         return D3DERR_INVALIDCALL;
     *material = c.state.material;
@@ -418,10 +367,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL9* material)
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetViewport", {Arg(viewport)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetViewport", {Arg(viewport)});
     if (!viewport)
         return D3DERR_INVALIDCALL;
     const Image& target = c.state.renderTarget->image();
@@ -437,10 +383,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetViewport", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetViewport", {});
     if (!viewport)
         return D3DERR_INVALIDCALL;
     *viewport = c.state.viewport;
@@ -449,10 +392,7 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* viewport)
 
 HRESULT Device::SetScissorRect(const RECT* rect)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetScissorRect", {Arg(rect)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetScissorRect", {Arg(rect)});
     if (!rect)
         return D3DERR_INVALIDCALL;
     c.state.scissor = *rect;
@@ -462,10 +402,7 @@ HRESULT Device::SetScissorRect(const RECT* rect)
 
 HRESULT Device::GetScissorRect(RECT* rect)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetScissorRect", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetScissorRect", {});
     if (!rect)
         return D3DERR_INVALIDCALL;
     *rect = c.state.scissor;
@@ -476,10 +413,7 @@ HRESULT Device::GetScissorRect(RECT* rect)
 
 HRESULT Device::SetRenderTarget(u32 index, Surface* surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetRenderTarget", {index, Arg(surface)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetRenderTarget", {index, Arg(surface)});
     if (index != 0 || !surface || !surface->image().isRenderTarget() || !IsDefaultColour(surface->image()))
         return D3DERR_INVALIDCALL;
     Hold(c.state.renderTarget, surface);
@@ -489,10 +423,7 @@ HRESULT Device::SetRenderTarget(u32 index, Surface* surface)
 
 HRESULT Device::GetRenderTarget(u32 index, Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetRenderTarget", {index}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetRenderTarget", {index});
     if (index != 0)
         return D3DERR_INVALIDCALL;
     return HandOut(c.state.renderTarget, surface);
@@ -500,10 +431,7 @@ HRESULT Device::GetRenderTarget(u32 index, Surface** surface)
 
 HRESULT Device::SetDepthStencilSurface(Surface* surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetDepthStencilSurface", {Arg(surface)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetDepthStencilSurface", {Arg(surface)});
     if (surface && !surface->image().isDepth())
         return D3DERR_INVALIDCALL;
     Hold(c.state.depthStencil, surface);
@@ -513,19 +441,13 @@ HRESULT Device::SetDepthStencilSurface(Surface* surface)
 
 HRESULT Device::GetDepthStencilSurface(Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetDepthStencilSurface", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetDepthStencilSurface", {});
     return HandOut(c.state.depthStencil, surface);
 }
 
 HRESULT Device::GetBackBuffer(u32 swapChain, u32 index, u32 type, Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetBackBuffer", {swapChain, index, type}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetBackBuffer", {swapChain, index, type});
     if (swapChain != 0 || index != 0 || type != D3DBACKBUFFER_TYPE_MONO)
         return D3DERR_INVALIDCALL;
     return HandOut(c.backBuffer, surface);
@@ -535,10 +457,7 @@ HRESULT Device::GetBackBuffer(u32 swapChain, u32 index, u32 type, Surface** surf
 
 HRESULT Device::SetFVF(u32 fvf)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetFVF", {fvf}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetFVF", {fvf});
     if (c.state.fvf != fvf) {
         c.state.fvf = fvf;
         c.state.dirty |= DIRTY_VERTEX_INPUT;
@@ -548,10 +467,7 @@ HRESULT Device::SetFVF(u32 fvf)
 
 HRESULT Device::GetFVF(u32* fvf)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetFVF", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetFVF", {});
     if (!fvf)
         return D3DERR_INVALIDCALL;
     *fvf = c.state.fvf;
@@ -560,10 +476,7 @@ HRESULT Device::GetFVF(u32* fvf)
 
 HRESULT Device::SetStreamSource(u32 stream, VertexBuffer* buffer, u32 offset, u32 stride)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetStreamSource", {stream, Arg(buffer), offset, stride}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetStreamSource", {stream, Arg(buffer), offset, stride});
     if (stream != 0)
         return D3DERR_INVALIDCALL;
     DeviceState& s = c.state;
@@ -578,10 +491,7 @@ HRESULT Device::SetStreamSource(u32 stream, VertexBuffer* buffer, u32 offset, u3
 
 HRESULT Device::SetIndices(IndexBuffer* buffer)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetIndices", {Arg(buffer)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetIndices", {Arg(buffer)});
     if (c.state.indices != buffer) {
         Hold(c.state.indices, buffer);
         c.state.dirty |= DIRTY_VERTEX_INPUT;
@@ -591,10 +501,7 @@ HRESULT Device::SetIndices(IndexBuffer* buffer)
 
 HRESULT Device::SetVertexShader(VertexShader* shader)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetVertexShader", {Arg(shader)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetVertexShader", {Arg(shader)});
     if (shader)
         return D3DERR_INVALIDCALL;
     if (c.state.program) {
@@ -614,10 +521,7 @@ HRESULT Device::SetPixelShader(PixelShader* shader)
 
 HRESULT Device::DrawPrimitiveUP(u32 type, u32 primitiveCount, const void* vertices, u32 stride)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("DrawPrimitiveUP", {type, primitiveCount, Arg(vertices), stride}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("DrawPrimitiveUP", {type, primitiveCount, Arg(vertices), stride});
     DeviceState& s = c.state;
     DrawCall call;
     call.type = type;
@@ -639,12 +543,7 @@ HRESULT Device::DrawPrimitiveUP(u32 type, u32 primitiveCount, const void* vertic
 HRESULT Device::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32 minIndex, u32 vertexCount, u32 startIndex,
                                      u32 primitiveCount)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("DrawIndexedPrimitive",
-                                     {type, static_cast<u64>(baseVertex), minIndex, vertexCount, startIndex, primitiveCount});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("DrawIndexedPrimitive", {type, static_cast<u64>(baseVertex), minIndex, vertexCount, startIndex, primitiveCount});
     DeviceState& s = c.state;
     DrawCall call;
     call.type = type;
@@ -714,10 +613,7 @@ HRESULT MakeBuffer(DeviceCore& c, u32 length, u32 usage, u32 format, u32 pool, b
 
 HRESULT Device::CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 format, u32 pool, Texture** texture)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateTexture", {width, height, levels, usage, format, pool}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateTexture", {width, height, levels, usage, format, pool});
     if (!texture)
         return D3DERR_INVALIDCALL;
     *texture = nullptr;
@@ -735,10 +631,7 @@ HRESULT Device::CreateTexture(u32 width, u32 height, u32 levels, u32 usage, u32 
 
 HRESULT Device::CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, VertexBuffer** buffer)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateVertexBuffer", {length, usage, fvf, pool}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateVertexBuffer", {length, usage, fvf, pool});
     if (!buffer || length == 0 || pool > D3DPOOL_SYSTEMMEM)
         return D3DERR_INVALIDCALL;
     std::shared_ptr<BufferStore> store;
@@ -750,10 +643,7 @@ HRESULT Device::CreateVertexBuffer(u32 length, u32 usage, u32 fvf, u32 pool, Ver
 
 HRESULT Device::CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IndexBuffer** buffer)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateIndexBuffer", {length, usage, format, pool}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateIndexBuffer", {length, usage, format, pool});
     if (!buffer || length == 0 || pool > D3DPOOL_SYSTEMMEM || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
     std::shared_ptr<BufferStore> store;
@@ -766,12 +656,7 @@ HRESULT Device::CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, I
 HRESULT Device::CreateRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, i32 lockable,
                                    Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateRenderTarget", {width, height, format, multiSample, quality,
-                                                            static_cast<u64>(lockable)});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateRenderTarget", {width, height, format, multiSample, quality, static_cast<u64>(lockable)});
     if (!surface || !FitsCaps(*c.shared, width, height) || !IsRenderTargetFormat(format) ||
         (multiSample > c.shared->maxSamples && multiSample > 1))
         return D3DERR_INVALIDCALL;
@@ -783,12 +668,7 @@ HRESULT Device::CreateRenderTarget(u32 width, u32 height, u32 format, u32 multiS
 HRESULT Device::CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality,
                                           i32 discard, Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateDepthStencilSurface", {width, height, format, multiSample, quality,
-                                                                   static_cast<u64>(discard)});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateDepthStencilSurface", {width, height, format, multiSample, quality, static_cast<u64>(discard)});
     if (!surface || !FitsCaps(*c.shared, width, height) || !IsDepthFormat(format) ||
         (multiSample > c.shared->maxSamples && multiSample > 1))
         return D3DERR_INVALIDCALL;
@@ -799,10 +679,7 @@ HRESULT Device::CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32
 
 HRESULT Device::CreateOffscreenPlainSurface(u32 width, u32 height, u32 format, u32 pool, Surface** surface)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateOffscreenPlainSurface", {width, height, format, pool}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateOffscreenPlainSurface", {width, height, format, pool});
     if (!surface || !FitsCaps(*c.shared, width, height) || !IsColourFormat(format) ||
         (pool != D3DPOOL_DEFAULT && pool != D3DPOOL_SYSTEMMEM))
         return D3DERR_INVALIDCALL;
@@ -814,11 +691,7 @@ HRESULT Device::CreateOffscreenPlainSurface(u32 width, u32 height, u32 format, u
 
 HRESULT Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* dest, const RECT* destRect, u32 filter)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("StretchRect", {Arg(source), Arg(sourceRect), Arg(dest), Arg(destRect), filter});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("StretchRect", {Arg(source), Arg(sourceRect), Arg(dest), Arg(destRect), filter});
     if (!source || !dest || filter > D3DTEXF_LINEAR)
         return D3DERR_INVALIDCALL;
     Image& from = source->image();
@@ -834,10 +707,7 @@ HRESULT Device::StretchRect(Surface* source, const RECT* sourceRect, Surface* de
 
 HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("GetRenderTargetData", {Arg(renderTarget), Arg(dest)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("GetRenderTargetData", {Arg(renderTarget), Arg(dest)});
     if (!renderTarget || !dest)
         return D3DERR_INVALIDCALL;
     Image& from = renderTarget->image();
@@ -850,11 +720,7 @@ HRESULT Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
 
 HRESULT Device::UpdateSurface(Surface* source, const RECT* sourceRect, Surface* dest, const POINT* destPoint)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("UpdateSurface", {Arg(source), Arg(sourceRect), Arg(dest), Arg(destPoint)});
-        FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("UpdateSurface", {Arg(source), Arg(sourceRect), Arg(dest), Arg(destPoint)});
     if (!source || !dest)
         return D3DERR_INVALIDCALL;
     Image& from = source->image();
@@ -873,10 +739,7 @@ HRESULT Device::UpdateSurface(Surface* source, const RECT* sourceRect, Surface* 
 
 HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR color)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("ColorFill", {Arg(surface), Arg(rect), color}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("ColorFill", {Arg(surface), Arg(rect), color});
     if (!surface)
         return D3DERR_INVALIDCALL;
     Image& to = surface->image();
@@ -891,10 +754,7 @@ HRESULT Device::ColorFill(Surface* surface, const RECT* rect, D3DCOLOR color)
 
 HRESULT Device::CreateProgram(const ProgramDesc& desc, Program** program, std::string* log)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("CreateProgram", {}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("CreateProgram", {});
     if (!program)
         return D3DERR_INVALIDCALL;
     *program = nullptr;
@@ -914,10 +774,7 @@ HRESULT Device::CreateProgram(const ProgramDesc& desc, Program** program, std::s
 
 HRESULT Device::SetProgram(Program* program, ConstantBuffer* constants)
 {
-    DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
-    if (HRESULT hr = c.shared->Trace("SetProgram", {Arg(program), Arg(constants)}); FAILED(hr))
-        return hr;
+    OPEN_DEVICE_CALL("SetProgram", {Arg(program), Arg(constants)});
     DeviceState& s = c.state;
     if (s.program != program || s.constants != constants) {
         Hold(s.program, program);

@@ -1,7 +1,7 @@
-#include "bench_fixture.h"
+#include "tests/bench/bench_fixture.h"
 
-#include "app/graphics.h"
-#include "gfx/recording_fixture.h"
+#include "core/graphics.h"
+#include "tests/platform/gfx/recording_fixture.h"
 #include "render/frame_ops.h"
 
 RecordingScreen::RecordingScreen()

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <functional>
 
-#include "app/settings.h"
-#include "appframe/program_driver.h"
-#include "sound_recording.h"
+#include "core/settings.h"
+#include "tests/app/program_driver.h"
+#include "tests/bench/sound_recording.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "bench/loop_mode.h"
-#include "bench_fixture.h"
+#include "tests/bench/bench_fixture.h"
 #include "scenario/scenario_state.h"
 
 namespace {

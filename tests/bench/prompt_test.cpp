@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
-#include "bench_fixture.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
+#include "tests/bench/bench_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"

@@ -1,4 +1,4 @@
-#include "sound_recording.h"
+#include "tests/bench/sound_recording.h"
 
 #include <vorbis/vorbisfile.h>
 

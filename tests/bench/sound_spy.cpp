@@ -1,4 +1,4 @@
-#include "sound_spy.h"
+#include "tests/bench/sound_spy.h"
 
 #include "platform/audio/audio.h"
 #include "sound/sound_device.h"

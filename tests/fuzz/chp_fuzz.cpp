@@ -1,6 +1,6 @@
 // A CHP animation file: parsed, placed and stepped through a few frames.
-#include "app/object_release.h"
-#include "fuzz_support.h"
+#include "core/object_release.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "scenario/chip.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

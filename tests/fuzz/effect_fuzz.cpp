@@ -2,7 +2,7 @@
 // its techniques and passes walked.
 #include <string>
 
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "platform/fx/effect.h"
 #include "platform/fx/effect_file.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "app/settings.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "core/settings.h"
 #include "platform/fs/fs.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/read_bits.h"
 #include "screens/save_files.h"
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "app/main_window.h"
-#include "app/object.h"
+#include "core/object.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/types.h"

@@ -2,8 +2,8 @@
 // builds, which goes through the WAV parser like a file.
 #include <cstdlib>
 
-#include "app/memory.h"
-#include "fuzz_support.h"
+#include "core/memory.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/files.h"
-#include "app/memory.h"
-#include "fuzz_support.h"
+#include "core/files.h"
+#include "core/memory.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

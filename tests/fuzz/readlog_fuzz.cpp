@@ -1,6 +1,6 @@
 // An already-read file "TEXT\*.log" read for scripts of several lengths, and its bits asked.
-#include "app/settings.h"
-#include "fuzz_support.h"
+#include "core/settings.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "scenario/read_bits.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "screens/save_files.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // into the sound volumes and the already-read bits.
 #include <cstring>
 
-#include "app/settings.h"
-#include "fuzz_support.h"
+#include "core/settings.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "scenario/read_bits.h"
 #include "sound/sound_object.h"
 

@@ -1,7 +1,7 @@
 // A WAV file: its chunks parsed, and the buffer the sound device makes of it.
 #include <vector>
 
-#include "fuzz_support.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "sound/sound_device.h"
 #include "sound/wave_file.h"
 

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/memory.h"
-#include "app/object.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
+#include "core/object.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/fx/effect.h"
-#include "gfx/recording_fixture.h"
+#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 

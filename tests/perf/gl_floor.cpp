@@ -1,4 +1,4 @@
-#include "perf/gl_floor.h"
+#include "tests/perf/gl_floor.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <map>
 
-#include "app/files.h"
+#include "core/files.h"
 #include "platform/fx/effect_file.h"
 #include "platform/math/vector.h"
 #include "scene/mdt_reader.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "perf/gl_floor.h"
+#include "tests/perf/gl_floor.h"
 
 int main(int argc, char** argv)
 {

@@ -11,15 +11,16 @@
 #include <new>
 #include <vector>
 
-#include "allocation_count.h"
-#include "app/object.h"
+#include "tests/perf/allocation_count.h"
+#include "core/object.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "scene/frame.h"
 #include "scene/mdt_reader.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {

@@ -5,14 +5,15 @@
 
 #include <vector>
 
-#include "allocation_count.h"
-#include "app/object.h"
+#include "tests/perf/allocation_count.h"
+#include "core/object.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/math/matrix.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/fs/fs.h"
 #include "render/sprite.h"
 #include "scenario/read_bits.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "allocation_count.h"
-#include "app/object.h"
+#include "tests/perf/allocation_count.h"
+#include "core/object.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"

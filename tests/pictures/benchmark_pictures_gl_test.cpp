@@ -12,15 +12,15 @@
 #include <string>
 #include <tuple>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/bench_draw.h"
 #include "bench/bench_timeline.h"
 #include "bench/demo_camera.h"
 #include "bench/demo_scene.h"
-#include "pictures/pictures_fixture.h"
+#include "tests/pictures/pictures_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
@@ -28,7 +28,7 @@
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 #include "scene/mesh.h"
@@ -163,9 +163,11 @@ protected:
         g_LightSetIndex = LightSetIndex(static_cast<i32>(s.lighting), static_cast<i32>(s.timeOfDay));
         if (UsesDayLightOverlay(g_LightSetIndex))
             LoadSprite(&dayLight_, "CHIP\\Light2.tga");
-        ASSERT_EQ(LoadModelFile(StageFileName(true, static_cast<i32>(s.timeOfDay)), &stage_), 1);
+        ModelShading shading;  // the self-shadow light and bias the model files carry
+        ASSERT_EQ(LoadModelFile(StageFileName(true, static_cast<i32>(s.timeOfDay)), &stage_, &shading), 1);
         const std::string dancer = std::string("MDT\\Demo\\") + DancerFileName(static_cast<i32>(s.costume));
-        ASSERT_EQ(LoadModelFile(dancer.c_str(), &dancer_), 1);
+        ASSERT_EQ(LoadModelFile(dancer.c_str(), &dancer_, &shading), 1);
+        ApplyModelShading(shading);
         ASSERT_NE(stage_, nullptr);
         ASSERT_NE(dancer_, nullptr);
         BuildCameraList(dancer_);

@@ -1,4 +1,4 @@
-#include "pictures/pictures_fixture.h"
+#include "tests/pictures/pictures_fixture.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,20 +14,20 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "app/graphics_init.h"
-#include "app/memory.h"
-#include "app/object.h"
-#include "app/screen_mode.h"
+#include "core/memory.h"
+#include "core/object.h"
+#include "core/screen_mode.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/pixel_format.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "scenario/font.h"
-#include "scene/draw_lists.h"
+#include "shading/draw_lists.h"
 #include "scene/frame.h"
-#include "tests/gfx/recording_fixture.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 namespace pictures {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
-#include "tests/gfx/gl_fixture.h"
+#include "tests/platform/gfx/gl_fixture.h"
 
 namespace pictures {
 

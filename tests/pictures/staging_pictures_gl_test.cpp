@@ -5,14 +5,14 @@
 // buffer's picture. Saves staging_x*.png.
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "app/setup_dialog.h"
-#include "pictures/pictures_fixture.h"
+#include "tests/pictures/pictures_fixture.h"
 #include "render/frame_ops.h"
 #include "scenario/adventure_frame.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scene/camera.h"

@@ -1,11 +1,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
 #include "platform/math/matrix.h"
 #include "render/frame_ops.h"
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "render/transforms.h"
 
 namespace {

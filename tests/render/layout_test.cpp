@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "render/layout.h"
 
 namespace {

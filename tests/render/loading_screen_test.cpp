@@ -2,13 +2,13 @@
 #include <cstring>
 #include <thread>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/temp_folder.h"
-#include "platform/image_writers.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/image/image_writers.h"
 #include "render/frame_ops.h"
 #include "render/loading_screen.h"
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 
 namespace {
 

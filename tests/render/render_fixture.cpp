@@ -1,9 +1,9 @@
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 
 #include <cstring>
 
-#include "app/graphics.h"
-#include "app/screen_mode.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
 #include "platform/gfx/backend.h"
 #include "platform/gfx/pixel_format.h"
 #include "render/frame_ops.h"
@@ -11,23 +11,28 @@
 
 ScreenModeStandIn g_ScreenModeStandIn;
 
-// The application frame's entries, for this test program: they count and answer as told.
-int PumpAndPace()
+namespace {
+
+// The shell's end of a frame, for this test program: it counts and answers as told.
+int CountPump()
 {
     ++g_ScreenModeStandIn.pumps;
     return g_ScreenModeStandIn.pumpResult;
 }
 
-int SwitchScreenMode(int mode)
+int CountSwitch(int mode)
 {
     g_ScreenModeStandIn.switches.push_back(mode);
     g_AppliedScreenMode = g_ScreenMode;
     return g_ScreenModeStandIn.switchResult;
 }
 
+}  // namespace
+
 void RenderTest::SetUp()
 {
     g_ScreenModeStandIn = {};
+    g_FrameEndHooks = {CountPump, CountSwitch};
     g_ScreenMode = g_AppliedScreenMode = SCREEN_MODE_WINDOW;
     CreateObjectRegistry();
     UseDevice(800, 600);
@@ -38,6 +43,7 @@ void RenderTest::TearDown()
     ReleaseRenderTargets();
     DropDevice();
     DestroyObjectRegistry();
+    g_FrameEndHooks = {};
 }
 
 void RenderTest::UseDevice(u32 width, u32 height, const plat::RecordingOptions& options)

@@ -1,21 +1,21 @@
 // The render tests' device: a recording device installed as the engine's g_Device, with
-// the object registry, and stand-ins for the screen-mode entries that PresentFrame calls.
+// the object registry, and frame-end hooks that stand in for the shell's.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gfx/recording_fixture.h"
+#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "render/sprite.h"
 
-// What the stand-ins of PumpAndPace and SwitchScreenMode answer, and what they saw.
+// What the frame-end hooks answer, and what they saw.
 struct ScreenModeStandIn {
     int pumpResult = 0;
     int switchResult = 0;
     int pumps = 0;
-    std::vector<int> switches;  // the mode of each SwitchScreenMode call
+    std::vector<int> switches;  // the mode of each switch
 };
 extern ScreenModeStandIn g_ScreenModeStandIn;
 

@@ -2,12 +2,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/graphics.h"
-#include "app/settings.h"
-#include "app/temp_folder.h"
+#include "core/graphics.h"
+#include "core/settings.h"
+#include "tests/core/temp_folder.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "render/render_targets.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"

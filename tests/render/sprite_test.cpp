@@ -1,11 +1,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/graphics.h"
-#include "app/temp_folder.h"
-#include "platform/image_writers.h"
+#include "core/graphics.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/image/image_writers.h"
 #include "render/frame_ops.h"
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "render/surface_ops.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"

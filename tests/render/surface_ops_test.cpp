@@ -1,6 +1,6 @@
-#include "app/graphics.h"
+#include "core/graphics.h"
 #include "render/frame_ops.h"
-#include "render/render_fixture.h"
+#include "tests/render/render_fixture.h"
 #include "render/surface_ops.h"
 
 namespace {

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/chip.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "shading/screen_filters.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/navigation_tables.h"
+#include "core/frame_clock.h"
+#include "scenario/navigation_tables.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
 #include "scenario/prompt.h"
-#include "script_fixture.h"
-#include "app/screen_mode.h"
+#include "tests/scenario/script_fixture.h"
+#include "core/screen_mode.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
 

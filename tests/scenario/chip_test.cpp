@@ -11,7 +11,7 @@
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/chp/chp_writer.h"
 
 namespace {

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/choices.h"
 #include "scenario/script_runner.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

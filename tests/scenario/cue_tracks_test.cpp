@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/memory.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
 #include "platform/time/clock.h"
 #include "scenario/cue_tracks.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/morph.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "sound/sound_object.h"
 #include "tools/mdt/mdt_writer.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "scenario/statements.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/files.h"
+#include "core/files.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
 #include "tools/chp/chp_writer.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
-#include "scenario/game_state.h"
-#include "script_fixture.h"
+#include "core/game_state.h"
+#include "tests/scenario/script_fixture.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"

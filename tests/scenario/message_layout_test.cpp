@@ -7,15 +7,15 @@
 #include <fstream>
 #include <string>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "render/sprite.h"
 #include "scenario/font.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/settings.h"
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
 #include "scenario/read_bits.h"
 #include "scene/model_load.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "sound/sound_object.h"
 
 namespace {

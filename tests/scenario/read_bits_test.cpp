@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "scenario/read_bits.h"
 #include "scenario/scenario_load.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "app/screen_mode.h"
-#include "scenario/game_state.h"
+#include "core/screen_mode.h"
+#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

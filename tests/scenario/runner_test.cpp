@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/screen_mode.h"
+#include "core/frame_clock.h"
+#include "core/screen_mode.h"
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/script_runner.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

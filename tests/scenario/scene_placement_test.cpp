@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/chip.h"
 #include "scenario/cue_tracks.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -22,7 +22,7 @@
 #include "scene/model.h"
 #include "scene/model_steps.h"
 #include "scene/morph.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/chp/chp_writer.h"
 #include "tools/mdt/mdt_writer.h"
 

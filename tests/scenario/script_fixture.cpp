@@ -1,5 +1,5 @@
-#include "app/screen_mode.h"
-#include "script_fixture.h"
+#include "core/screen_mode.h"
+#include "tests/scenario/script_fixture.h"
 
 #include <iconv.h>
 #include <unistd.h>
@@ -10,21 +10,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/main_window.h"
-#include "app/settings.h"
-#include "gfx/recording_fixture.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/main_window_handle.h"
+#include "core/settings.h"
+#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/fs/fs.h"
-#include "platform/image_writers.h"
+#include "tests/platform/image/image_writers.h"
 #include "platform/win/window.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "tools/mdt/mdt_writer.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
 #include "sound/sound_device.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scene/animation.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_steps.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
 #include "tools/mdt/mdt_writer.h"
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
-#include "app/screen_mode.h"
-#include "app/settings.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/script_runner.h"
 #include "scene/model_load.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "appframe/program_driver.h"
+#include "tests/app/program_driver.h"
 
 namespace {
 
@@ -247,7 +247,8 @@ protected:
         });
     }
 
-    // The two choice plates of the first choice (rows at y 180 and 240).
+    // The two choice plates of the first choice (rows at y 180 and 240). The plates and their
+    // text fade in together over half a second: the shot waits for the text, not only the plates.
     Screenshot WaitForChoice(const std::string& name)
     {
         const Screenshot shot = WaitFor(name, 8, [&](const Screenshot& s) {

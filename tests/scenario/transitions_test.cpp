@@ -5,16 +5,17 @@
 #include <cmath>
 #include <string>
 
-#include "app/frame_clock.h"
-#include "app/graphics.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
+#include "scenario/camera_place.h"
 #include "scenario/transitions.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

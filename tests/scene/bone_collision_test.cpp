@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dynamics_fixture.h"
+#include "tests/scene/dynamics_fixture.h"
 #include "scene/bone_collision.h"
 #include "scene/bone_geometry.h"
 

@@ -3,13 +3,14 @@
 #pragma once
 #include <cstring>
 
-#include "gfx/recording_fixture.h"
-#include "model_texture.h"
-#include "scenario/game_state.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/scene/model_texture.h"
+#include "core/game_state.h"
 #include "scene/camera.h"
 #include "scene/light.h"
-#include "scene/render_interface.h"
-#include "scene_fixture.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
+#include "tests/scene/scene_fixture.h"
 
 struct SceneDeviceTest : SceneTest {
     void SetUp() override

@@ -4,12 +4,12 @@
 #pragma once
 #include <cmath>
 
-#include "app/frame_clock.h"
+#include "core/frame_clock.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
 #include "scene/ik.h"
 #include "scene/spring_bones.h"
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 struct DynamicsTest : SceneTest {
     AnimSetObject* set = nullptr;

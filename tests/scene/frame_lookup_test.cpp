@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

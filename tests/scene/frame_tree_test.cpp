@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "platform/math/matrix.h"
 #include "scene/frame_links.h"
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dynamics_fixture.h"
+#include "tests/scene/dynamics_fixture.h"
 #include "platform/math/matrix.h"
 
 namespace {

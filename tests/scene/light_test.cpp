@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "device_fixture.h"
+#include "tests/scene/device_fixture.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 

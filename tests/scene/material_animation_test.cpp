@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "device_fixture.h"
+#include "tests/scene/device_fixture.h"
 #include "scene/animation.h"
 #include "scene/material.h"
 #include "scene/material_animation.h"

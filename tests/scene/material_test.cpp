@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "device_fixture.h"
+#include "tests/scene/device_fixture.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
 

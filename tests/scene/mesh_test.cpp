@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "device_fixture.h"
-#include "mesh_fixtures.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/scene/mesh_fixtures.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
 #include "scene/mesh.h"

@@ -1,6 +1,6 @@
 // A registered model-texture sprite without a texture, for tests of what reads one.
 #pragma once
-#include "app/memory.h"
+#include "core/memory.h"
 #include "render/sprite.h"
 
 inline SpriteObject* MakeModelTexture(const char* name, u32 hasAlpha)

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame_clock.h"
-#include "app/memory.h"
-#include "app/random.h"
+#include "core/frame_clock.h"
+#include "core/memory.h"
+#include "core/random.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/morph.h"
-#include "scene_fixture.h"
+#include "tests/scene/scene_fixture.h"
 #include "sound/sound_object.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/object.h"
-#include "math/math_expect.h"
+#include "core/object.h"
+#include "tests/platform/math/math_expect.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 

@@ -2,12 +2,13 @@
 
 #include <vector>
 
-#include "device_fixture.h"
-#include "math/math_expect.h"
-#include "mesh_fixtures.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/platform/math/math_expect.h"
+#include "tests/scene/mesh_fixtures.h"
 #include "platform/math/matrix.h"
 #include "scene/mesh.h"
-#include "scene/render_interface.h"
+#include "core/graphics.h"
+#include "render/transforms.h"
 
 namespace {
 

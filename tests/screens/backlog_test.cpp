@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory.h"
+#include "core/memory.h"
 #include "render/sprite.h"
 #include "screens/backlog.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 #include "sound/sound_object.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/script_runner.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 using BmpMenu = ScreensTest;
 

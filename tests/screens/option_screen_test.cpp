@@ -4,11 +4,11 @@
 #include <functional>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "render/sprite.h"
 #include "screens/option_screen.h"
 #include "screens/system_menu.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
 

@@ -9,11 +9,11 @@
 #include <random>
 
 #include "scenario/adventure_frame.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "scenario/script_runner.h"
 #include "screens/save_files.h"
 #include "screens/save_load.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 namespace {
 

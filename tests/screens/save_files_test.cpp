@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "scenario/game_state.h"
+#include "core/game_state.h"
 #include "screens/save_files.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 namespace {
 

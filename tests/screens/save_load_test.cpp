@@ -3,11 +3,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/settings.h"
-#include "scenario/game_state.h"
+#include "core/settings.h"
+#include "core/game_state.h"
 #include "screens/save_files.h"
 #include "screens/save_load.h"
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 using SaveLoad = ScreensTest;
 

@@ -1,4 +1,4 @@
-#include "screens_fixture.h"
+#include "tests/screens/screens_fixture.h"
 
 #include <sys/time.h>
 
@@ -7,8 +7,8 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/input.h"
-#include "app/main_window.h"
+#include "core/input.h"
+#include "core/main_window_handle.h"
 #include "platform/time/clock.h"
 #include "platform/win/window.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scenario/script_fixture.h"
+#include "tests/scenario/script_fixture.h"
 
 struct ScreensTest : ScriptTest {
     void SetUp() override;

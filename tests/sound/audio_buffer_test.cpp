@@ -6,7 +6,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/time/clock.h"
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
 namespace {
 

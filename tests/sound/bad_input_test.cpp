@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "null_sound_test.h"
-#include "sound_fixtures.h"
+#include "tests/sound/null_sound_test.h"
+#include "tests/sound/sound_fixtures.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/memory.h"
-#include "app/object_release.h"
+#include "core/memory.h"
+#include "core/object_release.h"
 #include "sound/bgm_fade.h"
 
 namespace {

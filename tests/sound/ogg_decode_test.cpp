@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/memory.h"
-#include "null_sound_test.h"
+#include "core/memory.h"
+#include "tests/sound/null_sound_test.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "sound/sound_device.h"
 #include "sound/speech_level.h"
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
 namespace {
 

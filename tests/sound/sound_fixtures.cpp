@@ -1,6 +1,5 @@
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -11,7 +10,8 @@
 #include <fstream>
 #include <numbers>
 
-#include "app/memory.h"
+#include "core/memory.h"
+#include "tools/gamedata/audio_files.h"
 #include "sound/sound_device.h"
 
 namespace {
@@ -94,73 +94,16 @@ Bytes SinePcm16(u16 channels, u32 rate, u32 frames, float amplitude)
 
 Bytes EncodeOgg(u16 channels, u32 rate, u32 frames, float amplitude)
 {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, static_cast<long>(rate), 0.1f) != 0)
-        std::abort();
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1234);
-
-    Bytes out;
-    ogg_page page;
-    auto takePage = [&] {
-        out.insert(out.end(), page.header, page.header + page.header_len);
-        out.insert(out.end(), page.body, page.body + page.body_len);
-    };
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    while (ogg_stream_flush(&stream, &page))
-        takePage();
-
-    constexpr u32 CHUNK = 1024;
-    u32 done = 0;
-    ogg_packet packet;
-    bool ended = false;
-    while (!ended) {
-        u32 n = std::min(CHUNK, frames - done);
-        if (n > 0) {
-            float** planes = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            for (u32 i = 0; i < n; ++i) {
-                double t = static_cast<double>(done + i) / rate;
-                float v = static_cast<float>(std::sin(2.0 * std::numbers::pi * 440.0 * t) * amplitude);
-                for (u16 c = 0; c < channels; ++c)
-                    planes[c][i] = v;
-            }
-        }
-        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
-        done += n;
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    takePage();
-                    ended = ended || ogg_page_eos(&page);
-                }
-            }
-        }
-        if (n == 0)
-            ended = true;
+    // The data builder's encoder, on the same tone as 16-bit samples.
+    std::vector<i16> samples;
+    samples.reserve(static_cast<size_t>(frames) * channels);
+    for (u32 i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const auto v = static_cast<i16>(std::sin(2.0 * std::numbers::pi * 440.0 * t) * amplitude * 32767.0);
+        for (u16 c = 0; c < channels; ++c)
+            samples.push_back(v);
     }
-    while (ogg_stream_flush(&stream, &page))
-        takePage();
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return out;
+    return gamedata::EncodeOgg(samples, channels, static_cast<int>(rate), 0.1f, 1234);
 }
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "null_sound_test.h"
+#include "tests/sound/null_sound_test.h"
 #include "sound/wave_file.h"
-#include "sound_fixtures.h"
+#include "tests/sound/sound_fixtures.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"
 

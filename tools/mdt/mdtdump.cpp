@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/files.h"
+#include "core/files.h"
 #include "platform/text/cp932.h"
 #include "scene/mdt_reader.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/pack_format.h"
+#include "core/pack_format.h"
 #include "platform/text/cp932.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/pack/scramble.h"
 
-#include "app/pack_format.h"
+#include "core/pack_format.h"
 
 bool ScrambleData(u8* data, size_t size)
 {

@@ -3,7 +3,7 @@ PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
   libsdl2-dev libepoxy-dev libgtk-3-dev libopenal-dev libvorbis-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic xvfb xauth xdotool
   libgl1-mesa-dri libegl-mesa0 libegl-dev libgles-dev imagemagick ccache openbox
-  clang-16 libclang-rt-16-dev)
+  clang-16 libclang-rt-16-dev python3)
 
 install_packages() {
   local missing=()

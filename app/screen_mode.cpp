@@ -1,4 +1,0 @@
-#include "app/screen_mode.h"
-
-i32 g_ScreenMode = SCREEN_MODE_WINDOW;
-i32 g_AppliedScreenMode = SCREEN_MODE_WINDOW;
