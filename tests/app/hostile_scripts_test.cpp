@@ -16,36 +16,16 @@
 #include "app/main_loop.h"
 #include "tests/core/temp_folder.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
 #include "tests/platform/gfx/recording_fixture.h"
 #include "platform/time/clock.h"
 #include "scene/frame.h"
 
 namespace {
 
-constexpr plat::UINT FRAME_DONE = 0x8001;
+using apptest::g_frames;
+using apptest::g_framePosted;
 constexpr int QUIT_AT_FRAME = 40;
-int g_frames = 0;
-bool g_framePosted = false;
-u32 g_now = 0;
-plat::fake::FakeWindowSystem* g_system = nullptr;
-
-u32 ClockThatCountsFrames()
-{
-    if (!g_framePosted && g_MainWindow) {
-        g_framePosted = true;
-        plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
-    }
-    return g_now += 16;
-}
-
-void OnFrameDone(plat::UINT)
-{
-    g_framePosted = false;
-    ++g_frames;
-    g_system->buttons = g_frames % 2;  // a new left press every other frame
-    if (g_frames == QUIT_AT_FRAME)
-        g_ScreenMode = -1;
-}
 
 const std::string A = "\x82\xa0";  // a double-byte character: a message line
 
@@ -72,13 +52,12 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        g_frames = 0;
-        g_framePosted = false;
-        g_system = &sys();
+        apptest::StartCountingFrames();
+        apptest::g_quitAtFrame = QUIT_AT_FRAME;
+        // A new left press every other frame.
+        apptest::g_onFrame = [this](int frame) { sys().buttons = frame % 2; };
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
-        apptest::g_TestMessageHandler = OnFrameDone;
-        plat::SetMillisecondSource(ClockThatCountsFrames);
         CreateObjectRegistry();
         CreateFixedFrames();
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
@@ -86,8 +65,7 @@ protected:
     }
     void TearDown() override
     {
-        plat::SetMillisecondSource(nullptr);
-        apptest::g_TestMessageHandler = nullptr;
+        apptest::StopCountingFrames();
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         plat::SafeRelease(g_Device);

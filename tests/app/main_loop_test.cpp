@@ -9,6 +9,7 @@
 #include "core/input.h"
 #include "tests/core/temp_folder.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
 #include "tests/platform/gfx/recording_fixture.h"
 #include "platform/time/clock.h"
 #include "scenario/scenario_load.h"
@@ -17,52 +18,22 @@
 
 namespace {
 
-constexpr plat::UINT FRAME_DONE = 0x8001;
-int g_frames = 0;
-int g_quitAtFrame = 0;  // the frame whose present is refused by a quit request; 0 never
-bool g_framePosted = false;
-u32 g_now = 0;
-u32 g_reads = 0;                     // clock readings so far
-u32 g_readsAtFirstPresent = 0;
-std::function<void(int)> g_onFrame;  // called at each frame's present, with its number
-
-// A frame reads the clock, which posts one message; the frame's present pumps it, after the
-// script step. So the request stands in for the prompt's yes given during that frame.
-u32 ClockThatCountsFrames()
-{
-    ++g_reads;
-    if (!g_framePosted && g_MainWindow) {
-        g_framePosted = true;
-        plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
-    }
-    return g_now += 16;
-}
-
-void OnFrameDone(plat::UINT)
-{
-    g_framePosted = false;
-    if (++g_frames == 1)
-        g_readsAtFirstPresent = g_reads;
-    if (g_onFrame)
-        g_onFrame(g_frames);
-    if (g_frames == g_quitAtFrame)
-        g_ScreenMode = -1;
-}
+using apptest::g_frames;
+using apptest::g_framePosted;
+using apptest::g_onFrame;
+using apptest::g_quitAtFrame;
+using apptest::g_reads;
+using apptest::g_readsAtFirstPresent;
 
 class MainLoopTest : public apptest::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        g_frames = g_quitAtFrame = 0;
-        g_framePosted = false;
-        g_reads = g_readsAtFirstPresent = 0;
-        g_onFrame = nullptr;
+        apptest::StartCountingFrames();
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
         recorder = plat::GetRecorder(g_Device);
-        apptest::g_TestMessageHandler = OnFrameDone;
-        plat::SetMillisecondSource(ClockThatCountsFrames);
         CreateObjectRegistry();
         CreateFixedFrames();  // the adventure frame's scene root, camera and light
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
@@ -70,9 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        plat::SetMillisecondSource(nullptr);
-        apptest::g_TestMessageHandler = nullptr;
-        g_onFrame = nullptr;
+        apptest::StopCountingFrames();
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         plat::SafeRelease(g_Device);

@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "tests/core/temp_folder.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
 #include "bench/guide_screens.h"
 #include "tests/platform/gfx/recording_fixture.h"
 #include "tests/platform/image/image_writers.h"
@@ -19,48 +20,20 @@
 
 namespace {
 
-constexpr plat::UINT FRAME_DONE = 0x8001;
+using apptest::g_frames;
+using apptest::g_onFrame;
 // A screen that never sees the tap is ended here through a quit request.
 constexpr int GIVE_UP_FRAME = 3000;
-
-int g_frames = 0;
-bool g_framePosted = false;
-u32 g_now = 0;
-std::function<void(int)> g_onFrame;
-
-// Each frame's first clock read posts one message, which the frame's present pumps: the
-// handler runs between this frame's poll and the next one.
-u32 ClockThatCountsFrames()
-{
-    if (!g_framePosted && g_MainWindow) {
-        g_framePosted = true;
-        plat::PostMessage(g_MainWindow, FRAME_DONE, 0, 0);
-    }
-    return g_now += 16;
-}
-
-void OnFrameDone(plat::UINT)
-{
-    g_framePosted = false;
-    ++g_frames;
-    if (g_onFrame)
-        g_onFrame(g_frames);
-    if (g_frames >= GIVE_UP_FRAME)
-        g_ScreenMode = -1;
-}
 
 class QuickTapTest : public apptest::AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        g_frames = 0;
-        g_framePosted = false;
-        g_onFrame = nullptr;
+        apptest::StartCountingFrames();
+        apptest::g_quitAtFrame = GIVE_UP_FRAME;
         g_Device = plat::CreateRecordingDevice(800, 600, &d3d, &g_PresentParams);
         ASSERT_NE(g_Device, nullptr);
-        apptest::g_TestMessageHandler = OnFrameDone;
-        plat::SetMillisecondSource(ClockThatCountsFrames);
         CreateObjectRegistry();
         CreateFixedFrames();
         std::memset(&g_SystemBlock, 0, sizeof g_SystemBlock);
@@ -70,9 +43,7 @@ protected:
     void TearDown() override
     {
         ReleaseMouse();
-        g_onFrame = nullptr;
-        plat::SetMillisecondSource(nullptr);
-        apptest::g_TestMessageHandler = nullptr;
+        apptest::StopCountingFrames();
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         plat::SafeRelease(g_Device);
