@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core/files.h"
-#include "core/graphics.h"
 #include "app/main_window.h"
-#include "core/memory.h"
-#include "core/object.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
 #include "app/screen_mode_switch.h"
-#include "core/settings.h"
 #include "app/setup_dialog.h"
+#include "core/files.h"
+#include "core/graphics.h"
+#include "core/memory.h"
+#include "core/object.h"
+#include "core/settings.h"
 #include "core/sjis_literal.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/math/matrix.h"
@@ -30,6 +28,8 @@
 #include "scenario/font.h"
 #include "scene/frame.h"
 #include "scene/light.h"
+#include "shading/draw_lists.h"
+#include "shading/shading_params.h"
 #include "sound/sound_device.h"
 
 using namespace plat;
@@ -67,8 +67,10 @@ bool FormatsAccepted(u32 format, u32 depth)
 
 bool MultiSampleAccepted(u32 format, u32 level)
 {
-    return SUCCEEDED(g_D3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, FALSE, level, nullptr)) &&
-           SUCCEEDED(g_D3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, TRUE, level, nullptr));
+    return SUCCEEDED(
+               g_D3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, FALSE, level, nullptr)) &&
+           SUCCEEDED(
+               g_D3D->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format, TRUE, level, nullptr));
 }
 
 // The sizes of the table that the adapter offers and that fit on the desktop (full screen
@@ -87,7 +89,8 @@ void BuildSupportedSizes()
             D3DDISPLAYMODE mode;
             if (FAILED(g_D3D->EnumAdapterModes(D3DADAPTER_DEFAULT, format, i, &mode)))
                 continue;
-            if (mode.Format != format || mode.Width != static_cast<u32>(size[0]) || mode.Height != static_cast<u32>(size[1]))
+            if (mode.Format != format || mode.Width != static_cast<u32>(size[0]) ||
+                mode.Height != static_cast<u32>(size[1]))
                 continue;
             if (FormatsAccepted(format, g_PresentParams.AutoDepthStencilFormat) &&
                 (g_PresentParams.MultiSampleType == 0 || MultiSampleAccepted(format, g_PresentParams.MultiSampleType)))
@@ -146,7 +149,8 @@ void RebuildLists(i32 initialSize, i32 initialAntiAlias)
     g_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
     const LRESULT aaSel = ComboSel(IDC_ANTIALIAS_LEVEL);
     if (aaSel != CB_ERR && IsWindowEnabled(GetDlgItem(g_SetupDialog, IDC_ANTIALIAS_LEVEL))) {
-        const LRESULT k = SendDlgItemMessage(g_SetupDialog, IDC_ANTIALIAS_LEVEL, CB_GETITEMDATA, static_cast<WPARAM>(aaSel), 0);
+        const LRESULT k =
+            SendDlgItemMessage(g_SetupDialog, IDC_ANTIALIAS_LEVEL, CB_GETITEMDATA, static_cast<WPARAM>(aaSel), 0);
         if (k >= 0 && k < ANTIALIAS_LEVELS)
             g_PresentParams.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES + static_cast<u32>(k);
     }
@@ -273,7 +277,6 @@ void AttachGlobalLight()
     ReleaseObject(light);
 }
 
-
 }  // namespace
 
 void BuildFixedScene()
@@ -312,10 +315,7 @@ HRESULT QueryGraphicsVersion(u32* major, u32* minor)
     return S_OK;
 }
 
-const char* GraphicsStartFailure()
-{
-    return g_StartFailure.c_str();
-}
+const char* GraphicsStartFailure() { return g_StartFailure.c_str(); }
 
 int InitGraphics(HWND window, i32* sizeIndex, i32* antiAliasChoice)
 {
@@ -414,7 +414,8 @@ int InitGraphics(HWND window, i32* sizeIndex, i32* antiAliasChoice)
     i32 choice = 0;
     const LRESULT aaSel = ComboSel(IDC_ANTIALIAS_LEVEL);
     if (aaSel != CB_ERR && IsWindowEnabled(GetDlgItem(g_SetupDialog, IDC_ANTIALIAS_LEVEL))) {
-        const LRESULT k = SendDlgItemMessage(g_SetupDialog, IDC_ANTIALIAS_LEVEL, CB_GETITEMDATA, static_cast<WPARAM>(aaSel), 0);
+        const LRESULT k =
+            SendDlgItemMessage(g_SetupDialog, IDC_ANTIALIAS_LEVEL, CB_GETITEMDATA, static_cast<WPARAM>(aaSel), 0);
         if (k >= 0 && k < ANTIALIAS_LEVELS) {
             g_PresentParams.MultiSampleType = D3DMULTISAMPLE_2_SAMPLES + static_cast<u32>(k);
             choice = static_cast<i32>(aaSel) + 1;

@@ -2,22 +2,22 @@
 
 #include <cstring>
 
+#include "bench/loop_mode.h"
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/input.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
-#include "bench/loop_mode.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
+#include "scenario/adventure_keys.h"
 #include "scenario/adventure_window.h"
-#include "core/game_state.h"
+#include "scenario/bmp_menu.h"
 #include "scenario/message.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
-#include "scenario/adventure_keys.h"
-#include "scenario/bmp_menu.h"
 
 ScenarioState g_ScenarioState;
 

@@ -5,25 +5,26 @@
 #include <cstring>
 
 #include "app/graphics_init.h"
-#include "core/input.h"
 #include "app/main_loop.h"
 #include "app/questionnaire.h"
 #include "core/files.h"
+#include "core/game_state.h"
+#include "core/input.h"
 #include "core/settings.h"
 #include "platform/time/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/window.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "sound/sound_device.h"
 
 using namespace plat;
 
 // "Aldervale ベンチマーク「AldervaleFennrun」" and the frame caption with the version.
-const char* const kProgramTitle =
-    "Aldervale \x83\x78\x83\x93\x83\x60\x83\x7D\x81\x5B\x83\x4E\x81\x75" "AldervaleFennrun\x81\x76";
-static const char* const kFrameCaption =
-    "Aldervale \x83\x78\x83\x93\x83\x60\x83\x7D\x81\x5B\x83\x4E\x81\x75" "AldervaleFennrun\x81\x76" "Ver1.00";
+const char* const kProgramTitle = "Aldervale \x83\x78\x83\x93\x83\x60\x83\x7D\x81\x5B\x83\x4E\x81\x75"
+                                  "AldervaleFennrun\x81\x76";
+static const char* const kFrameCaption = "Aldervale \x83\x78\x83\x93\x83\x60\x83\x7D\x81\x5B\x83\x4E\x81\x75"
+                                         "AldervaleFennrun\x81\x76"
+                                         "Ver1.00";
 
 void ShutdownAfterFailedStart()
 {

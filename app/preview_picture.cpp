@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/byte_reader.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "platform/byte_reader.h"
 #include "platform/win/dialog.h"
 
 namespace {
@@ -118,8 +118,8 @@ void ForCommonPixels(Picture* canvas, const Picture* picture, Fn fn)
         return;
     const i32 cw = canvas->header->biWidth, pw = picture->header->biWidth;
     const i32 w = cw < pw ? cw : pw;
-    const i32 h = canvas->header->biHeight < picture->header->biHeight ? canvas->header->biHeight
-                                                                       : picture->header->biHeight;
+    const i32 h =
+        canvas->header->biHeight < picture->header->biHeight ? canvas->header->biHeight : picture->header->biHeight;
     for (i32 y = 0; y < h; ++y)
         for (i32 x = 0; x < w; ++x)
             fn(canvas->pixels + (static_cast<size_t>(y) * cw + x) * 4,

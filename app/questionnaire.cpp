@@ -126,7 +126,8 @@ int BuildQuestionnaireQuery(char* query)
     out.Append("&cpu=");
     AppendEncoded(out, CallSystemInfoGet(get, "CPU,Name"));
     char memory[32];
-    std::snprintf(memory, sizeof memory, "&memory=%lldM", ReadDecimal(CallSystemInfoGet(get, "MEM,TotalMemory")) / 1024 / 1024);
+    std::snprintf(memory, sizeof memory, "&memory=%lldM",
+                  ReadDecimal(CallSystemInfoGet(get, "MEM,TotalMemory")) / 1024 / 1024);
     out.Append(memory);
     out.Append("&graphic=");
     AppendEncoded(out, CallSystemInfoGet(get, "DISPLAY,Name,0"));

@@ -2,8 +2,8 @@
 // message pump that ends every frame.
 #include "app/screen_mode_switch.h"
 
-#include "core/graphics.h"
 #include "app/main_window.h"
+#include "core/graphics.h"
 #include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/device_state.h"

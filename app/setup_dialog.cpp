@@ -5,8 +5,6 @@
 #include <strings.h>
 
 #include "app/graphics_init.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
 #include "app/preview_picture.h"
 #include "app/resources/dialog_ids.h"
 #include "core/screen_mode.h"
@@ -15,6 +13,8 @@
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
 #include "platform/win/window.h"
+#include "shading/draw_lists.h"
+#include "shading/shading_params.h"
 
 using namespace plat;
 
@@ -27,18 +27,19 @@ namespace {
 constexpr WPARAM HELP_TIMER = 0xFFFF;
 
 const char* const kPreviewFiles[] = {
-    "Init\\Hion.bmp",    "Init\\HiOn.bmp",   "Init\\Hioff.bmp", "Init\\YuOn.bmp",   "Init\\YuOff.bmp",
-    "Init\\YoOn.bmp",    "Init\\YoOff.bmp",  "Init\\Do1.tga",   "Init\\Do2.TGA",    "Init\\Do3.TGA",
-    "Init\\hdr_on.tga",  "Init\\kuro_on.TGA", "Init\\GHon.tga", "Init\\GHoff.tga",  "Init\\JHon.tga",
-    "Init\\JHoff.tga",   "Init\\Sd.TGA",     "Init\\Sf.tga"};
+    "Init\\Hion.bmp",  "Init\\HiOn.bmp",  "Init\\Hioff.bmp", "Init\\YuOn.bmp",  "Init\\YuOff.bmp",  "Init\\YoOn.bmp",
+    "Init\\YoOff.bmp", "Init\\Do1.tga",   "Init\\Do2.TGA",   "Init\\Do3.TGA",   "Init\\hdr_on.tga", "Init\\kuro_on.TGA",
+    "Init\\GHon.tga",  "Init\\GHoff.tga", "Init\\JHon.tga",  "Init\\JHoff.tga", "Init\\Sd.TGA",     "Init\\Sf.tga"};
 
 struct HoverHelp {
     int id;
     const char* utf8;
 };
 
-const char* const kMusicHelp = "ダンスシーンでオリジナルの音楽を入れることができます。\r\n形式はwav、oggになります。詳しくは添付のReadmeをご覧ください。";
-const char* const kStageHelp = "ダンスシーンでオリジナルのテクスチャを背景に使う事ができます。\r\n対応形式はbmp、tgaになります。詳しくは添付のReadmeをご覧ください。";
+const char* const kMusicHelp = "ダンスシーンでオリジナルの音楽を入れることができます。\r\n形式はwav、oggになります。詳"
+                               "しくは添付のReadmeをご覧ください。";
+const char* const kStageHelp = "ダンスシーンでオリジナルのテクスチャを背景に使う事ができます。\r\n対応形式はbmp、tgaに"
+                               "なります。詳しくは添付のReadmeをご覧ください。";
 
 const HoverHelp kHoverHelp[] = {
     {IDC_WINDOW, "ウィンドウモードで起動します。"},
@@ -56,7 +57,8 @@ const HoverHelp kHoverHelp[] = {
     {IDC_NIGHT, "時間帯が夜になります。"},
     {IDC_SELF_SHADOW, "影を使用します。ピクセルシェーダー２．０以上が必要になります。使用すると動作が重くなります。"},
     {IDC_HDR, "ＨＤＲをＯＮにします。ピクセルシェーダー２．０以上が必要になります。使用すると動作が重くなります。"},
-    {IDC_SOFT_FILTER, "画面全体にソフトフィルタをかけます。ピクセルシェーダー２．０以上が必要になります。使用すると動作が重くなります。"},
+    {IDC_SOFT_FILTER, "画面全体にソフトフィルタをかけます。ピクセルシェーダー２．０以上が必要になります。使用すると動作"
+                      "が重くなります。"},
     {IDC_ANTIALIAS, "アンチエイリアスを使います。動作が重くなります。"},
     {IDC_ANTIALIAS_LEVEL, "アンチエイリアスの強さを設定します。数字が大きいほど綺麗になりますが動作が重くなります。"},
     {IDC_SCREEN_SIZE, "画面サイズを設定します。画面が大きいと動作が重くなります。"},
@@ -70,14 +72,16 @@ const HoverHelp kHoverHelp[] = {
     {IDC_DEFAULT_COSTUME, "衣装を選ぶ事ができます。"},
     {IDC_COSTUME_LIST, "デフォルトでは無い場合に使う衣装"},
     {IDC_BLACK_BARS, "画面の上下に黒枠を入れます。"},
-    {IDC_DEPTH_OF_FIELD, "アップカメラ時にキャラクター以外をぼかします。\r\nピクセルシェーダー２．０以上が必要になります。使用すると動作が重くなります。"},
-    {IDC_BACK_HIGHLIGHT, "キャラクターの輪郭沿いにハイライトを付けます。\r\nピクセルシェーダー２．０以上が必要になります。使用すると動作が重くなります。"},
+    {IDC_DEPTH_OF_FIELD, "アップカメラ時にキャラクター以外をぼかします。\r\nピクセルシェーダー２．０以上が必要になりま"
+                         "す。使用すると動作が重くなります。"},
+    {IDC_BACK_HIGHLIGHT, "キャラクターの輪郭沿いにハイライトを付けます。\r\nピクセルシェーダー２．０以上が必要になりま"
+                         "す。使用すると動作が重くなります。"},
     {IDC_LOOP_MODE, "ダンスシーンのみをループで再生します。\r\n時間帯、衣装、天候等は毎回ランダムで選ばれます。"},
 };
 
 const int kLightRadios[] = {IDC_FRONT_LIGHT, IDC_BACK_LIGHT};
-const int kWeatherRadios[] = {IDC_WEATHER_NONE,  IDC_WEATHER_RAIN,       IDC_WEATHER_HEAVY_RAIN,
-                              IDC_WEATHER_SNOW,  IDC_WEATHER_HEAVY_SNOW, IDC_WEATHER_CONFETTI};
+const int kWeatherRadios[] = {IDC_WEATHER_NONE, IDC_WEATHER_RAIN,       IDC_WEATHER_HEAVY_RAIN,
+                              IDC_WEATHER_SNOW, IDC_WEATHER_HEAVY_SNOW, IDC_WEATHER_CONFETTI};
 const int kTimeRadios[] = {IDC_DAY, IDC_EVENING, IDC_NIGHT};
 const int kEffectBoxes[] = {IDC_SELF_SHADOW, IDC_HDR, IDC_SOFT_FILTER, IDC_DEPTH_OF_FIELD, IDC_BACK_HIGHLIGHT};
 
@@ -238,7 +242,8 @@ void AcceptSettings(HWND dialog)
     } else {
         const LRESULT sel = SendDlgItemMessage(dialog, IDC_COSTUME_LIST, LB_GETCURSEL, 0, 0);
         if (sel != LB_ERR) {
-            const LRESULT data = SendDlgItemMessage(dialog, IDC_COSTUME_LIST, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
+            const LRESULT data =
+                SendDlgItemMessage(dialog, IDC_COSTUME_LIST, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0);
             s.costume = data < 1 ? 1u : static_cast<u32>(data);
         }
     }

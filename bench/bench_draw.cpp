@@ -1,16 +1,16 @@
 #include "bench/bench_draw.h"
 
 #include "core/graphics.h"
-#include "shading/glow.h"
-#include "shading/screen_quad.h"
-#include "shading/soft_filter.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
-#include "render/render_targets.h"
-#include "render/surface_ops.h"
 #include "render/layout.h"
+#include "render/render_targets.h"
 #include "render/sprite.h"
+#include "render/surface_ops.h"
+#include "shading/glow.h"
+#include "shading/screen_quad.h"
+#include "shading/soft_filter.h"
 
 void DrawSheetCellF(SpriteObject* sheet, const CellRect& cell, f32 left, f32 top, f32 right, f32 bottom)
 {
@@ -30,8 +30,7 @@ void DrawOverLayout(SpriteObject* sprite, f32 left, f32 top, f32 right, f32 bott
 {
     if (!sprite)
         return;
-    DrawSprite(sprite, LayoutToScreenXf(left), LayoutToScreenY(top), LayoutToScreenXf(right),
-               LayoutToScreenY(bottom));
+    DrawSprite(sprite, LayoutToScreenXf(left), LayoutToScreenY(top), LayoutToScreenXf(right), LayoutToScreenY(bottom));
 }
 
 void DrawOverlay(SpriteObject* overlay, u32 color, f32 alpha, f32 layoutRight, f32 layoutBottom)

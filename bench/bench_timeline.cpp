@@ -4,10 +4,7 @@
 
 #include "scene/frame.h"
 
-i32 LightSetIndex(i32 lighting, i32 timeOfDay)
-{
-    return std::clamp(lighting + 2 * timeOfDay, 0, 5);
-}
+i32 LightSetIndex(i32 lighting, i32 timeOfDay) { return std::clamp(lighting + 2 * timeOfDay, 0, 5); }
 
 f32 HdrPowerForLightSet(i32 lightSet)
 {

@@ -18,7 +18,12 @@ const char* DancerFileName(i32 costume);
 const char* StageFileName(bool useDefaultStage, i32 timeOfDay);
 
 // Fade overlay: phase 0 fading in from black, 1 running, 2 fading out to white, 3 done.
-enum FadePhase : i32 { FADE_IN = 0, FADE_RUNNING = 1, FADE_OUT = 2, FADE_DONE = 3 };
+enum FadePhase : i32 {
+    FADE_IN = 0,
+    FADE_RUNNING = 1,
+    FADE_OUT = 2,
+    FADE_DONE = 3
+};
 void StepFadeOverlay(i32& phase, f32& alpha, f32 dt);
 
 // Credits, T = the dancer's motion time. Alphas are clamped to 0..1 (a sprite's alpha
@@ -72,8 +77,8 @@ struct DemoCameras {
     i32 current, previous;  // 1..11
     i32 manual;
     f32 offset[3];
-    f32 iconTimer;   // seconds
-    f32 crossFade;   // alpha of the old picture; exactly 1 asks for a capture
+    f32 iconTimer;        // seconds
+    f32 crossFade;        // alpha of the old picture; exactly 1 asks for a capture
     i32 fadeIn, fadeOut;  // flags of the camera on screen
 };
 void StartDemoCameras(DemoCameras& c);

@@ -1,24 +1,23 @@
-#include "core/screen_mode.h"
 #include "bench/benchmark.h"
+#include "core/screen_mode.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "bench/bench_draw.h"
+#include "bench/bench_timeline.h"
+#include "bench/demo_camera.h"
+#include "bench/demo_scene.h"
+#include "bench/fps_counter.h"
+#include "bench/guide_screens.h"
+#include "bench/song_captions.h"
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/input.h"
 #include "core/main_window_handle.h"
 #include "core/settings.h"
-#include "shading/shading_params.h"
-#include "bench/bench_draw.h"
-#include "bench/demo_scene.h"
-#include "bench/bench_timeline.h"
-#include "bench/demo_camera.h"
-#include "bench/fps_counter.h"
-#include "bench/guide_screens.h"
-#include "bench/song_captions.h"
 #include "platform/audio/audio.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
@@ -37,6 +36,7 @@
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/model_steps.h"
+#include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
 
@@ -134,7 +134,8 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
     TickFrameClock();
     TickFrameClock();
     StartDemoCameras(run.cameras);
-    g_LightSetIndex = LightSetIndex(static_cast<i32>(g_SystemBlock.lighting), static_cast<i32>(g_SystemBlock.timeOfDay));
+    g_LightSetIndex =
+        LightSetIndex(static_cast<i32>(g_SystemBlock.lighting), static_cast<i32>(g_SystemBlock.timeOfDay));
     StartLoadingScreen();
 
     if (CreateBlankSprite(&run.fadeOverlay, 32, 32, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0))
@@ -156,7 +157,8 @@ bool SetUpRun(ScenarioState& state, BenchmarkRun& run)
         ReplaceStagePicture(g_UserStagePath);
 
     char dancerPath[64];
-    std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(static_cast<i32>(g_SystemBlock.costume)));
+    std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s",
+                  DancerFileName(static_cast<i32>(g_SystemBlock.costume)));
     LoadModelFile(dancerPath, &run.dancer, &shading);
     ApplyModelShading(shading);
     if (!run.dancer) {
@@ -418,7 +420,8 @@ void DrawDemoCredits(ModelObject* dancer, SpriteObject* const credits[CREDIT_SLO
                 continue;
             panel->alpha = alpha;
             panel->scale = 0.9f * unit;
-            DrawSpriteRotated(panel, LayoutToScreenXf(191.5625f + x), LayoutToScreenY(424.375f + CreditPanelOffsetY(i)));
+            DrawSpriteRotated(panel, LayoutToScreenXf(191.5625f + x),
+                              LayoutToScreenY(424.375f + CreditPanelOffsetY(i)));
         }
     }
     const f32 banner = BannerAlpha(t);

@@ -4,20 +4,20 @@
 
 #include "core/object.h"
 #include "core/settings.h"
-#include "shading/shading_params.h"
-#include "shading/glow.h"
-#include "shading/screen_quad.h"
-#include "shading/soft_filter.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/layout.h"
 #include "render/sprite.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"
 #include "scene/model.h"
 #include "scene/spring_bones.h"
+#include "shading/draw_lists.h"
+#include "shading/glow.h"
+#include "shading/screen_quad.h"
+#include "shading/shading_params.h"
+#include "shading/soft_filter.h"
 
 void HangStageUnderDancer(ModelObject* stage, ModelObject* dancer)
 {

@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/bench_draw.h"
+#include "bench/fps_counter.h"
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/input.h"
 #include "core/settings.h"
-#include "bench/bench_draw.h"
-#include "bench/fps_counter.h"
-#include "platform/gfx/d3d_constants.h"
 #include "platform/audio/audio.h"
+#include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
-#include "render/frame_ops.h"
 #include "render/device_states.h"
+#include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/prompt.h"
@@ -107,9 +107,8 @@ void DrawBigNumber(SpriteObject* sheet, i32 value, f32 zoom, f32 alpha)
         if (text[k] < '0' || text[k] > '9')
             continue;
         const f32 left = 210.0f + 45.0f * static_cast<f32>(k) - 25.5f * static_cast<f32>(n);
-        DrawSheetCellF(sheet, FpsDigitCell(text[k] - '0'), LayoutToScreenXf(left) - pad,
-                       LayoutToScreenY(220.0f) - pad, LayoutToScreenXf(left + 51.0f) + pad,
-                       LayoutToScreenY(271.0f) + pad);
+        DrawSheetCellF(sheet, FpsDigitCell(text[k] - '0'), LayoutToScreenXf(left) - pad, LayoutToScreenY(220.0f) - pad,
+                       LayoutToScreenXf(left + 51.0f) + pad, LayoutToScreenY(271.0f) + pad);
     }
 }
 

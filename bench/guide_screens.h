@@ -21,14 +21,25 @@ void DrawBigNumber(SpriteObject* sheet, i32 value, f32 zoom, f32 alpha);
 void DrawFpsLabel(SpriteObject* sheet, i32 value, f32 t);
 
 // ---- The two screens' phases, one frame at a time ----
-enum GuidePhase : i32 { GUIDE_FADE_IN = 0, GUIDE_WAITING = 1, GUIDE_FADE_OUT = 2, GUIDE_DONE = 3 };
+enum GuidePhase : i32 {
+    GUIDE_FADE_IN = 0,
+    GUIDE_WAITING = 1,
+    GUIDE_FADE_OUT = 2,
+    GUIDE_DONE = 3
+};
 struct GuideScreen {
     f32 overlayAlpha;  // black over the picture
     i32 phase;
 };
 void StepGuideScreen(GuideScreen& g, f32 dt, bool pressed);
 
-enum ScorePhase : i32 { SCORE_FADE_IN = 0, SCORE_COUNTING = 1, SCORE_SHOWN = 2, SCORE_FADE_OUT = 3, SCORE_DONE = 4 };
+enum ScorePhase : i32 {
+    SCORE_FADE_IN = 0,
+    SCORE_COUNTING = 1,
+    SCORE_SHOWN = 2,
+    SCORE_FADE_OUT = 3,
+    SCORE_DONE = 4
+};
 struct ScoreScreen {
     f32 overlayAlpha;   // white while fading in and counting, black from phase 2
     f32 countProgress;  // 0 to 1
@@ -43,8 +54,8 @@ bool StepScoreScreen(ScoreScreen& s, f32 dt, bool released);
 struct ScoreNumbers {
     i32 previous;  // score - 1 at full size, fading out after the count
     f32 previousAlpha;
-    i32 current;   // the rising count, then the final score shrinking into place
+    i32 current;  // the rising count, then the final score shrinking into place
     f32 currentZoom, currentAlpha;
-    f32 labelT;    // the label's t; negative when not drawn
+    f32 labelT;  // the label's t; negative when not drawn
 };
 ScoreNumbers ScoreNumbersFor(const ScoreScreen& s, i32 score);

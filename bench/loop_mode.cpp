@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/settings.h"
 #include "bench/benchmark.h"
+#include "core/settings.h"
 
 i32 DrawDifferent(RandomSource random, i32 modulus, i32 current)
 {

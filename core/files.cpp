@@ -185,10 +185,7 @@ void ReadPackEntry(const PackArchive* archive, const char* name, u8** data, u32*
     *size = entry.size;
 }
 
-u32 FileExists(const char* path)
-{
-    return plat::GetFileKind(path);
-}
+u32 FileExists(const char* path) { return plat::GetFileKind(path); }
 
 u32 WriteWholeFile(const char* path, const void* data, u32 size)
 {

@@ -30,7 +30,4 @@ void SetGameName(char (&field)[GAME_NAME_SIZE], const char* name, size_t limit)
     std::memcpy(field, name, strnlen(name, limit < GAME_NAME_SIZE ? limit : GAME_NAME_SIZE - 1));
 }
 
-void ClearGameState()
-{
-    std::memset(&g_GameState, 0, sizeof g_GameState);
-}
+void ClearGameState() { std::memset(&g_GameState, 0, sizeof g_GameState); }

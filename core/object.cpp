@@ -28,8 +28,8 @@ void GrowTable(u32 type)
 {
     i32 oldCapacity = g_RegistryCapacity[type];
     i32 capacity = (oldCapacity / GROW_STEP + 1) * GROW_STEP;
-    auto* grown = static_cast<RegistryEntry*>(
-        MemAlloc(static_cast<u32>((capacity + SLACK_ENTRIES) * sizeof(RegistryEntry))));
+    auto* grown =
+        static_cast<RegistryEntry*>(MemAlloc(static_cast<u32>((capacity + SLACK_ENTRIES) * sizeof(RegistryEntry))));
     if (RegistryEntry* old = g_RegistryTables[type]) {
         std::memcpy(grown, old, static_cast<size_t>(oldCapacity) * sizeof(RegistryEntry));
         MemFree(old);

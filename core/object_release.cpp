@@ -5,8 +5,8 @@ namespace {
 
 // Constant-initialised, so registrars running at static initialisation find it ready.
 constinit ReleaseFunction g_ReleaseFunctions[OBJECT_TYPE_SLOTS] = {
-    nullptr, nullptr, ReleaseSound, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, ReleaseSound, ReleaseSound,
+    nullptr, nullptr, ReleaseSound, nullptr, nullptr, nullptr, nullptr, nullptr,      nullptr,      nullptr,
+    nullptr, nullptr, nullptr,      nullptr, nullptr, nullptr, nullptr, ReleaseSound, ReleaseSound,
 };
 
 }  // namespace

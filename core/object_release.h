@@ -3,7 +3,9 @@
 #pragma once
 #include "core/object.h"
 
-namespace plat { class Unknown; }
+namespace plat {
+class Unknown;
+}
 
 // Objects that hold exactly one layer interface right after their header: sprites
 // (a texture) and sounds (a sound buffer). ReleaseSound serves types 2, 17 and 18.

@@ -43,7 +43,4 @@ inline int ComparePackNames(const char (&entryName)[PACK_NAME_SIZE], const char*
 // byte (positions 3, 6, 9, ...) and then XORs each byte with ScrambleKeyAt(position).
 constexpr u8 SCRAMBLE_KEY[10] = {0xA7, 0x3C, 0x91, 0x5E, 0xD2, 0x48, 0xB6, 0x1F, 0xE3, 0x6A};
 
-inline u8 ScrambleKeyAt(size_t position)
-{
-    return SCRAMBLE_KEY[position % 6 + (position / 5) % 5];
-}
+inline u8 ScrambleKeyAt(size_t position) { return SCRAMBLE_KEY[position % 6 + (position / 5) % 5]; }

@@ -12,7 +12,4 @@ i32 EngineRandom()
     return v & 0x7FFFFFFF;  // the callers take remainders of it
 }
 
-void SetRandomSource(RandomSource source)
-{
-    g_source = source;
-}
+void SetRandomSource(RandomSource source) { g_source = source; }

@@ -10,4 +10,3 @@ constexpr i32 SCREEN_REQUEST_RESTART = -2;
 // The mode wanted (or a quit or restart request, negative) and the mode the device is in.
 extern i32 g_ScreenMode;
 extern i32 g_AppliedScreenMode;
-

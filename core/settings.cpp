@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/files.h"
-#include "platform/fs/fs.h"
 #include "core/game_state.h"
+#include "platform/fs/fs.h"
 
 SystemBlock g_SystemBlock;
 u32 g_UseDefaultMusic = 1;
@@ -41,10 +41,7 @@ void ResetSettings(int)
     s.weather = 5;
 }
 
-u32 ReadSettingsFile()
-{
-    return ReadFileUpTo(SETTINGS_FILE_PATH, &g_SystemBlock, SYSTEM_BLOCK_SIZE);
-}
+u32 ReadSettingsFile() { return ReadFileUpTo(SETTINGS_FILE_PATH, &g_SystemBlock, SYSTEM_BLOCK_SIZE); }
 
 u32 WriteSettingsFile()
 {

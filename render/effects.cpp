@@ -45,7 +45,8 @@ int LoadEffects()
 
 int ReleaseEffects()
 {
-    for (plat::Effect** effect : {&g_ToonEffect, &g_ToonHighlightEffect, &g_ShadowEffect, &g_FilterEffect, &g_PostEffect})
+    for (plat::Effect** effect :
+         {&g_ToonEffect, &g_ToonHighlightEffect, &g_ShadowEffect, &g_FilterEffect, &g_PostEffect})
         plat::SafeRelease(*effect);
     return 1;
 }

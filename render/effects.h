@@ -4,7 +4,9 @@
 #pragma once
 #include "platform/types.h"
 
-namespace plat { class Effect; }
+namespace plat {
+class Effect;
+}
 
 extern plat::Effect* g_ToonEffect;           // "Ef\EF01.ef": toon shading with outlines
 extern plat::Effect* g_ToonHighlightEffect;  // "Ef\EF02.ef": toon shading with back highlight

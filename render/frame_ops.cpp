@@ -18,7 +18,6 @@ HRESULT PresentDevice()
 
 int PumpMessages() { return g_FrameEndHooks.pumpMessages ? g_FrameEndHooks.pumpMessages() : PumpWindowMessages(); }
 
-
 }  // namespace
 
 void ClearTargets(int flags)
@@ -60,10 +59,7 @@ int IsInScene()
     return g_InScene;
 }
 
-int ApplyScreenMode(int mode)
-{
-    return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1;
-}
+int ApplyScreenMode(int mode) { return g_FrameEndHooks.switchScreenMode ? g_FrameEndHooks.switchScreenMode(mode) : -1; }
 
 int PresentFrame()
 {

@@ -9,10 +9,7 @@ u32 Height() { return g_PresentParams.BackBufferHeight; }
 
 // The ratio in double against 0.65 as a float constant (0.6499999761581421), so the
 // borderline sizes fall as they always have.
-bool IsWide()
-{
-    return static_cast<double>(Height()) / static_cast<double>(Width()) < static_cast<double>(0.65f);
-}
+bool IsWide() { return static_cast<double>(Height()) / static_cast<double>(Width()) < static_cast<double>(0.65f); }
 
 double WideShift() { return IsWide() ? Width() * 66.5 / 800.0 : 0.0; }
 

@@ -9,8 +9,8 @@
 
 struct SpriteObject;
 
-extern std::thread g_LoadingThread;      // not joinable while none runs
-extern std::atomic<u32> g_LoadingStop;   // 1 asks the thread to stop
+extern std::thread g_LoadingThread;        // not joinable while none runs
+extern std::atomic<u32> g_LoadingStop;     // 1 asks the thread to stop
 extern SpriteObject* g_LoadingBackSprite;  // "CHIP\load_a.bmp", over the whole layout
 extern SpriteObject* g_LoadingAnimSprite;  // "CHIP\load_b.tga", four cells 64 rows apart
 

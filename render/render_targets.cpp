@@ -5,8 +5,8 @@
 #include "render/effects.h"
 #include "render/surface_ops.h"
 
-using plat::Surface;
 using plat::SafeRelease;
+using plat::Surface;
 using plat::Texture;
 
 Texture* g_WhiteTexture = nullptr;
@@ -61,7 +61,8 @@ Texture* MakeDefaultTexture(D3DCOLOR color)
 
 // A target texture with its level-0 surface, cleared to transparent black. Without its
 // surface the texture is released too, unless the caller keeps such textures.
-bool MakeTarget(u32 width, u32 height, u32 format, Texture** texture, Surface** surface, bool keepWithoutSurface = false)
+bool MakeTarget(u32 width, u32 height, u32 format, Texture** texture, Surface** surface,
+                bool keepWithoutSurface = false)
 {
     *texture = MakeTexture(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
     if (!*texture)
@@ -131,7 +132,8 @@ void CreateRenderTargets()
         CreateShadowMap();
     if (g_PostEffect && IsOn(g_SystemBlock.hdrOn))
         CreateGlowTargets(width, height, format);
-    if (FAILED(g_Device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, 0, &g_BackBufferCopySurface)))
+    if (FAILED(
+            g_Device->CreateRenderTarget(width, height, format, D3DMULTISAMPLE_NONE, 0, 0, &g_BackBufferCopySurface)))
         g_BackBufferCopySurface = nullptr;
     g_FilterSourceTexture = MakeScreenTarget(width, height, format);
     if (g_PostEffect && (IsOn(g_SystemBlock.softFilterOn) || IsOn(g_SystemBlock.depthOfFieldOn))) {

@@ -33,8 +33,10 @@ bool FormatHasAlpha(u32 format)
     case D3DFMT_A4R4G4B4:
     case D3DFMT_A8R3G3B2:
     case D3DFMT_A8B8G8R8:
-    case D3DFMT_A2R10G10B10: return true;
-    default: return false;
+    case D3DFMT_A2R10G10B10:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -93,18 +95,15 @@ plat::Texture* LoadTexture(const char* path, u32 format, u32 filter, plat::Image
     // A device that refuses the format asked for gets the file's own.
     for (u32 attempt : {format, static_cast<u32>(D3DFMT_UNKNOWN)}) {
         if (SUCCEEDED(plat::CreateTextureFromFileInMemoryEx(g_Device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                            attempt, D3DPOOL_MANAGED, filter, D3DX_FILTER_NONE, 0,
-                                                            info, &texture)))
+                                                            attempt, D3DPOOL_MANAGED, filter, D3DX_FILTER_NONE, 0, info,
+                                                            &texture)))
             break;
     }
     MemFree(data);
     return texture;
 }
 
-int LoadSprite(SpriteObject** out, const char* path)
-{
-    return Hand(out, LoadNamedSprite(path, D3DFMT_UNKNOWN));
-}
+int LoadSprite(SpriteObject** out, const char* path) { return Hand(out, LoadNamedSprite(path, D3DFMT_UNKNOWN)); }
 
 int LoadModelTexture(SpriteObject** out, const char* path)
 {

@@ -22,13 +22,13 @@ struct SpriteObject {
         f32 alpha;     // opacity 0..1 (above 1 wraps in the vertex colour)
         u32 hasAlpha;  // model textures: 1 when the file's format has an alpha channel
     };
-    f32 rotation;       // radians about the screen's z axis; positive turns clockwise on screen
+    f32 rotation;  // radians about the screen's z axis; positive turns clockwise on screen
     f32 scale;
-    f32 depth;          // z of the quad (0..1 against the depth buffer)
-    u32 color;          // 0x00BBGGRR: red in the low byte
-    plat::RECT srcRect; // image pixels
-    f32 pivotX, pivotY; // source point (before scaling) that DrawSpriteRotated puts at x, y
-    f32 posX, posY;     // the sprite's own screen position
+    f32 depth;           // z of the quad (0..1 against the depth buffer)
+    u32 color;           // 0x00BBGGRR: red in the low byte
+    plat::RECT srcRect;  // image pixels
+    f32 pivotX, pivotY;  // source point (before scaling) that DrawSpriteRotated puts at x, y
+    f32 posX, posY;      // the sprite's own screen position
 };
 // ReleaseSound releases sprites: the texture sits where it expects the one interface.
 static_assert(offsetof(SpriteObject, texture) == offsetof(InterfaceObject, iface));

@@ -15,10 +15,7 @@ namespace {
 // Ends an open scene for the life of the object and opens it again afterwards.
 class SceneSuspension {
 public:
-    SceneSuspension() : wasOpen_(IsInScene())
-    {
-        EndSceneOnce();
-    }
+    SceneSuspension() : wasOpen_(IsInScene()) { EndSceneOnce(); }
     ~SceneSuspension()
     {
         if (wasOpen_)
@@ -68,14 +65,8 @@ u32 From32To4444(u32 p)
     return Channel(p, 28, 0xF) << 12 | Channel(p, 20, 0xF) << 8 | Channel(p, 12, 0xF) << 4 | Channel(p, 4, 0xF);
 }
 u32 From32To565(u32 p) { return Channel(p, 19, 0x1F) << 11 | Channel(p, 10, 0x3F) << 5 | Channel(p, 3, 0x1F); }
-u32 From4444To565(u32 p)
-{
-    return Channel(p, 8, 0xF) << 12 | Channel(p, 4, 0xF) << 7 | Channel(p, 0, 0xF) << 1;
-}
-u32 From565To4444(u32 p)
-{
-    return 0xF000u | Channel(p, 12, 0xF) << 8 | Channel(p, 7, 0xF) << 4 | Channel(p, 1, 0xF);
-}
+u32 From4444To565(u32 p) { return Channel(p, 8, 0xF) << 12 | Channel(p, 4, 0xF) << 7 | Channel(p, 0, 0xF) << 1; }
+u32 From565To4444(u32 p) { return 0xF000u | Channel(p, 12, 0xF) << 8 | Channel(p, 7, 0xF) << 4 | Channel(p, 1, 0xF); }
 
 using Conversion = u32 (*)(u32);
 

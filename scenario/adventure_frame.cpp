@@ -3,36 +3,33 @@
 #include <algorithm>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "platform/win/win_types.h"
-#include "shading/shading_params.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
+#include "scenario/camera_place.h"
 #include "scenario/chip.h"
 #include "scenario/cue_tracks.h"
-#include "shading/glow.h"
-#include "shading/screen_filters.h"
-#include "shading/soft_filter.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/spring_bones.h"
-#include "scenario/camera_place.h"
-#include "core/game_state.h"
+#include "shading/draw_lists.h"
+#include "shading/glow.h"
+#include "shading/screen_filters.h"
+#include "shading/shading_params.h"
+#include "shading/soft_filter.h"
 
 namespace {
 
-void SetRenderState(u32 state, u32 value)
-{
-    g_Device->SetRenderState(state, value);
-}
+void SetRenderState(u32 state, u32 value) { g_Device->SetRenderState(state, value); }
 
 void DrawWall(ScenarioState& state)
 {
@@ -202,8 +199,10 @@ void DrawFadeOverlay(ScenarioState& state)
     const i32 wi = static_cast<i32>(g_PresentParams.BackBufferWidth);
     const i32 hi = static_cast<i32>(g_PresentParams.BackBufferHeight);
     const i32 side = static_cast<i32>(w * 67.5f / 800.0f);
-    const D3DRECT strips[4] = {
-        {0, 0, wi, ScaleY600(50) - 1}, {0, ScaleY600(500) + 1, wi, ScaleY600(600)}, {0, 0, side, hi}, {wi - side, 0, wi, hi}};
+    const D3DRECT strips[4] = {{0, 0, wi, ScaleY600(50) - 1},
+                               {0, ScaleY600(500) + 1, wi, ScaleY600(600)},
+                               {0, 0, side, hi},
+                               {wi - side, 0, wi, hi}};
     FrameGuard guard(g_FrameMutex);
     g_Device->Clear(sideBars ? 4 : 2, strips, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 0.0f, 0);
 }

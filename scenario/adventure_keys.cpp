@@ -25,7 +25,7 @@ int PollShortcutKeys(ScenarioState& state, u32* latch)
     if (MainWindowHasFocus()) {
         if (AltKeyHeld() && KeyHeld(VK_RETURN))
             code = 1;
-        static constexpr int keys[][2] = {{VK_ESCAPE, 2}, {VK_F1, 3}, {VK_F2, 4}, {VK_F3, 5}, {VK_F4, 6},
+        static constexpr int keys[][2] = {{VK_ESCAPE, 2}, {VK_F1, 3}, {VK_F2, 4}, {VK_F3, 5},  {VK_F4, 6},
                                           {VK_F5, 7},     {VK_F6, 8}, {VK_F9, 9}, {VK_F12, 10}};
         bool found = false;
         for (const auto& k : keys) {
@@ -117,8 +117,8 @@ void NavigateAdventureScreen(ScenarioState& state, u32* latch, int set)
         int best = 0;
         f32 bestDistance = 0;
         for (int k = 0; k < 3; ++k) {
-            const f32 dist = std::fabs(static_cast<f32>(state.mouseY) -
-                                       LayoutToScreenY(static_cast<f32>(380 + 15 * k + 15 * d)));
+            const f32 dist =
+                std::fabs(static_cast<f32>(state.mouseY) - LayoutToScreenY(static_cast<f32>(380 + 15 * k + 15 * d)));
             if (k == 0 || dist < bestDistance) {
                 best = k;
                 bestDistance = dist;
@@ -157,7 +157,8 @@ void NavigateAdventureScreen(ScenarioState& state, u32* latch, int set)
     f32 bestDistance = 0;
     for (int k = 0; k < n; ++k) {
         const f32 top = 240.0f - half * 60.0f + 60.0f * static_cast<f32>(k);
-        const f32 dist = std::fabs(static_cast<f32>(state.mouseY) - LayoutToScreenY(top + 22.0f) - 45.0f * static_cast<f32>(d));
+        const f32 dist =
+            std::fabs(static_cast<f32>(state.mouseY) - LayoutToScreenY(top + 22.0f) - 45.0f * static_cast<f32>(d));
         if (k == 0 || dist < bestDistance) {
             best = k;
             bestDistance = dist;

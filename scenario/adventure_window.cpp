@@ -4,13 +4,13 @@
 
 #include "core/frame_clock.h"
 #include "core/input.h"
-#include "scenario/navigation_tables.h"
 #include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/choices.h"
+#include "scenario/navigation_tables.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "screens/backlog.h"
@@ -23,18 +23,18 @@
 // 0 quick save, 1 save and load, 2 skip, 3 auto, 4 backlog, 5 system menu.
 const i32 g_SystemButtonPositions[][2] = {{138, 0}, {229, 0}, {332, 0}, {418, 0}, {513, 0}, {711, 0}, {-1, -1}};
 const plat::RECT g_SystemButtonSourceRects[] = {
-    {0, 0, 95, 42}, {105, 0, 205, 42}, {225, 0, 295, 42}, {325, 0, 400, 42},
+    {0, 0, 95, 42},    {105, 0, 205, 42}, {225, 0, 295, 42}, {325, 0, 400, 42},
     {435, 0, 500, 42}, {0, 136, 90, 180}, {-1, -1, -1, -1},
 };
 // 0 save, 1 load, 2 shortcuts, 3 options, 4 close, 5 back to title, 6 quit; 7 the panel.
 const i32 g_SystemMenuPositions[][2] = {{570, 72},  {570, 129}, {570, 186}, {570, 243},
                                         {570, 300}, {570, 357}, {570, 414}, {0, 0}};
 const plat::RECT g_SystemMenuSourceRects[] = {
-    {0, 0, 205, 62},     {210, 0, 415, 62},   {420, 0, 625, 62},   {0, 199, 205, 261},
+    {0, 0, 205, 62},      {210, 0, 415, 62},    {420, 0, 625, 62},  {0, 199, 205, 261},
     {210, 199, 415, 261}, {420, 199, 625, 261}, {0, 398, 205, 460}, {0, 0, 800, 600},
 };
 const plat::RECT g_SystemMenuLabelRects[SYSTEM_MENU_ITEMS] = {
-    {0, 590, 149, 654}, {154, 590, 303, 654}, {308, 590, 457, 654}, {0, 655, 149, 719},
+    {0, 590, 149, 654},   {154, 590, 303, 654}, {308, 590, 457, 654}, {0, 655, 149, 719},
     {154, 655, 303, 719}, {308, 655, 457, 719}, {0, 720, 149, 784},
 };
 
@@ -60,7 +60,8 @@ void DrawCell(SpriteObject* sheet, const plat::RECT& cell, f32 alpha, f32 x, f32
         return;
     sheet->srcRect = cell;
     sheet->alpha = alpha;
-    DrawSprite(sheet, LayoutToScreenXf(x), LayoutToScreenY(y), LayoutToScreenXf(x + static_cast<f32>(cell.right - cell.left)),
+    DrawSprite(sheet, LayoutToScreenXf(x), LayoutToScreenY(y),
+               LayoutToScreenXf(x + static_cast<f32>(cell.right - cell.left)),
                LayoutToScreenY(y + static_cast<f32>(cell.bottom - cell.top)));
 }
 
@@ -72,10 +73,7 @@ bool OverSystemButton(i32 b, f32 x, f32 y)
            x <= LayoutToScreenXf(left + width);
 }
 
-f32 Clamp01(f32 v)
-{
-    return std::clamp(v, 0.0f, 1.0f);
-}
+f32 Clamp01(f32 v) { return std::clamp(v, 0.0f, 1.0f); }
 
 void DrawButtonBar(ScenarioState& state)
 {

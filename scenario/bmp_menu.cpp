@@ -6,11 +6,11 @@
 
 #include <cstring>
 
-#include "render/sprite.h"
 #include "core/game_state.h"
-#include "scenario/scenario_state.h"
-#include "render/cursor_navigation.h"
 #include "platform/win/win_types.h"
+#include "render/cursor_navigation.h"
+#include "render/sprite.h"
+#include "scenario/scenario_state.h"
 
 namespace {
 
@@ -59,10 +59,7 @@ void SetBmpJump(ScenarioState&, int item, const char* label, bool noSound)
     g_GameState.bmpNoSound[item] = noSound ? 1 : 0;
 }
 
-void SetBmpRightClickJump(ScenarioState&, const char* label)
-{
-    StoreName(g_GameState.bmpRightClickLabel, label);
-}
+void SetBmpRightClickJump(ScenarioState&, const char* label) { StoreName(g_GameState.bmpRightClickLabel, label); }
 
 void StopAtBmpMenu(ScenarioState& state)
 {

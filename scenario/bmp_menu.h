@@ -6,10 +6,10 @@
 struct ScenarioState;
 struct BmpMenuItem;
 
-void LoadBmpImage(ScenarioState& state, int slot, const char* name);                  // "BMP" n "="
+void LoadBmpImage(ScenarioState& state, int slot, const char* name);                    // "BMP" n "="
 void SetBmpItem(ScenarioState& state, int item, const BmpMenuItem& value, bool hover);  // "BMPRECT", "BMPSELRECT"
-void SetBmpJump(ScenarioState& state, int item, const char* label, bool noSound);      // "BMPSELJUMP", "BMPSELJUMPNOSE"
-void SetBmpRightClickJump(ScenarioState& state, const char* label);                   // "BMPRCLICKJUMP="
-void StopAtBmpMenu(ScenarioState& state);                                             // "BMPSTOP"
+void SetBmpJump(ScenarioState& state, int item, const char* label, bool noSound);  // "BMPSELJUMP", "BMPSELJUMPNOSE"
+void SetBmpRightClickJump(ScenarioState& state, const char* label);                // "BMPRCLICKJUMP="
+void StopAtBmpMenu(ScenarioState& state);                                          // "BMPSTOP"
 // The arrow keys between the menu's items that have their image.
 void NavigateBmpMenu(ScenarioState& state, u32* latch);

@@ -2,9 +2,9 @@
 // prompt. Items outside 0 to 31 are ignored.
 #include <iterator>
 
+#include "core/game_state.h"
 #include "core/screen_mode.h"
 #include "scenario/bmp_menu.h"
-#include "core/game_state.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
@@ -17,10 +17,7 @@
 
 namespace {
 
-bool IsItem(i32 i)
-{
-    return i >= 0 && i < BMP_MENU_ITEMS;
-}
+bool IsItem(i32 i) { return i >= 0 && i < BMP_MENU_ITEMS; }
 
 i32 RunBmpImage(Statement& st)
 {
@@ -119,16 +116,11 @@ constexpr KeywordForm D = KeywordForm::Digit;
 constexpr KeywordForm I = KeywordForm::Index;
 
 const Keyword BMP_MENU_KEYWORDS[] = {
-    {"BMP", D, RunBmpImage},
-    {"BMPRECT", I, RunBmpRect},
-    {"BMPSELRECT", I, RunBmpSelRect},
-    {"BMPSELJUMPNOSE", I, RunBmpSelJumpNoSound},
-    {"BMPSELJUMP", I, RunBmpSelJump},
-    {"BMPRCLICKJUMP=", P, RunBmpRightClickJump},
-    {"BMPSTOP", P, RunBmpStop},
-    {"LOADMODE", P, RunLoadMode},
-    {"OPTIONMODE", P, RunOptionMode},
-    {"EXIT]", P, RunExit},
+    {"BMP", D, RunBmpImage},          {"BMPRECT", I, RunBmpRect},
+    {"BMPSELRECT", I, RunBmpSelRect}, {"BMPSELJUMPNOSE", I, RunBmpSelJumpNoSound},
+    {"BMPSELJUMP", I, RunBmpSelJump}, {"BMPRCLICKJUMP=", P, RunBmpRightClickJump},
+    {"BMPSTOP", P, RunBmpStop},       {"LOADMODE", P, RunLoadMode},
+    {"OPTIONMODE", P, RunOptionMode}, {"EXIT]", P, RunExit},
 };
 
 }  // namespace

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/math/vector.h"
 #include "core/frame_clock.h"
 #include "core/game_state.h"
+#include "core/graphics.h"
+#include "platform/math/vector.h"
+#include "render/transforms.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
 
 void ApplySceneCamera(ScenarioState*, FrameObject* reference)
 {

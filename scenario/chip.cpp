@@ -13,28 +13,25 @@ namespace {
 // Unused keys (negative times) sort after every used one.
 constexpr f32 UNUSED_KEY_TIME = 999999.9f;
 
-f32 SortTime(const ChipKey& key)
-{
-    return key.time < 0.0f ? UNUSED_KEY_TIME : key.time;
-}
+f32 SortTime(const ChipKey& key) { return key.time < 0.0f ? UNUSED_KEY_TIME : key.time; }
 
-f32 Lerp(f32 a, f32 b, f32 f)
-{
-    return a + (b - a) * f;
-}
+f32 Lerp(f32 a, f32 b, f32 f) { return a + (b - a) * f; }
 
 // Where t lies between two times; 0 for an empty span.
-f32 Fraction(f32 t, f32 from, f32 to)
-{
-    return to - from != 0.0f ? (t - from) / (to - from) : 0.0f;
-}
+f32 Fraction(f32 t, f32 from, f32 to) { return to - from != 0.0f ? (t - from) / (to - from) : 0.0f; }
 
 // The key channels: which flag gives each and how it blends.
-enum Channel { CHANNEL_POSITION, CHANNEL_SCALE, CHANNEL_ALPHA_ROTATION };
+enum Channel {
+    CHANNEL_POSITION,
+    CHANNEL_SCALE,
+    CHANNEL_ALPHA_ROTATION
+};
 
 u32& GivenFlag(ChipKey& key, Channel channel)
 {
-    return channel == CHANNEL_POSITION ? key.hasPosition : channel == CHANNEL_SCALE ? key.hasScale : key.hasAlphaRotation;
+    return channel == CHANNEL_POSITION ? key.hasPosition
+           : channel == CHANNEL_SCALE  ? key.hasScale
+                                       : key.hasAlphaRotation;
 }
 
 void BlendChannel(ChipKey& out, const ChipKey& a, const ChipKey& b, f32 f, Channel channel)
@@ -57,10 +54,7 @@ void BlendChannel(ChipKey& out, const ChipKey& a, const ChipKey& b, f32 f, Chann
     }
 }
 
-ChipPose PoseOf(const ChipKey& k)
-{
-    return {k.x, k.y, k.z, k.scaleX, k.scaleY, k.scaleZ, k.alpha, k.rotation};
-}
+ChipPose PoseOf(const ChipKey& k) { return {k.x, k.y, k.z, k.scaleX, k.scaleY, k.scaleZ, k.alpha, k.rotation}; }
 
 // Before the first key, and for a node without keys.
 constexpr ChipPose REST_POSE = {0, 0, 0, 1, 1, 1, 1, 0};

@@ -21,9 +21,9 @@ constexpr u32 CHIP_MAX_TEXTURE_PATH = 499;
 // File records, copied as they stand.
 struct ChipCell {
     i32 left, top, right, bottom;  // source rectangle, texels
-    i32 texture;  // index into the node's texture list
-    f32 startTime;  // shown from this time on
-    f32 pivotX, pivotY;  // texels from the rectangle's top-left corner
+    i32 texture;                   // index into the node's texture list
+    f32 startTime;                 // shown from this time on
+    f32 pivotX, pivotY;            // texels from the rectangle's top-left corner
 };
 static_assert(sizeof(ChipCell) == 32);
 
@@ -48,7 +48,7 @@ static_assert(offsetof(ChipKey, rotation) == 52);
 struct ChipClip {
     f32 start, end;
     f32 speed;  // time units per second; negative plays backwards
-    i32 loop;  // 1 loops
+    i32 loop;   // 1 loops
     i32 chain;  // 1 goes on to clip `next`
     i32 next;
     i32 loopCount;  // 0 or less: loops without end
@@ -65,7 +65,7 @@ struct ChipPose {
 
 struct ChipNodeObject {
     ObjectHeader header;  // the node's name; never registered
-    i32 keyCount;  // keys in use
+    i32 keyCount;         // keys in use
     i32 keysRead;
     ChipKey* keys;
     i32 keysPrepared;
@@ -90,7 +90,7 @@ struct ChipAnimationObject {
     ObjectHeader header;  // never registered
     ChipNodeObject* root;
     f32 screenX, screenY;  // back-buffer pixels: the root's translation
-    i32 currentClip;  // 0..255
+    i32 currentClip;       // 0..255
     u32 reserved;
     f32 time;
     i32 loopCounter;

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/byte_reader.h"
 #include "core/files.h"
 #include "core/memory.h"
+#include "platform/byte_reader.h"
 #include "platform/math/matrix.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
@@ -15,8 +15,10 @@
 #include "scene/scene_array.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjChpNodeRelease = RegisterObjectRelease(OBJ_CHP_NODE, ReleaseAsZero<ChipNodeObject, ReleaseChipNode>);
-[[maybe_unused]] static const bool kObjChpAnimationRelease = RegisterObjectRelease(OBJ_CHP_ANIMATION, ReleaseAsZero<ChipAnimationObject, ReleaseChipAnimation>);
+[[maybe_unused]] static const bool kObjChpNodeRelease =
+    RegisterObjectRelease(OBJ_CHP_NODE, ReleaseAsZero<ChipNodeObject, ReleaseChipNode>);
+[[maybe_unused]] static const bool kObjChpAnimationRelease =
+    RegisterObjectRelease(OBJ_CHP_ANIMATION, ReleaseAsZero<ChipAnimationObject, ReleaseChipAnimation>);
 
 namespace {
 

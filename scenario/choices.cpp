@@ -22,10 +22,7 @@ constexpr f32 ROW_TEXT_X = 195.0f;
 constexpr f32 CHARACTER_ADVANCE = 26.0f;
 constexpr f32 DIGIT_CELL = 48.0f;
 
-f32 HalfRows(i32 rows)
-{
-    return static_cast<f32>(rows) / 2.0f;
-}
+f32 HalfRows(i32 rows) { return static_cast<f32>(rows) / 2.0f; }
 
 // Commas before "]" (or the end of the text), stepping over double-byte characters.
 i32 CountFields(const char* text)
@@ -52,8 +49,7 @@ void DrawAtAlpha(SpriteObject* sprite, f32 alpha, f32 left, f32 top, f32 right, 
     if (!sprite)
         return;
     sprite->alpha = alpha;
-    DrawSprite(sprite, LayoutToScreenXf(left), LayoutToScreenY(top), LayoutToScreenXf(right),
-               LayoutToScreenY(bottom));
+    DrawSprite(sprite, LayoutToScreenXf(left), LayoutToScreenY(top), LayoutToScreenXf(right), LayoutToScreenY(bottom));
 }
 
 // One countdown digit of the 48 x 48 cells (four to a row), its centre at layout (x, y).
@@ -120,10 +116,7 @@ void CloseChoices(ScenarioState& state, const char* label, i32 rows)
 
 }  // namespace
 
-f32 ChoiceRowTop(i32 rows, i32 row)
-{
-    return 240.0f - HalfRows(rows) * 60.0f + 60.0f * static_cast<f32>(row);
-}
+f32 ChoiceRowTop(i32 rows, i32 row) { return 240.0f - HalfRows(rows) * 60.0f + 60.0f * static_cast<f32>(row); }
 
 i32 ChoiceRowAt(const ScenarioState& state, i32 x, i32 y)
 {

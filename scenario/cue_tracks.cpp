@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/settings.h"
 #include "platform/math/vector.h"
 #include "scenario/scenario_state.h"
@@ -16,13 +17,13 @@
 #include "scene/model.h"
 #include "scene/morph.h"
 #include "sound/sound_object.h"
-#include "core/game_state.h"
 
 namespace {
 
 // The model codes of the speakers: the five main characters' frame-name codes, then the
 // numbered extras.
-const char* const SPEAKER_CODES[] = {"ema", "rio", "nagi", "yuu", "mina", "ch00", "ch01", "ch02", "ch03", "ch04", "ch05"};
+const char* const SPEAKER_CODES[] = {"ema",  "rio",  "nagi", "yuu",  "mina", "ch00",
+                                     "ch01", "ch02", "ch03", "ch04", "ch05"};
 constexpr int SPEAKER_COUNT = static_cast<int>(sizeof SPEAKER_CODES / sizeof SPEAKER_CODES[0]);
 
 // The current key: the first k whose successor lies at or after the clock, or is not later
@@ -69,10 +70,7 @@ Segment FindSegment(const Key (&keys)[TRACK_KEYS], f32 clock)
 }
 
 // Each part 0..1 into a byte (out-of-range script values are held at the ends).
-u8 ColorByte(f32 part)
-{
-    return static_cast<u8>(std::clamp(TruncToInt(part * 255.0f), 0, 255));
-}
+u8 ColorByte(f32 part) { return static_cast<u8>(std::clamp(TruncToInt(part * 255.0f), 0, 255)); }
 
 u32 PackFadeColor(f32 alpha, f32 blue, f32 green, f32 red)
 {
@@ -183,8 +181,8 @@ void UpdateFadeColor(f32 clock)
         // Held at the ends: before key k its colour, after key n that one's.
         f32 t = std::clamp((clock - a.time) / (b.time - a.time), 0.0f, 1.0f);
         auto mix = [t](f32 from, f32 to) { return from + (to - from) * t; };
-        g.fadeColor = PackFadeColor(mix(a.alpha, b.alpha), mix(a.blue, b.blue), mix(a.green, b.green),
-                                    mix(a.red, b.red));
+        g.fadeColor =
+            PackFadeColor(mix(a.alpha, b.alpha), mix(a.blue, b.blue), mix(a.green, b.green), mix(a.red, b.red));
         return;
     }
 }

@@ -4,9 +4,9 @@
 
 #include "core/files.h"
 #include "core/memory.h"
+#include "platform/gfx/device.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
-#include "platform/gfx/device.h"
 
 u8* g_FontGlyphs = nullptr;
 

@@ -3,7 +3,9 @@
 #pragma once
 #include "platform/types.h"
 
-namespace plat { class Texture; }
+namespace plat {
+class Texture;
+}
 
 constexpr u32 FONT_CELL_SIZE = 32;
 constexpr u32 FONT_CELL_BYTES = 512;

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "scenario/choices.h"
 #include "core/game_state.h"
+#include "scenario/choices.h"
 
 namespace {
 
@@ -86,11 +86,10 @@ bool GameStateIsSound(const GameState& g, i32 scriptLength)
         !AllFinite(g.motionTrack) || !AllFinite(g.faceTrack) || !AllFinite(g.seSchedule) ||
         !AllFinite(g.fadeSchedule) || !Finite(&g.sceneClock, 1) || !AllFinite(g.cameraVectors) ||
         !AllFinite(g.cameraAngles) || !AllFinite(g.cameraPrevAngles) || !Finite(&g.cameraMoveProgress, 3) ||
-        !AllFinite(g.layerTime) || !AllFinite(g.layerSpeed) || !AllFinite(g.layerRange) ||
-        !AllFinite(g.layerWeight) || !AllFinite(g.layerPrevWeight) || !AllFinite(g.layerBlendTime) ||
-        !Finite(&g.bgmVolume, 1) || !Finite(&g.hdrPower, 1) || !AllFinite(g.positionTrack) ||
-        !AllFinite(g.rotationTrack) || !AllFinite(g.chipPos) || !AllFinite(g.shadowParams) || !AllFinite(g.lightPos) ||
-        !AllFinite(g.lightRot))
+        !AllFinite(g.layerTime) || !AllFinite(g.layerSpeed) || !AllFinite(g.layerRange) || !AllFinite(g.layerWeight) ||
+        !AllFinite(g.layerPrevWeight) || !AllFinite(g.layerBlendTime) || !Finite(&g.bgmVolume, 1) ||
+        !Finite(&g.hdrPower, 1) || !AllFinite(g.positionTrack) || !AllFinite(g.rotationTrack) ||
+        !AllFinite(g.chipPos) || !AllFinite(g.shadowParams) || !AllFinite(g.lightPos) || !AllFinite(g.lightRot))
         return false;
     for (int i = 0; i < BMP_MENU_ITEMS; ++i) {
         const BmpMenuItem* items[2] = {&g.bmpItems[i], &g.bmpHoverItems[i]};

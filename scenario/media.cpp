@@ -20,10 +20,7 @@ namespace {
 // Picture and animation names are kept as written, cut to this many bytes.
 constexpr size_t KEPT_NAME_BYTES = 62;
 
-bool IsSlot(int slot)
-{
-    return slot >= 0 && slot < SE_SLOTS;
-}
+bool IsSlot(int slot) { return slot >= 0 && slot < SE_SLOTS; }
 
 // Tries base, then base with ".wav" and ".ogg"; the path that loaded goes to loadedName.
 void CreateSoundTrying(SoundObject** out, const char* base, char (&loadedName)[GAME_NAME_SIZE])

@@ -6,8 +6,8 @@
 
 #include "core/frame_clock.h"
 #include "core/settings.h"
-#include "render/frame_ops.h"
 #include "render/device_states.h"
+#include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
 #include "scenario/choices.h"
@@ -96,8 +96,8 @@ i32 ShowNextMessage(ScenarioState& state)
     char voice[MESSAGE_FIELD_SIZE];
     char name[MESSAGE_FIELD_SIZE];
     GlyphTarget target{state.glyphs, state.glyphWeights, MESSAGE_GLYPHS};
-    state.scriptPos = LayoutMessage(target, text, start, voice, name, color, 1, state.heartSprite,
-                                    !IsLineStart(text, start));
+    state.scriptPos =
+        LayoutMessage(target, text, start, voice, name, color, 1, state.heartSprite, !IsLineStart(text, start));
     if (state.glyphs[0] && state.glyphs[0]->posX >= 0.0f)
         MarkMessageRead(n);
     state.revealProgress = 0.0f;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "render/surface_ops.h"
 #include "scenario/font.h"
-#include "core/game_state.h"
 #include "scenario/sjis.h"
 #include "scenario/statement_parse.h"
 
@@ -27,10 +27,7 @@ constexpr i32 MAX_LINES = 4;
 constexpr i32 NAME_SCAN_BYTES = 200;
 constexpr i32 EXCERPT_BYTES = 60;
 
-bool IsCrLf(const char* p)
-{
-    return p[0] == '\r' && p[1] == '\n';
-}
+bool IsCrLf(const char* p) { return p[0] == '\r' && p[1] == '\n'; }
 
 bool IsClosingMark(const char* p)
 {
@@ -59,10 +56,7 @@ struct Layout {
     bool excerpt = false;
     SpriteObject* heart = nullptr;
 
-    SpriteObject* Free() const
-    {
-        return slot < glyphs.count ? glyphs.sprites[slot] : nullptr;
-    }
+    SpriteObject* Free() const { return slot < glyphs.count ? glyphs.sprites[slot] : nullptr; }
 
     // Puts the character at c on the next slot at layout (x, y) with a scale factor.
     void Place(const char* c, f32 x, f32 y, f32 scale, i32 glyphWeight)

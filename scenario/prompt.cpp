@@ -1,5 +1,5 @@
-#include "core/screen_mode.h"
 #include "scenario/prompt.h"
+#include "core/screen_mode.h"
 
 #include <algorithm>
 
@@ -9,14 +9,14 @@
 #include "core/object.h"
 #include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
-#include "render/frame_ops.h"
+#include "render/cursor_navigation.h"
 #include "render/device_states.h"
+#include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
 #include "scenario/scenario_state.h"
 #include "sound/sound_object.h"
-#include "render/cursor_navigation.h"
 
 void StartPromptMachine(PromptMachine& m)
 {

@@ -23,10 +23,14 @@ void NavigateConfirmPrompt(ScenarioState& state, u32* latch);
 int RunConfirmLoop(ScenarioState& state, int kind, SpriteObject* snapshot, SpriteObject* darkening, int windowless);
 
 // ---- The prompt's state, one frame at a time ----
-enum PromptPhase : i32 { PROMPT_WAITING = 0, PROMPT_CLOSING = 1, PROMPT_CLOSING_DARK = 2 };
+enum PromptPhase : i32 {
+    PROMPT_WAITING = 0,
+    PROMPT_CLOSING = 1,
+    PROMPT_CLOSING_DARK = 2
+};
 
 struct PromptMachine {
-    f32 openness;   // 1 open -> 0.5 waiting; back to 1 (closing) or to 0 (closing dark)
+    f32 openness;  // 1 open -> 0.5 waiting; back to 1 (closing) or to 0 (closing dark)
     i32 phase;
     i32 answer;     // 0 yes, 1 no, -1 none
     i32 lastHover;  // the button under the pointer last frame, -1 for none

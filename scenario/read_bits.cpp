@@ -50,15 +50,9 @@ i32 ScanMessageLines(const char* text, i32 limit, i32* starts = nullptr, i32 cap
 
 }  // namespace
 
-i32 CountMessageLines(const char* text)
-{
-    return ScanMessageLines(text, -1);
-}
+i32 CountMessageLines(const char* text) { return ScanMessageLines(text, -1); }
 
-i32 GetMessageLineNumber(const char* text, i32 position)
-{
-    return ScanMessageLines(text, std::max(position, 0));
-}
+i32 GetMessageLineNumber(const char* text, i32 position) { return ScanMessageLines(text, std::max(position, 0)); }
 
 i32* CollectMessageLines(const char* text, i32 count)
 {

@@ -6,6 +6,7 @@
 
 #include "core/files.h"
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/memory.h"
 #include "core/settings.h"
 #include "platform/time/clock.h"
@@ -26,7 +27,6 @@
 #include "scene/model_steps.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
-#include "core/game_state.h"
 
 namespace {
 
@@ -49,10 +49,7 @@ bool ReadNameField(const char (&field)[N], char (&out)[N])
     return ReadNameField(field, N, out);
 }
 
-i32 ValidPosition(const ScenarioState& state, i32 position)
-{
-    return std::clamp(position, 0, state.scriptLength);
-}
+i32 ValidPosition(const ScenarioState& state, i32 position) { return std::clamp(position, 0, state.scriptLength); }
 
 void FindSceneCamera(ScenarioState& state)
 {

@@ -9,9 +9,9 @@
 #include "scene/frame.h"
 #include "scene/model_load.h"
 #include "scene/model_steps.h"
+#include "shading/shading_params.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
-#include "shading/shading_params.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ void LoadSoundWithFallback(SoundObject** out, const char* wav, const char* ogg)
 template <class Visit>
 void ForEachImageSlot(ScenarioState& state, Visit visit)
 {
-    SpriteObject** slots[] = {&state.cursorSprite,     &state.windowSprite,    &state.systemMenuPanel,
+    SpriteObject** slots[] = {&state.cursorSprite,     &state.windowSprite,     &state.systemMenuPanel,
                               &state.choiceRowImage,   &state.choiceHoverImage, &state.promptSprite,
-                              &state.choiceDimImage,   &state.systemMenuItems, &state.countdownDigits,
+                              &state.choiceDimImage,   &state.systemMenuItems,  &state.countdownDigits,
                               &state.backlogImages[0], &state.backlogImages[1]};
     for (SpriteObject** slot : slots)
         visit(*slot);
@@ -84,7 +84,8 @@ int InitScenarioState(ScenarioState& state)
     LoadSoundWithFallback(&state.clickSound, "se\\se001.wav", "se\\se001.ogg");
     LoadSoundWithFallback(&state.hoverSound, "se\\se002.wav", "se\\se002.ogg");
 
-    CreateBlankSprite(&state.colorSprite, COLOR_SPRITE_SIZE, COLOR_SPRITE_SIZE, g_OpaqueTextureFormat, D3DPOOL_MANAGED, 0);
+    CreateBlankSprite(&state.colorSprite, COLOR_SPRITE_SIZE, COLOR_SPRITE_SIZE, g_OpaqueTextureFormat, D3DPOOL_MANAGED,
+                      0);
     return state.colorSprite ? 1 : 0;
 }
 

@@ -2,9 +2,9 @@
 // with its run position, the backlog, the choice state and the per-frame input and request
 // flags. Never saved.
 #pragma once
+#include "core/game_state.h"
 #include "core/object.h"
 #include "platform/types.h"
-#include "core/game_state.h"
 
 struct ModelObject;
 struct SpriteObject;
@@ -33,18 +33,18 @@ static_assert(sizeof(BacklogEntry) == 180);
 
 struct ScenarioState {
     ModelObject* objects[SCENARIO_OBJECTS];  // slot 0 is also the stage
-    SpriteObject* cursorSprite;     // nothing loads one
-    SpriteObject* windowSprite;     // "CHIP\Wind00.tga": system buttons; alpha = bar fade
-    SpriteObject* systemMenuPanel;  // "CHIP\Wind07.tga"
-    SpriteObject* choiceRowImage;   // "CHIP\Wind02.tga": alpha = choice fade
-    SpriteObject* choiceHoverImage; // "CHIP\Wind03.tga"
-    SpriteObject* promptSprite;     // "CHIP\Wind05.tga"
-    SpriteObject* choiceDimImage;   // "CHIP\Wind06.tga"
-    SpriteObject* systemMenuItems;  // "CHIP\Wind08.tga"
-    SpriteObject* countdownDigits;  // "CHIP\figure.tga"
-    SpriteObject* backlogImages[2]; // "CHIP\Wind01.tga", "CHIP\Wind01B.tga"
-    SpriteObject* glyphs[GLYPH_SLOTS];  // 0-199 message, 200-254 choice rows
-    SpriteObject* colorSprite;      // plain white 32 x 32 for coloured fills
+    SpriteObject* cursorSprite;              // nothing loads one
+    SpriteObject* windowSprite;              // "CHIP\Wind00.tga": system buttons; alpha = bar fade
+    SpriteObject* systemMenuPanel;           // "CHIP\Wind07.tga"
+    SpriteObject* choiceRowImage;            // "CHIP\Wind02.tga": alpha = choice fade
+    SpriteObject* choiceHoverImage;          // "CHIP\Wind03.tga"
+    SpriteObject* promptSprite;              // "CHIP\Wind05.tga"
+    SpriteObject* choiceDimImage;            // "CHIP\Wind06.tga"
+    SpriteObject* systemMenuItems;           // "CHIP\Wind08.tga"
+    SpriteObject* countdownDigits;           // "CHIP\figure.tga"
+    SpriteObject* backlogImages[2];          // "CHIP\Wind01.tga", "CHIP\Wind01B.tga"
+    SpriteObject* glyphs[GLYPH_SLOTS];       // 0-199 message, 200-254 choice rows
+    SpriteObject* colorSprite;               // plain white 32 x 32 for coloured fills
     i32 wallOn;
     u32 wallColor;
     ChipAnimationObject* chips[CHIP_SLOTS];
@@ -52,9 +52,9 @@ struct ScenarioState {
     SpriteObject* rainSprite;
     SpriteObject* snowSprite;
     ModelObject* particleModels[2];
-    SpriteObject* heartSprite;      // shown for "▼"
-    SpriteObject* grabbedScreen;    // taken by "GS"
-    SpriteObject* picture;          // "TGA="
+    SpriteObject* heartSprite;    // shown for "▼"
+    SpriteObject* grabbedScreen;  // taken by "GS"
+    SpriteObject* picture;        // "TGA="
     SoundObject* music;
     SoundObject* seSounds[SE_SLOTS];
     SoundObject* voice;
@@ -70,7 +70,7 @@ struct ScenarioState {
     i32 scriptLength;      // bytes of scriptText before its NUL
     u32 scriptGeneration;  // counts loads, so a statement that loaded a script is seen
     i32 messageLineCount;
-    i32* messageLineStarts;  // their positions (MemAlloc), for numbering shown messages
+    i32* messageLineStarts;                 // their positions (MemAlloc), for numbering shown messages
     BacklogEntry backlog[BACKLOG_ENTRIES];  // entry 0 newest
     i32 mouseX, mouseY;
     i32 wheel;

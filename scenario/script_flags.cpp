@@ -3,8 +3,8 @@
 // only the 124 that exist are read or written.
 #include <cstring>
 
-#include "core/settings.h"
 #include "core/game_state.h"
+#include "core/settings.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "scenario/statement_context.h"
@@ -14,12 +14,15 @@ namespace {
 
 constexpr i32 SYSTEM_FLAGS = static_cast<i32>(sizeof(SystemBlock::systemFlags));
 
-enum FlagArithmetic : i32 { FLAG_ASSIGN, FLAG_ADD, FLAG_SUBTRACT, FLAG_MULTIPLY, FLAG_DIVIDE };
+enum FlagArithmetic : i32 {
+    FLAG_ASSIGN,
+    FLAG_ADD,
+    FLAG_SUBTRACT,
+    FLAG_MULTIPLY,
+    FLAG_DIVIDE
+};
 
-u8* GameFlags()
-{
-    return reinterpret_cast<u8*>(g_GameState.flags);
-}
+u8* GameFlags() { return reinterpret_cast<u8*>(g_GameState.flags); }
 
 struct OperatorToken {
     const char* token;
@@ -62,8 +65,8 @@ i32 RunFlag(Statement& st, bool system)
     n = n < 0 ? 0 : (n >= GAME_FLAGS ? GAME_FLAGS - 1 : n);
     i += IntegerLength(text + i);
 
-    static const OperatorToken OPS[] = {{"+=", FLAG_ADD}, {"-=", FLAG_SUBTRACT}, {"*=", FLAG_MULTIPLY},
-                                        {"/=", FLAG_DIVIDE}, {"=", FLAG_ASSIGN}};
+    static const OperatorToken OPS[] = {
+        {"+=", FLAG_ADD}, {"-=", FLAG_SUBTRACT}, {"*=", FLAG_MULTIPLY}, {"/=", FLAG_DIVIDE}, {"=", FLAG_ASSIGN}};
     i32 op = ReadOperator(text, &i, OPS, FLAG_ASSIGN);
     i32 v = static_cast<i8>(static_cast<u8>(ReadFlagValue(text + i)));
 
@@ -72,10 +75,18 @@ i32 RunFlag(Statement& st, bool system)
     u8* flag = system ? &g_SystemBlock.systemFlags[n] : &GameFlags()[n];
     i32 current = system ? *flag : static_cast<i8>(*flag);
     switch (op) {
-    case FLAG_ASSIGN: current = v; break;
-    case FLAG_ADD: current += v; break;
-    case FLAG_SUBTRACT: current -= v; break;
-    case FLAG_MULTIPLY: current *= v; break;
+    case FLAG_ASSIGN:
+        current = v;
+        break;
+    case FLAG_ADD:
+        current += v;
+        break;
+    case FLAG_SUBTRACT:
+        current -= v;
+        break;
+    case FLAG_MULTIPLY:
+        current *= v;
+        break;
     case FLAG_DIVIDE:
         if (v != 0)
             current /= v;
@@ -122,12 +133,24 @@ i32 IfFlagJump(ScenarioState& state, i32 index, i32 op, i32 value, const char* l
     i32 flag = index >= 0 && index < flagCount ? static_cast<i8>(flags[index]) : 0;
     bool holds = false;
     switch (op) {
-    case FLAG_LESS: holds = flag < value; break;
-    case FLAG_GREATER: holds = flag > value; break;
-    case FLAG_LESS_EQUAL: holds = flag <= value; break;
-    case FLAG_GREATER_EQUAL: holds = flag >= value; break;
-    case FLAG_EQUAL: holds = flag == value; break;
-    case FLAG_NOT_EQUAL: holds = flag != value; break;
+    case FLAG_LESS:
+        holds = flag < value;
+        break;
+    case FLAG_GREATER:
+        holds = flag > value;
+        break;
+    case FLAG_LESS_EQUAL:
+        holds = flag <= value;
+        break;
+    case FLAG_GREATER_EQUAL:
+        holds = flag >= value;
+        break;
+    case FLAG_EQUAL:
+        holds = flag == value;
+        break;
+    case FLAG_NOT_EQUAL:
+        holds = flag != value;
+        break;
     }
     if (holds)
         JumpToLabel(state, label);

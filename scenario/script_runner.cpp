@@ -1,5 +1,5 @@
-#include "core/screen_mode.h"
 #include "scenario/script_runner.h"
+#include "core/screen_mode.h"
 
 #include <algorithm>
 #include <cstring>

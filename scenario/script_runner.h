@@ -8,10 +8,10 @@ struct ScenarioState;
 
 // Result codes of a run, as the frame loop reads them.
 constexpr i32 SCRIPT_NORMAL = 0;
-constexpr i32 SCRIPT_RUN_AGAIN = -1;    // run again next frame without drawing this one
-constexpr i32 SCRIPT_TRANSITION = -2;   // a transition presented its own frames
-constexpr i32 SCRIPT_QUIT = -3;         // end the frame loop at once
-constexpr i32 SCRIPT_END = 1;           // "END]", or no script loaded
+constexpr i32 SCRIPT_RUN_AGAIN = -1;   // run again next frame without drawing this one
+constexpr i32 SCRIPT_TRANSITION = -2;  // a transition presented its own frames
+constexpr i32 SCRIPT_QUIT = -3;        // end the frame loop at once
+constexpr i32 SCRIPT_END = 1;          // "END]", or no script loaded
 // The runner's own statement: ends the story and restarts at the title.
 constexpr const char* SCRIPT_END_KEYWORD = "END]";
 

@@ -5,13 +5,13 @@
 #include "platform/types.h"
 
 // Shift-JIS codes the layout and the choices look for (first byte x 256 + second byte).
-constexpr u32 SJIS_AT = 0x8197;         // "＠"
-constexpr u32 SJIS_HEART = 0x81A5;      // "▼"
-constexpr u32 SJIS_PAREN_CLOSE = 0x816A;  // "）"
-constexpr u32 SJIS_FULL_STOP = 0x8142;  // "。"
-constexpr u32 SJIS_COMMA = 0x8141;      // "、"
-constexpr u32 SJIS_QUOTE_CLOSE = 0x8176;  // "」"
-constexpr u32 SJIS_DQUOTE_CLOSE = 0x8178; // "』"
+constexpr u32 SJIS_AT = 0x8197;            // "＠"
+constexpr u32 SJIS_HEART = 0x81A5;         // "▼"
+constexpr u32 SJIS_PAREN_CLOSE = 0x816A;   // "）"
+constexpr u32 SJIS_FULL_STOP = 0x8142;     // "。"
+constexpr u32 SJIS_COMMA = 0x8141;         // "、"
+constexpr u32 SJIS_QUOTE_CLOSE = 0x8176;   // "」"
+constexpr u32 SJIS_DQUOTE_CLOSE = 0x8178;  // "』"
 
 // 1 when the two bytes at p form a double-byte character: code at least 0x8140, second
 // byte at least 0x40, code below 0xA000 or at least 0xE000. Never reads past a NUL.
@@ -21,10 +21,7 @@ int IsDoubleByteChar(const char* p);
 u32 DoubleByteCode(const char* p);
 
 // Bytes of the character at p: 2 for a double-byte character, 0 at the end, else 1.
-inline int CharLength(const char* p)
-{
-    return *p == '\0' ? 0 : (IsDoubleByteChar(p) ? 2 : 1);
-}
+inline int CharLength(const char* p) { return *p == '\0' ? 0 : (IsDoubleByteChar(p) ? 2 : 1); }
 
 // Offset of the first byte c at or after p that is not part of a double-byte character,
 // or of the terminating NUL when there is none.

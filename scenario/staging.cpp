@@ -12,27 +12,21 @@
 #include "scenario/staging_statements.h"
 #include "scenario/statement_parse.h"
 #include "scenario/track_keys.h"
-#include "scene/model_steps.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "scene/model_steps.h"
 #include "shading/shading_params.h"
 
 namespace {
 
 constexpr f32 ORIGIN[3] = {0.0f, 0.0f, 0.0f};
 
-GameState& Game()
-{
-    return g_GameState;
-}
+GameState& Game() { return g_GameState; }
 
-bool IsObject(int object)
-{
-    return object >= 0 && object < SCENARIO_OBJECTS;
-}
+bool IsObject(int object) { return object >= 0 && object < SCENARIO_OBJECTS; }
 
 ModelObject* ObjectModel(ScenarioState& state, int object)
 {
@@ -136,10 +130,7 @@ void FinishObjectLoad(ScenarioState& state, int object, const KeptLighting& kept
 
 }  // namespace
 
-void SetCameraSpeed(ScenarioState& state, f32 speed)
-{
-    Game().cameraSpeed = speed;
-}
+void SetCameraSpeed(ScenarioState& state, f32 speed) { Game().cameraSpeed = speed; }
 
 void MoveCamera(ScenarioState& state, f32 x, f32 y, f32 z)
 {

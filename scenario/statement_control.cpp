@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/screen_mode.h"
-#include "core/settings.h"
 #include "bench/benchmark.h"
 #include "bench/guide_screens.h"
+#include "core/game_state.h"
+#include "core/screen_mode.h"
+#include "core/settings.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/choices.h"
-#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"

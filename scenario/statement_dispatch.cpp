@@ -10,10 +10,7 @@
 
 namespace {
 
-bool IsSlot(i32 n)
-{
-    return n >= 0 && n < SE_SLOTS;
-}
+bool IsSlot(i32 n) { return n >= 0 && n < SE_SLOTS; }
 
 // Layer statements: the layer is the first value; the call gets the reader after it.
 template <class Call>
@@ -46,10 +43,7 @@ i32 WithName(Statement& st, Call call)
 }
 
 // "ON" gives 0, "OFF" gives 1, anything else 0 (compared without case).
-i32 EyeMode(const char* word, const char* off)
-{
-    return StartsWithNoCase(word, off) ? 1 : 0;
-}
+i32 EyeMode(const char* word, const char* off) { return StartsWithNoCase(word, off) ? 1 : 0; }
 
 }  // namespace
 
@@ -180,8 +174,7 @@ i32 RunLayerLoop(Statement& st)
 
 i32 RunLayerTime(Statement& st)
 {
-    return Layer(st,
-                 [&](i32 layer, ValueReader& v) { SetLayerTime(st.state, st.number, layer, v.NextFieldFloat()); });
+    return Layer(st, [&](i32 layer, ValueReader& v) { SetLayerTime(st.state, st.number, layer, v.NextFieldFloat()); });
 }
 
 i32 RunObjectModel(Statement& st)

@@ -8,20 +8,11 @@
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsNumberByte(char c)
-{
-    return IsDigit(c) || c == '.' || c == '-';
-}
+bool IsNumberByte(char c) { return IsDigit(c) || c == '.' || c == '-'; }
 
 // Steps over leading blanks and a sign; tells whether the sign was "-".
 const char* SkipBlanksAndSign(const char* text, bool* negative)
@@ -145,10 +136,7 @@ f32 ParseFloat(const char* text)
     return static_cast<f32>(negative ? -value : value);
 }
 
-bool IsEmptyName(const char* name)
-{
-    return name[0] == '\0' || StartsWithNoCase(name, "NULL");
-}
+bool IsEmptyName(const char* name) { return name[0] == '\0' || StartsWithNoCase(name, "NULL"); }
 
 i32 TruncToInt(f32 v)
 {

@@ -62,7 +62,19 @@ struct ValueReader {
     f32 Float() const { return ParseFloat(text + pos); }
     void NextNumber() { pos += SkipToNextNumber(text + pos); }
     void NextField() { pos += SkipToNextField(text + pos); }
-    f32 NextFloat() { NextNumber(); return Float(); }
-    i32 NextInt() { NextNumber(); return Int(); }
-    f32 NextFieldFloat() { NextField(); return Float(); }
+    f32 NextFloat()
+    {
+        NextNumber();
+        return Float();
+    }
+    i32 NextInt()
+    {
+        NextNumber();
+        return Int();
+    }
+    f32 NextFieldFloat()
+    {
+        NextField();
+        return Float();
+    }
 };

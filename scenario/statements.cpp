@@ -110,8 +110,10 @@ i32 MatchKeyword(const Keyword& keyword, const char* text, i32* number)
     switch (keyword.form) {
     case KeywordForm::Prefix:
         return StartsWithNoCase(text, keyword.word) ? static_cast<i32>(std::strlen(keyword.word)) : -1;
-    case KeywordForm::Digit: return MatchDigitKeyword(text, keyword.word, number);
-    case KeywordForm::Index: return MatchIndexKeyword(text, keyword.word, number);
+    case KeywordForm::Digit:
+        return MatchDigitKeyword(text, keyword.word, number);
+    case KeywordForm::Index:
+        return MatchIndexKeyword(text, keyword.word, number);
     }
     return -1;
 }

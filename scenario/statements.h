@@ -20,7 +20,14 @@ std::vector<const char*> StatementKeywords();
 const char* StatementKeywordAt(const char* text);
 
 // Flag comparison operators of "IF(FLG" and "IF(CFLG".
-enum FlagOperator : i32 { FLAG_LESS, FLAG_GREATER, FLAG_LESS_EQUAL, FLAG_GREATER_EQUAL, FLAG_EQUAL, FLAG_NOT_EQUAL };
+enum FlagOperator : i32 {
+    FLAG_LESS,
+    FLAG_GREATER,
+    FLAG_LESS_EQUAL,
+    FLAG_GREATER_EQUAL,
+    FLAG_EQUAL,
+    FLAG_NOT_EQUAL
+};
 
 // Compares flags[index] (a signed byte) with value; when it holds, jumps forward to the
 // label. Stores the position in ScenarioState.scriptPos and returns it.

@@ -21,8 +21,8 @@
 #include "scene/frame_pose.h"
 
 const char* const g_WipeMaskNames[WIPE_MASKS] = {
-    "00", "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13",
-    "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27",
+    "00", "01", "02", "03", "04", "05", "06", "07", "08",    "09",           "10",          "11",     "12", "13",
+    "14", "15", "16", "17", "18", "19", "20", "21", "22",    "23",           "24",          "25",     "26", "27",
     "28", "29", "30", "31", "32", "33", "34", "35", "Blind", "CharaDisable", "CharaEnable", "Scroll",
 };
 
@@ -82,10 +82,7 @@ f32 CheckedRate(f32 rate)
 
 }  // namespace
 
-bool TransitionSpeedUp(const TransitionProgress& t, i32 buttons)
-{
-    return t.released && buttons == MOUSE_LEFT;
-}
+bool TransitionSpeedUp(const TransitionProgress& t, i32 buttons) { return t.released && buttons == MOUSE_LEFT; }
 
 bool StepTransition(TransitionProgress& t, f32 dt, i32 buttons)
 {
@@ -229,10 +226,7 @@ WipeQuad MakeQuad(f32 left, f32 top, f32 right, f32 bottom)
              {left, bottom, 0, 1, 0xFFFFFFFF, 0, 1}}};
 }
 
-void DrawQuad(const WipeQuad& quad)
-{
-    g_Device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad.v, sizeof(WipeVertex));
-}
+void DrawQuad(const WipeQuad& quad) { g_Device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad.v, sizeof(WipeVertex)); }
 
 void UnbindForQuads()
 {
@@ -263,8 +257,7 @@ void SetWipeStages()
 }
 
 // One pass of the filter effect's "Technique2" over the mask quad.
-void RunWipePass(plat::Effect* effect, u32 pass, plat::Texture* source, f32 alpha, bool setAlpha,
-                 const WipeQuad& quad)
+void RunWipePass(plat::Effect* effect, u32 pass, plat::Texture* source, f32 alpha, bool setAlpha, const WipeQuad& quad)
 {
     BeginSceneOnce();
     effect->SetTechnique("Technique2");

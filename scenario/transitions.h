@@ -11,8 +11,8 @@ struct ScenarioState;
 
 constexpr int WIPE_MASKS = 40;
 constexpr f32 MIN_TRANSITION_RATE = 0.1f;
-constexpr f32 SLIDE_END = 1.1f;        // the three bands are off the screen
-constexpr f32 SOFT_WIPE_END = -0.1f;   // the soft edge has passed the right edge
+constexpr f32 SLIDE_END = 1.1f;       // the three bands are off the screen
+constexpr f32 SOFT_WIPE_END = -0.1f;  // the soft edge has passed the right edge
 
 // "Wipe\%s.bmp" names by mask index: "00" to "35", "Blind", "CharaDisable", "CharaEnable", "Scroll".
 extern const char* const g_WipeMaskNames[WIPE_MASKS];

@@ -12,11 +12,11 @@
 #include "scenario/scenario_state.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "shading/draw_lists.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model.h"
+#include "shading/draw_lists.h"
 #include "shading/toon.h"
 
 WeatherParticle g_WeatherParticles[WEATHER_PARTICLES];

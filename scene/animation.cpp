@@ -1,17 +1,19 @@
 #include "scene/animation.h"
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 #include "scene/frame.h"
 #include "scene/key_search.h"
 #include "scene/scene_array.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjAnimTrackRelease = RegisterObjectRelease(OBJ_ANIM_TRACK, ReleaseAs<AnimTrackObject, ReleaseAnimationTrack>);
-[[maybe_unused]] static const bool kObjAnimSetRelease = RegisterObjectRelease(OBJ_ANIM_SET, ReleaseAs<AnimSetObject, ReleaseAnimationSet>);
+[[maybe_unused]] static const bool kObjAnimTrackRelease =
+    RegisterObjectRelease(OBJ_ANIM_TRACK, ReleaseAs<AnimTrackObject, ReleaseAnimationTrack>);
+[[maybe_unused]] static const bool kObjAnimSetRelease =
+    RegisterObjectRelease(OBJ_ANIM_SET, ReleaseAs<AnimSetObject, ReleaseAnimationSet>);
 
 namespace {
 
@@ -143,10 +145,7 @@ f32 ClampFromZero(f32 v, f32 high)
     return v > high ? high : v;
 }
 
-TrackSample SampleOf(const AnimKey& key)
-{
-    return {key.position, key.scale, key.rotation};
-}
+TrackSample SampleOf(const AnimKey& key) { return {key.position, key.scale, key.rotation}; }
 
 void PoseFrame(FrameObject* frame, const TrackSample& pose)
 {

@@ -28,17 +28,17 @@ struct AnimTrackObject {
     i32 keyCount;
     i32 keyCapacity;  // a multiple of 32
     AnimKey* keys;
-    u32 prepared;  // 1 = sorted and completed since the last AddTrackKey
+    u32 prepared;        // 1 = sorted and completed since the last AddTrackKey
     FrameObject* frame;  // the frame it poses; not counted
-    f32 length;  // the largest key time, from the preparation
+    f32 length;          // the largest key time, from the preparation
 };
 
 struct AnimSetObject {
     ObjectHeader header;
     i32 trackCount;
-    i32 trackCapacity;  // a multiple of 32
+    i32 trackCapacity;         // a multiple of 32
     AnimTrackObject** tracks;  // one counted reference each
-    f32 time;  // current play time, kept by the set's user
+    f32 time;                  // current play time, kept by the set's user
     f32 length;
     u32 blendMode;  // 0 = additive, anything else = plain blending
 };

@@ -15,7 +15,7 @@ namespace {
 
 constexpr f32 MIN_POSE_OFFSET = 1e-5f;  // a frame without an offset from its parent has no capsule
 constexpr i32 PASSES = 2;
-constexpr i32 TRIES = 4;  // per pair and pass
+constexpr i32 TRIES = 4;       // per pair and pass
 constexpr i32 ITERATIONS = 4;  // static and swept tests alternating
 constexpr f32 MIN_LENGTH = 1e-4f;
 
@@ -24,10 +24,7 @@ f32 ContactDistance(const FrameObject* x, const FrameObject* y)
     return std::sqrt(x->collisionRadius * x->collisionRadius + y->collisionRadius * y->collisionRadius);
 }
 
-FrameObject* AnchorOf(FrameObject* frame)
-{
-    return GetAncestorFrame(frame, frame->collisionDepth);
-}
+FrameObject* AnchorOf(FrameObject* frame) { return GetAncestorFrame(frame, frame->collisionDepth); }
 
 D3DXVECTOR3 Nearest(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
@@ -57,20 +54,17 @@ Box BoxAround(const D3DXVECTOR3 (&p)[4])
     return b;
 }
 
-f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi)
-{
-    return std::max({bLo - aHi, aLo - bHi, 0.0f});
-}
+f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi) { return std::max({bLo - aHi, aLo - bHi, 0.0f}); }
 
 // True when x's capsule, where it is and where it swept from, stays farther than r from
 // y's: every point the tests below compare lies on a segment between those points, so
 // none can touch, and the pair is settled without them. The slack covers rounding.
 bool CapsulesApart(FrameObject* x, FrameObject* xAnchor, FrameObject* y, FrameObject* yAnchor, f32 r)
 {
-    const Box a = BoxAround({GetWorldPosition(x), GetWorldPosition(xAnchor), x->collisionSegmentStart,
-                             x->collisionSegmentEnd});
-    const Box b = BoxAround({GetWorldPosition(y), GetWorldPosition(yAnchor), y->collisionSegmentStart,
-                             y->collisionSegmentEnd});
+    const Box a =
+        BoxAround({GetWorldPosition(x), GetWorldPosition(xAnchor), x->collisionSegmentStart, x->collisionSegmentEnd});
+    const Box b =
+        BoxAround({GetWorldPosition(y), GetWorldPosition(yAnchor), y->collisionSegmentStart, y->collisionSegmentEnd});
     const D3DXVECTOR3 gap = {Gap(a.lo.x, a.hi.x, b.lo.x, b.hi.x), Gap(a.lo.y, a.hi.y, b.lo.y, b.hi.y),
                              Gap(a.lo.z, a.hi.z, b.lo.z, b.hi.z)};
     f32 extent = 1.0f;
@@ -141,8 +135,7 @@ void GatherDynamicFrames(FrameObject* frame, FrameObject* list[], i32* count)
     RefreshFrameWorld(frame);
     for (i32 i = 0; i < frame->childCount && *count < MAX_COLLISION_FRAMES; ++i)
         GatherDynamicFrames(frame->children[i], list, count);
-    if (frame->dynamic == 1 && D3DXVec3Length(&frame->posePosition) > MIN_POSE_OFFSET &&
-        *count < MAX_COLLISION_FRAMES)
+    if (frame->dynamic == 1 && D3DXVec3Length(&frame->posePosition) > MIN_POSE_OFFSET && *count < MAX_COLLISION_FRAMES)
         list[(*count)++] = frame;
     frame->collisionMoved = 0;
     frame->solverIndex = -1;

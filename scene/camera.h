@@ -15,7 +15,7 @@ constexpr i32 MAX_CAMERAS = 11;  // entries 1..11; entry 0 stays empty
 // users clear it before that model goes.
 struct CameraList {
     FrameObject* cameras[CAMERA_ENTRIES];  // the first empty entry after 0 ends the list
-    i32 current;  // the camera in use; the next free entry while building
+    i32 current;                           // the camera in use; the next free entry while building
     i32 previous;
     FrameObject* aimFrames[CAMERA_ENTRIES];
     FrameObject* followFrames[CAMERA_ENTRIES];

@@ -5,14 +5,15 @@
 #include <strings.h>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "platform/math/matrix.h"
 #include "scene/frame_links.h"
 #include "scene/frame_pose.h"
 #include "scene/scene_array.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjFrameRelease = RegisterObjectRelease(OBJ_FRAME, ReleaseAs<FrameObject, ReleaseFrame>);
+[[maybe_unused]] static const bool kObjFrameRelease =
+    RegisterObjectRelease(OBJ_FRAME, ReleaseAs<FrameObject, ReleaseFrame>);
 
 FrameObject* g_SceneRoot = nullptr;
 FrameObject* g_CameraFrame = nullptr;
@@ -45,10 +46,7 @@ bool IsSelfOrAncestor(const FrameObject* child, const FrameObject* parent)
     return false;
 }
 
-size_t NameLength(const FrameObject* frame)
-{
-    return strnlen(frame->header.name, OBJECT_NAME_SIZE - 1);
-}
+size_t NameLength(const FrameObject* frame) { return strnlen(frame->header.name, OBJECT_NAME_SIZE - 1); }
 
 // The frame name ends with name, or holds it anywhere when the frame is a registry twin
 // ("_#" at a position from the length of name to the second-last character). The twin
@@ -196,10 +194,7 @@ FrameObject* GetChildFrame(FrameObject* frame, i32 i)
     return frame->children[i];
 }
 
-i32 GetChildCount(FrameObject* frame)
-{
-    return frame->childCount;
-}
+i32 GetChildCount(FrameObject* frame) { return frame->childCount; }
 
 FrameObject* GetAncestorFrame(FrameObject* frame, i32 n)
 {

@@ -19,15 +19,15 @@ constexpr u32 FRAME_FLAG_CAMERA_FADE_OUT = 0x04000000;
 
 struct FrameObject {
     ObjectHeader header;
-    u32 id;  // number in the model file; 0 for frames made at run time
+    u32 id;               // number in the model file; 0 for frames made at run time
     FrameObject* parent;  // the scene root is its own parent; null when out of the tree
     FrameObject** children;
     i32 childCount;
-    i32 childCapacity;  // a multiple of 8, always above childCount once allocated
+    i32 childCapacity;         // a multiple of 8, always above childCount once allocated
     MeshListObject* meshList;  // one counted reference
-    LightObject* light;  // one counted reference
+    LightObject* light;        // one counted reference
     D3DXMATRIX local;
-    D3DXMATRIX world;  // local x parentWorld
+    D3DXMATRIX world;        // local x parentWorld
     D3DXMATRIX parentWorld;  // the parent's world at the last update or attach
     // Inverse kinematics.
     u32 ikTargetId;
@@ -66,7 +66,7 @@ struct FrameObject {
     D3DXVECTOR3 springPreviousPosition;
     f32 springLastDelta;
     u32 hidden;  // exactly 1 skips the frame and its subtree
-    u32 flags;  // FRAME_FLAG_*
+    u32 flags;   // FRAME_FLAG_*
     // Cameras.
     u32 aimFrameId;
     u32 followFrameId;
@@ -75,11 +75,11 @@ struct FrameObject {
 static_assert(offsetof(FrameObject, header) == 0);
 
 // The fixed frames, alive from device set-up to shutdown.
-extern FrameObject* g_SceneRoot;  // "SceneFrame"
+extern FrameObject* g_SceneRoot;    // "SceneFrame"
 extern FrameObject* g_CameraFrame;  // "CameraFrame"
-extern FrameObject* g_WorkFrame1;  // "NULL01_Frame"
-extern FrameObject* g_WorkFrame2;  // "NULL02_Frame"
-extern FrameObject* g_LightFrame;  // "LightFrame"
+extern FrameObject* g_WorkFrame1;   // "NULL01_Frame"
+extern FrameObject* g_WorkFrame2;   // "NULL02_Frame"
+extern FrameObject* g_LightFrame;   // "LightFrame"
 
 // Creates and names the five fixed frames and puts the camera at (0, 12, -125) looking
 // along +z. The light on "LightFrame" is attached by the caller. Needs the registry.

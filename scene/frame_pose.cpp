@@ -54,10 +54,7 @@ D3DXVECTOR3 InverseScale(const D3DXVECTOR3& s)
     return {1.0f, 1.0f, 1.0f};
 }
 
-D3DXVECTOR3 TranslationOf(const D3DXMATRIX& m)
-{
-    return {m._41, m._42, m._43};
-}
+D3DXVECTOR3 TranslationOf(const D3DXMATRIX& m) { return {m._41, m._42, m._43}; }
 
 void SetTranslation(D3DXMATRIX* m, const D3DXVECTOR3& p)
 {
@@ -92,10 +89,7 @@ D3DXMATRIX RelativeMatrix(const FrameObject* frame, const FrameObject* ref)
 }
 
 // Normalised unit vectors are either of length 1 or exactly zero.
-bool IsZero(const D3DXVECTOR3& unit)
-{
-    return D3DXVec3LengthSq(&unit) < 0.5f;
-}
+bool IsZero(const D3DXVECTOR3& unit) { return D3DXVec3LengthSq(&unit) < 0.5f; }
 
 }  // namespace
 
@@ -111,10 +105,7 @@ void NormalizeMatrix(D3DXMATRIX* m)
     m->_44 = 1.0f;
 }
 
-D3DXMATRIX GetFrameWorldMatrix(const FrameObject* frame)
-{
-    return frame->world;
-}
+D3DXMATRIX GetFrameWorldMatrix(const FrameObject* frame) { return frame->world; }
 
 void SetFrameLocalMatrix(FrameObject* frame, const D3DXMATRIX* m)
 {
@@ -174,10 +165,7 @@ void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
     SetFramePosition(frame, g_SceneRoot, position);
 }
 
-void SetFrameScale(FrameObject* frame, const D3DXVECTOR3& s)
-{
-    SetFrameScale(frame, s.x, s.y, s.z);
-}
+void SetFrameScale(FrameObject* frame, const D3DXVECTOR3& s) { SetFrameScale(frame, s.x, s.y, s.z); }
 
 void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& direction,
                          const D3DXVECTOR3& up)

@@ -32,7 +32,7 @@ void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXV
 // coordinates (a light's direction, the camera's viewing direction).
 void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3* direction, D3DXVECTOR3* up);
 
-constexpr i32 ROTATE_IN_FRAME = 0;  // before the local transform, in the frame's own axes
+constexpr i32 ROTATE_IN_FRAME = 0;   // before the local transform, in the frame's own axes
 constexpr i32 ROTATE_IN_PARENT = 1;  // after it, in the parent's axes
 // Any other mode replaces local with the rotation. Needs a parent and an axis whose
 // squared length is at least 1e-4.

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "platform/math/vector.h"
 #include "scene/frame_links.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjLightRelease = RegisterObjectRelease(OBJ_LIGHT, ReleaseAs<LightObject, ReleaseLight>);
+[[maybe_unused]] static const bool kObjLightRelease =
+    RegisterObjectRelease(OBJ_LIGHT, ReleaseAs<LightObject, ReleaseLight>);
 
 LightObject* g_LightTable[LIGHT_SLOTS];
 u32 g_LightSlotMask = 0;
@@ -20,21 +21,12 @@ i32 g_LightSetIndex = 0;
 
 namespace {
 
-u32 SlotBit(u32 slot)
-{
-    return 1u << slot;
-}
+u32 SlotBit(u32 slot) { return 1u << slot; }
 
-bool InRange(i32 slot)
-{
-    return slot >= 0 && slot < LIGHT_SLOTS;
-}
+bool InRange(i32 slot) { return slot >= 0 && slot < LIGHT_SLOTS; }
 
 // The light of a slot, or null outside the table or for a free slot.
-LightObject* TakenSlot(i32 slot)
-{
-    return InRange(slot) ? g_LightTable[slot] : nullptr;
-}
+LightObject* TakenSlot(i32 slot) { return InRange(slot) ? g_LightTable[slot] : nullptr; }
 
 // One channel of g_LightColor: trunc(c x 255), wrapped to a byte. Values no integer can
 // hold (NaN, huge) give 0 instead of an undefined conversion.
@@ -154,10 +146,7 @@ i32 GetLightData(i32 slot, D3DLIGHT9* out)
     return 1;
 }
 
-LightObject* GetLightByIndex(i32 slot)
-{
-    return TakenSlot(slot);
-}
+LightObject* GetLightByIndex(i32 slot) { return TakenSlot(slot); }
 
 i32 GetLightOwnerFrame(i32 slot, FrameObject** out)
 {

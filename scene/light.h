@@ -13,20 +13,20 @@ constexpr i32 LIGHT_SLOTS = 32;
 
 struct LightObject {
     ObjectHeader header;  // "Light(%03d)" with the slot number
-    u32 id;  // number in the model file
-    u32 slot;  // 0..31
+    u32 id;               // number in the model file
+    u32 slot;             // 0..31
     D3DLIGHT9 d3dLight;
     FrameObject* ownerFrame;  // the frame it hangs on; not counted
-    u32 shadowValue;  // non-zero: a directional light that may cast the self shadow
+    u32 shadowValue;          // non-zero: a directional light that may cast the self shadow
     u32 lightSet;
 };
 static_assert(offsetof(LightObject, header) == 0);
 
 extern LightObject* g_LightTable[LIGHT_SLOTS];  // not counted references
-extern u32 g_LightSlotMask;  // bit i: slot i taken
-extern u32 g_LightExcludeMask;  // bit i: the meshes gathered next ignore slot i
-extern u32 g_LightColor;  // 0x00RRGGBB of the last non-directional light committed
-extern i32 g_LightSetIndex;  // 0..5; the benchmark writes it
+extern u32 g_LightSlotMask;                     // bit i: slot i taken
+extern u32 g_LightExcludeMask;                  // bit i: the meshes gathered next ignore slot i
+extern u32 g_LightColor;                        // 0x00RRGGBB of the last non-directional light committed
+extern i32 g_LightSetIndex;                     // 0..5; the benchmark writes it
 
 // Empties the table and both masks (device set-up, before the start-up light).
 void ClearLightTable();

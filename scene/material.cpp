@@ -4,7 +4,8 @@
 #include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjMaterialRelease = RegisterObjectRelease(OBJ_MATERIAL, ReleaseAs<MaterialObject, ReleaseMaterial>);
+[[maybe_unused]] static const bool kObjMaterialRelease =
+    RegisterObjectRelease(OBJ_MATERIAL, ReleaseAs<MaterialObject, ReleaseMaterial>);
 
 namespace {
 

@@ -15,7 +15,7 @@ struct MaterialObject {
     u32 id;  // number in the model file
     D3DMATERIAL9 d3dMaterial;
     SpriteObject* textures[MATERIAL_TEXTURE_SLOTS];  // one counted reference each; 0 is the base
-    u32 usedTextureSlots;  // highest non-empty slot + 1
+    u32 usedTextureSlots;                            // highest non-empty slot + 1
 };
 static_assert(offsetof(MaterialObject, header) == 0);
 

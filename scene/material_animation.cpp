@@ -4,16 +4,18 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "scene/animation.h"
 #include "scene/key_search.h"
 #include "scene/material.h"
 #include "scene/model.h"
 #include "scene/scene_array.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjMaterialTrackRelease = RegisterObjectRelease(OBJ_MATERIAL_TRACK, ReleaseAs<MaterialTrackObject, ReleaseMaterialTrack>);
-[[maybe_unused]] static const bool kObjMaterialAnimSetRelease = RegisterObjectRelease(OBJ_MATERIAL_ANIM_SET, ReleaseAs<MaterialAnimSetObject, ReleaseMaterialAnimSet>);
+[[maybe_unused]] static const bool kObjMaterialTrackRelease =
+    RegisterObjectRelease(OBJ_MATERIAL_TRACK, ReleaseAs<MaterialTrackObject, ReleaseMaterialTrack>);
+[[maybe_unused]] static const bool kObjMaterialAnimSetRelease =
+    RegisterObjectRelease(OBJ_MATERIAL_ANIM_SET, ReleaseAs<MaterialAnimSetObject, ReleaseMaterialAnimSet>);
 
 namespace {
 
@@ -47,10 +49,9 @@ f32 TrackTime(const ModelObject* model, const MaterialTrackObject* track, f32 t)
 i32 CreateMaterialTrack(MaterialTrackObject** out, MaterialObject* material)
 {
     *out = nullptr;
-    MaterialTrackObject* track =
-        material ? AllocateWithArray(OBJ_MATERIAL_TRACK, &MaterialTrackObject::keys, &MaterialTrackObject::keyCapacity,
-                                     KEY_STEP)
-                 : nullptr;
+    MaterialTrackObject* track = material ? AllocateWithArray(OBJ_MATERIAL_TRACK, &MaterialTrackObject::keys,
+                                                              &MaterialTrackObject::keyCapacity, KEY_STEP)
+                                          : nullptr;
     if (!track)
         return 0;
     track->material = static_cast<MaterialObject*>(AddRefObject(material));

@@ -17,13 +17,13 @@ struct MaterialKey {
 static_assert(sizeof(MaterialKey) == 36);
 
 struct MaterialTrackObject {
-    ObjectHeader header;  // the model loader names a track after its material
+    ObjectHeader header;       // the model loader names a track after its material
     MaterialObject* material;  // one counted reference
-    MaterialKey* keys;  // in increasing time as the files give them
-    i32 keyCount;  // at least 1
-    i32 keyCapacity;  // a multiple of 32
-    f32 duration;  // time of the last key
-    i32 layerIndex;  // -1: the model's time; else the time of that animation layer
+    MaterialKey* keys;         // in increasing time as the files give them
+    i32 keyCount;              // at least 1
+    i32 keyCapacity;           // a multiple of 32
+    f32 duration;              // time of the last key
+    i32 layerIndex;            // -1: the model's time; else the time of that animation layer
 };
 static_assert(offsetof(MaterialTrackObject, header) == 0);
 

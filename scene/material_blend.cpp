@@ -1,11 +1,11 @@
 // How a material is drawn: its transparency and the blend states of its diffuse alpha.
 #include <cmath>
 
+#include "core/graphics.h"
 #include "platform/gfx/device.h"
 #include "render/sprite.h"
-#include "scene/material.h"
-#include "core/graphics.h"
 #include "render/transforms.h"
+#include "scene/material.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ struct MdtMaterial {
 };
 
 struct MdtBone {
-    u32 frameId = 0;  // 0 = no frame
+    u32 frameId = 0;      // 0 = no frame
     D3DXMATRIX offset{};  // bind space into the bone's space
     bool operator==(const MdtBone&) const = default;
 };
@@ -94,9 +94,9 @@ struct MdtFrame {
     std::string name;
     u32 hidden = 0;
     D3DXMATRIX local{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-    u32 flags = 0;  // FRAME_FLAG_* bits
-    u32 aimFrameId = 0;  // from version 9
-    u32 followFrameId = 0;  // from version 9
+    u32 flags = 0;           // FRAME_FLAG_* bits
+    u32 aimFrameId = 0;      // from version 9
+    u32 followFrameId = 0;   // from version 9
     f32 fieldOfView = 0.0f;  // from version 10
     i32 ikChainLength = 0;
     u32 ikTargetId = 0;
@@ -158,7 +158,7 @@ struct MdtMorphPose {
 struct MdtMorphSet {
     std::string name;  // at most 64 bytes
     u32 meshId = 0;
-    i32 presetGroup = 0;  // from version 12
+    i32 presetGroup = 0;         // from version 12
     std::vector<u16> vertexMap;  // per set vertex, the mesh vertex it moves, or MDT_NO_VERTEX
     std::vector<u32> vertexIds;  // as many as vertexMap
     std::vector<MdtMorphTarget> targets;
@@ -170,7 +170,7 @@ struct MdtMorphSet {
 };
 
 struct MdtPosePreset {
-    std::string name;  // at most 64 bytes
+    std::string name;        // at most 64 bytes
     std::vector<i32> poses;  // at most 51 pose indices
     i32 group = 0;
     bool operator==(const MdtPosePreset&) const = default;
@@ -214,7 +214,7 @@ struct MdtTrailer {
     f32 shadowFar = 0.0f;
     f32 shadowBias = 0.0f;
     std::vector<MotionEntry> motions;  // at most MOTION_TABLE_SIZE
-    f32 hdrPower = 0.0f;  // from version 7
+    f32 hdrPower = 0.0f;               // from version 7
     bool hasFieldOfView = true;
     f32 fieldOfView = 0.0f;
     bool hasPoseCues = true;  // from version 11
@@ -251,7 +251,7 @@ constexpr i32 MDT_V_LAYER_TARGET = 5;
 constexpr i32 MDT_V_NO_OLD_FIELD = 6;  // also the motion entry's random and dynamics fields
 constexpr i32 MDT_V_HDR_POWER = 7;
 constexpr i32 MDT_V_SHADOW_VALUES = 8;  // also the motion entry's reset field
-constexpr i32 MDT_V_CAMERA_IDS = 9;  // also the light set
+constexpr i32 MDT_V_CAMERA_IDS = 9;     // also the light set
 constexpr i32 MDT_V_FRAME_FOV = 10;
 constexpr i32 MDT_V_PRESETS = 11;  // pose presets, pose cues, captions, camera cues
 constexpr i32 MDT_V_PRESET_GROUP = 12;

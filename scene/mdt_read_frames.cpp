@@ -21,8 +21,8 @@ bool IsFinite(f32 v)
 // Every float of a vertex but the packed colour.
 bool IsFiniteVertex(const MdtVertex& v)
 {
-    const f32 floats[] = {v.position.x, v.position.y, v.position.z, v.blend[0], v.blend[1], v.blend[2],
-                          v.blend[3], v.normal.x, v.normal.y, v.normal.z, v.uv0.x, v.uv0.y, v.uv1.x, v.uv1.y};
+    const f32 floats[] = {v.position.x, v.position.y, v.position.z, v.blend[0], v.blend[1], v.blend[2], v.blend[3],
+                          v.normal.x,   v.normal.y,   v.normal.z,   v.uv0.x,    v.uv0.y,    v.uv1.x,    v.uv1.y};
     bool finite = true;
     for (f32 f : floats)
         finite &= IsFinite(f);
@@ -154,8 +154,7 @@ bool ReadMesh(MdtReadContext& in, MdtMesh* mesh)
         return false;
 
     if (in.version < MDT_V_NEW_ORDER)
-        return ReadMaterial(in, &mesh->material) && ReadTextures(in, &mesh->textures) &&
-               ReadBones(in, &mesh->bones);
+        return ReadMaterial(in, &mesh->material) && ReadTextures(in, &mesh->textures) && ReadBones(in, &mesh->bones);
     return ReadBones(in, &mesh->bones) && ReadMaterial(in, &mesh->material) && ReadTextures(in, &mesh->textures);
 }
 

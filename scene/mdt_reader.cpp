@@ -40,8 +40,8 @@ bool CheckReferences(const MdtFile& file)
 
 bool ReadModel(MdtReadContext& in, MdtFile* file)
 {
-    if (!ReadMdtFrame(in, &file->root, 0) || !ReadMdtAnimSet(in, &file->motion) ||
-        !ReadMdtMorphSection(in, file) || !ReadMdtMaterialTracks(in, &file->materialTracks))
+    if (!ReadMdtFrame(in, &file->root, 0) || !ReadMdtAnimSet(in, &file->motion) || !ReadMdtMorphSection(in, file) ||
+        !ReadMdtMaterialTracks(in, &file->materialTracks))
         return false;
     if (in.version < MDT_V_NO_OLD_FIELD)
         file->oldField = in.u32v();
@@ -79,8 +79,7 @@ bool ReadMdtFile(const void* data, size_t size, MdtFile* out)
     in.r.skip(4);
     out->motionFile = motionFile;
     out->version = version;
-    bool ok = motionFile ? ReadMdtAnimSet(in, &out->motion) && ReadMdtTrailer(in, &out->trailer)
-                         : ReadModel(in, out);
+    bool ok = motionFile ? ReadMdtAnimSet(in, &out->motion) && ReadMdtTrailer(in, &out->trailer) : ReadModel(in, out);
     ok = ok && in.ok();
     if (!ok)
         *out = {};

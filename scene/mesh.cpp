@@ -1,9 +1,9 @@
 #include "scene/mesh.h"
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
+#include "scene/scene_release.h"
 
 u32 ReleaseMesh(MeshObject* mesh)
 {
@@ -40,10 +40,7 @@ void SetMeshTexture(MeshObject* mesh, u32 slot, SpriteObject* texture)
     SetMaterialTexture(mesh->material, slot, texture);
 }
 
-void ClearMeshTexture(MeshObject* mesh, u32 slot)
-{
-    ClearMaterialTexture(mesh->material, slot);
-}
+void ClearMeshTexture(MeshObject* mesh, u32 slot) { ClearMaterialTexture(mesh->material, slot); }
 
 i32 LockMeshVertices(MeshObject* mesh, u32* vertexCount, void** vertices)
 {
@@ -53,7 +50,4 @@ i32 LockMeshVertices(MeshObject* mesh, u32* vertexCount, void** vertices)
     return 0;
 }
 
-i32 UnlockMeshVertices(MeshObject*)
-{
-    return 0;
-}
+i32 UnlockMeshVertices(MeshObject*) { return 0; }

@@ -11,7 +11,7 @@
 namespace plat {
 class VertexBuffer;
 class IndexBuffer;
-}
+}  // namespace plat
 struct FrameObject;
 struct MaterialObject;
 struct SpriteObject;
@@ -56,7 +56,7 @@ struct MeshObject {
     u32 fvf;
     u32 vertexSize;
     plat::VertexBuffer* vertexBuffer;
-    u8* systemVertices;  // the authoritative copy, vertexCount x vertexSize bytes
+    u8* systemVertices;       // the authoritative copy, vertexCount x vertexSize bytes
     u32 vertexBufferCurrent;  // 0: the buffer must be filled from the copy before a draw
     u32 vertexCount;
     plat::IndexBuffer* indexBuffer;

@@ -1,29 +1,38 @@
 // Creating a mesh: its device vertex and index buffers and the system copy.
 #include <cstring>
 
-#include "core/memory.h"
-#include "scene/scene_release.h"
-#include "platform/gfx/device.h"
-#include "scene/mesh.h"
 #include "core/graphics.h"
+#include "core/memory.h"
+#include "platform/gfx/device.h"
 #include "render/transforms.h"
+#include "scene/mesh.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjMeshRelease = RegisterObjectRelease(OBJ_MESH, ReleaseAs<MeshObject, ReleaseMesh>);
+[[maybe_unused]] static const bool kObjMeshRelease =
+    RegisterObjectRelease(OBJ_MESH, ReleaseAs<MeshObject, ReleaseMesh>);
 
 namespace {
 
 u32 PositionSize(u32 fvf)
 {
     switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: return 12;
-    case D3DFVF_XYZRHW: return 16;
-    case D3DFVF_XYZB1: return 16;
-    case D3DFVF_XYZB2: return 20;
-    case D3DFVF_XYZB3: return 24;
-    case D3DFVF_XYZB4: return 28;
-    case D3DFVF_XYZB5: return 32;
-    default: return 0;
+    case D3DFVF_XYZ:
+        return 12;
+    case D3DFVF_XYZRHW:
+        return 16;
+    case D3DFVF_XYZB1:
+        return 16;
+    case D3DFVF_XYZB2:
+        return 20;
+    case D3DFVF_XYZB3:
+        return 24;
+    case D3DFVF_XYZB4:
+        return 28;
+    case D3DFVF_XYZB5:
+        return 32;
+    default:
+        return 0;
     }
 }
 
@@ -76,8 +85,7 @@ u32 GetFvfVertexSize(u32 fvf)
     return size + 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
 }
 
-HRESULT CreateMesh(MeshObject** out, u32 fvf, const void* vertices, u32 vertexCount, const u16* indices,
-                   u32 indexCount)
+HRESULT CreateMesh(MeshObject** out, u32 fvf, const void* vertices, u32 vertexCount, const u16* indices, u32 indexCount)
 {
     if (!out)
         return D3DERR_INVALIDCALL;

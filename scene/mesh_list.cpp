@@ -1,13 +1,14 @@
 #include "scene/mesh_list.h"
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "scene/frame_links.h"
 #include "scene/mesh.h"
 #include "scene/scene_array.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjMeshListRelease = RegisterObjectRelease(OBJ_MESH_LIST, ReleaseAs<MeshListObject, ReleaseMeshList>);
+[[maybe_unused]] static const bool kObjMeshListRelease =
+    RegisterObjectRelease(OBJ_MESH_LIST, ReleaseAs<MeshListObject, ReleaseMeshList>);
 
 namespace {
 constexpr i32 ITEM_STEP = 8;
@@ -36,10 +37,7 @@ void AddToMeshList(MeshListObject* list, MeshObject* mesh)
         AppendCounted(&list->items, &list->itemCount, &list->itemCapacity, ITEM_STEP, mesh);
 }
 
-i32 GetMeshListCount(const MeshListObject* list)
-{
-    return list->itemCount;
-}
+i32 GetMeshListCount(const MeshListObject* list) { return list->itemCount; }
 
 MeshObject* GetMeshListItem(const MeshListObject* list, i32 i)
 {

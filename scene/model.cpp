@@ -1,9 +1,9 @@
 #include "scene/model.h"
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "scene/frame.h"
 #include "scene/morph.h"
+#include "scene/scene_release.h"
 
 u32 ReleaseModel(ModelObject* model)
 {

@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "core/object.h"
-#include "scene/scene_release.h"
 #include "scene/motion_table.h"
+#include "scene/scene_release.h"
 
 struct AnimSetObject;
 struct FrameObject;
@@ -20,8 +20,8 @@ constexpr i32 POSE_CUE_GROUPS = 10;
 // One animation set blended over the motion.
 struct AnimLayer {
     AnimSetObject* set;  // null: the layer does nothing
-    f32 weight;  // 0..1
-    i32 mode;  // 0 follows the model's time, 1 its own, 2 and up steered by the camera
+    f32 weight;          // 0..1
+    i32 mode;            // 0 follows the model's time, 1 its own, 2 and up steered by the camera
     f32 minimumTime;
     f32 maximumTime;
     i32 runFlag;
@@ -30,18 +30,18 @@ struct AnimLayer {
 };
 
 struct ModelObject {
-    ObjectHeader header;  // the reference count is not used for models
+    ObjectHeader header;       // the reference count is not used for models
     AnimSetObject* motionSet;  // may be null
-    FrameObject* rootFrame;  // a child of g_SceneRoot
+    FrameObject* rootFrame;    // a child of g_SceneRoot
     MorphControllerObject* morphController;
     MaterialAnimSetObject* materialAnimation;  // null without material tracks
-    AnimLayer** layers;  // one separately allocated layer per entry
+    AnimLayer** layers;                        // one separately allocated layer per entry
     i32 layerCount;
-    i32 currentMotion;  // 0..255
-    f32 time;  // on the motion set's time axis
-    f32 previousTime;  // before the last update
+    i32 currentMotion;   // 0..255
+    f32 time;            // on the motion set's time axis
+    f32 previousTime;    // before the last update
     f32 remainingBlend;  // cross-fade still to run, in time units
-    f32 switchTime;  // the time when the current motion was chosen
+    f32 switchTime;      // the time when the current motion was chosen
     i32 repeatCounter;
     i32 randomCounter;
     MotionEntry motions[MOTION_TABLE_SIZE];

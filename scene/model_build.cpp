@@ -5,16 +5,17 @@
 #include <string>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_lookup.h"
+#include "scene/scene_release.h"
 #include "scene/spring_bones.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjModelRelease = RegisterObjectRelease(OBJ_MODEL, ReleaseAsZero<ModelObject, ReleaseModel>);
+[[maybe_unused]] static const bool kObjModelRelease =
+    RegisterObjectRelease(OBJ_MODEL, ReleaseAsZero<ModelObject, ReleaseModel>);
 
 namespace {
 

@@ -46,14 +46,19 @@ void* FindObjectById(FrameObject* frame, u32 id, i32 kind)
     if (!frame)
         return nullptr;
     switch (kind) {
-    case ID_KIND_FRAME: return FindFrameById(frame, id);
-    case ID_KIND_MESH: return FindMeshById(frame, id);
+    case ID_KIND_FRAME:
+        return FindFrameById(frame, id);
+    case ID_KIND_MESH:
+        return FindMeshById(frame, id);
     case ID_KIND_MATERIAL: {
-        MeshObject* mesh = SearchMeshes(frame, [id](const MeshObject* m) { return m->material && m->material->id == id; });
+        MeshObject* mesh =
+            SearchMeshes(frame, [id](const MeshObject* m) { return m->material && m->material->id == id; });
         return mesh ? mesh->material : nullptr;
     }
-    case ID_KIND_LIGHT: return FindLightById(frame, id);
-    default: return nullptr;
+    case ID_KIND_LIGHT:
+        return FindLightById(frame, id);
+    default:
+        return nullptr;
     }
 }
 

@@ -11,7 +11,7 @@ enum ObjectIdKind : i32 {
     ID_KIND_FRAME = 0,
     ID_KIND_MESH = 1,
     ID_KIND_MATERIAL = 2,  // the material of a mesh
-    ID_KIND_LIGHT = 3,  // the frame's light
+    ID_KIND_LIGHT = 3,     // the frame's light
 };
 
 MeshObject* FindMeshById(FrameObject* frame, u32 id);

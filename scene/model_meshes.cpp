@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
 #include "scene/light.h"
@@ -15,6 +14,7 @@
 #include "scene/model.h"
 #include "scene/model_build.h"
 #include "scene/model_lookup.h"
+#include "scene/scene_release.h"
 
 static_assert(sizeof(MdtVertex) == sizeof(MeshVertex));
 

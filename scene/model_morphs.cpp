@@ -2,12 +2,12 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/model_build.h"
 #include "scene/model_lookup.h"
 #include "scene/morph.h"
+#include "scene/scene_release.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ bool BuildPresetLists(const MdtFile& file, MorphControllerObject* controller)
                     continue;
                 std::vector<i32> own;
                 for (size_t s = 0; s < p.poses.size(); ++s) {
-                    bool otherGroup = s < OLD_PRESET_SETS && s < file.morphSets.size() && file.morphSets[s].presetGroup != g;
+                    bool otherGroup =
+                        s < OLD_PRESET_SETS && s < file.morphSets.size() && file.morphSets[s].presetGroup != g;
                     if (!otherGroup)
                         own.push_back(p.poses[s]);
                 }

@@ -7,9 +7,9 @@
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
+#include "scene/material_animation.h"
 #include "scene/model.h"
 #include "scene/morph.h"
-#include "scene/material_animation.h"
 #include "scene/spring_bones.h"
 
 namespace {
@@ -18,20 +18,11 @@ constexpr i32 RANDOM_RUNS_LIMIT = 10;
 constexpr i32 EXTRA_DYNAMICS_RESETS = 4;
 
 // Chained and random-next indices from a file may lie outside the table.
-i32 ClampMotion(i32 index)
-{
-    return index < 0 ? 0 : index >= MOTION_TABLE_SIZE ? MOTION_TABLE_SIZE - 1 : index;
-}
+i32 ClampMotion(i32 index) { return index < 0 ? 0 : index >= MOTION_TABLE_SIZE ? MOTION_TABLE_SIZE - 1 : index; }
 
-f32 StartTime(const MotionEntry& e)
-{
-    return e.speed >= 0.0f ? e.start : e.end;
-}
+f32 StartTime(const MotionEntry& e) { return e.speed >= 0.0f ? e.start : e.end; }
 
-f32 Clamp(f32 v, f32 low, f32 high)
-{
-    return v < low ? low : v > high ? high : v;
-}
+f32 Clamp(f32 v, f32 low, f32 high) { return v < low ? low : v > high ? high : v; }
 
 // Step 3 of the update: the first end rule that applies. True when the entry current
 // afterwards asks for a reset.
@@ -211,12 +202,18 @@ f32 GetModelMotionParam(const ModelObject* model, i32 which, i32 motion)
 {
     const MotionEntry& e = model->motions[ClampMotion(motion)];
     switch (which) {
-    case 0: return e.speed;
-    case 1: return e.start;
-    case 2: return e.end;
-    case 3: return static_cast<f32>(e.repeatCount);
-    case 4: return static_cast<f32>(e.next);
-    default: return -1.0f;
+    case 0:
+        return e.speed;
+    case 1:
+        return e.start;
+    case 2:
+        return e.end;
+    case 3:
+        return static_cast<f32>(e.repeatCount);
+    case 4:
+        return static_cast<f32>(e.next);
+    default:
+        return -1.0f;
     }
 }
 

@@ -7,16 +7,18 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "scene/scene_release.h"
 #include "core/random.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/scene_array.h"
+#include "scene/scene_release.h"
 
 // ReleaseObject reaches the release of what this file makes through these.
-[[maybe_unused]] static const bool kObjMorphSetRelease = RegisterObjectRelease(OBJ_MORPH_SET, ReleaseAs<MorphSetObject, ReleaseMorphSet>);
-[[maybe_unused]] static const bool kObjMorphControllerRelease = RegisterObjectRelease(OBJ_MORPH_CONTROLLER, ReleaseAs<MorphControllerObject, ReleaseMorphController>);
+[[maybe_unused]] static const bool kObjMorphSetRelease =
+    RegisterObjectRelease(OBJ_MORPH_SET, ReleaseAs<MorphSetObject, ReleaseMorphSet>);
+[[maybe_unused]] static const bool kObjMorphControllerRelease =
+    RegisterObjectRelease(OBJ_MORPH_CONTROLLER, ReleaseAs<MorphControllerObject, ReleaseMorphController>);
 
 namespace {
 
@@ -50,10 +52,7 @@ void HoldObject(T** slot, T* object)
     *slot = object;
 }
 
-void AttachSound(MorphSetObject* set, SoundObject* sound)
-{
-    HoldObject(&set->sound, sound);
-}
+void AttachSound(MorphSetObject* set, SoundObject* sound) { HoldObject(&set->sound, sound); }
 
 bool NameContains(const char* name, const char* text)
 {
@@ -124,10 +123,7 @@ u32 ReleaseMorphSet(MorphSetObject* set)
     return 0;
 }
 
-void SetMorphSetMesh(MorphSetObject* set, MeshObject* mesh)
-{
-    HoldObject(&set->mesh, mesh);
-}
+void SetMorphSetMesh(MorphSetObject* set, MeshObject* mesh) { HoldObject(&set->mesh, mesh); }
 
 i32 AddMorphTarget(MorphSetObject* set, const MorphVertex* vertices, const char* name, const u32* meshIds, i32 count)
 {

@@ -35,19 +35,19 @@ struct MorphPose {
 struct PosePreset {
     char name[64];
     i32 poses[PRESET_POSES];  // one per morph set of the preset's group, in set order
-    i32 group;  // 0..9
+    i32 group;                // 0..9
 };
 
 struct MorphSetObject {
     ObjectHeader header;
-    MeshObject* mesh;  // one counted reference, so that the set never moves a freed mesh
+    MeshObject* mesh;         // one counted reference, so that the set never moves a freed mesh
     FrameObject* ownerFrame;  // the mesh's owner frame, refreshed every update
-    MorphVertex** targets;  // targetCount arrays of targetVertexCount vertices
+    MorphVertex** targets;    // targetCount arrays of targetVertexCount vertices
     char (*targetNames)[OBJECT_NAME_SIZE];
     i32 targetCount;
-    i32 targetCapacity;  // steps of 8
+    i32 targetCapacity;     // steps of 8
     i32 targetVertexCount;  // fixed by the first target
-    u16* vertexMap;  // set vertex i moves mesh vertex vertexMap[i]; MORPH_NO_VERTEX = none
+    u16* vertexMap;         // set vertex i moves mesh vertex vertexMap[i]; MORPH_NO_VERTEX = none
     i32 mapCount;
     u32* vertexIds;  // mapCount entries, matched against the mesh's vertex IDs
     MorphPose* poses;
@@ -55,8 +55,8 @@ struct MorphSetObject {
     MorphKey* keys;  // increasing time
     i32 keyCount;
     i32 keyCapacity;  // steps of 8
-    i32 playMode;  // 0..6
-    i32 layerLink;  // the model's animation layer that drives the set; -1 = none
+    i32 playMode;     // 0..6
+    i32 layerLink;    // the model's animation layer that drives the set; -1 = none
     i32 currentPose;
     i32 previousPose;  // the pose fading out; equal to currentPose when none
     f32 poseBlend;
@@ -72,7 +72,7 @@ struct MorphControllerObject {
     ObjectHeader header;
     MorphSetObject** sets;  // one counted reference each
     i32 setCount;
-    i32 setCapacity;  // 8 at creation, then steps of 32
+    i32 setCapacity;                // 8 at creation, then steps of 32
     f32 groupTimers[MORPH_GROUPS];  // seconds
     PosePreset* presets[PRESET_GROUPS];
     i32 presetCounts[PRESET_GROUPS];

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr f32 LIP_FOLLOW_RATE = 10.0f;  // per second, toward the voice's loudness
+constexpr f32 LIP_FOLLOW_RATE = 10.0f;    // per second, toward the voice's loudness
 constexpr f32 GROUP_TIMER_SPEED = 50.0f;  // time units per second of a group timer
-constexpr f32 LIP_FADE_RATE = 10.0f;  // pose fades per second
+constexpr f32 LIP_FADE_RATE = 10.0f;      // pose fades per second
 constexpr f32 POSE_FADE_RATE = 3.0f;
 constexpr f32 EYE_WEIGHT = 0.5f;  // the eyes close half the distance to the camera each frame
 constexpr i32 MAX_GROUP = MORPH_GROUPS - 1;
@@ -26,10 +26,7 @@ constexpr i32 MAX_GROUP = MORPH_GROUPS - 1;
 SpeechLevelSource g_speechLevel = GetSpeechLevel;
 
 // NaN goes to lo.
-f32 Clamp(f32 v, f32 lo, f32 hi)
-{
-    return v > lo ? std::min(v, hi) : lo;
-}
+f32 Clamp(f32 v, f32 lo, f32 hi) { return v > lo ? std::min(v, hi) : lo; }
 
 // The current pose, its index clamped to the table; null without poses.
 const MorphPose* CurrentPose(MorphSetObject* set)
@@ -40,10 +37,7 @@ const MorphPose* CurrentPose(MorphSetObject* set)
     return &set->poses[set->currentPose];
 }
 
-bool PoseInTable(const MorphSetObject* set, i32 pose)
-{
-    return pose >= 0 && pose < set->poseCount;
-}
+bool PoseInTable(const MorphSetObject* set, i32 pose) { return pose >= 0 && pose < set->poseCount; }
 
 // The group a set of play mode 2 belongs to: its pose's rate, truncated.
 i32 GroupOf(const MorphPose& p)
@@ -167,10 +161,7 @@ void UpdatePoseFade(MorphSetObject* set)
     }
 }
 
-bool IsEyeSet(const MorphSetObject* set)
-{
-    return set->playMode == 5 || set->playMode == 6;
-}
+bool IsEyeSet(const MorphSetObject* set) { return set->playMode == 5 || set->playMode == 6; }
 
 // Eyes turn toward the camera as seen from the eye frame (the owner's first child when it
 // has children).
@@ -190,8 +181,7 @@ void FollowCamera(MorphSetObject* set)
 }
 
 // Plays one set by its mode; a set of mode 2 counts toward its group.
-void PlaySet(MorphControllerObject* controller, ModelObject* model, MorphSetObject* set, f32 t, i32 hits[],
-             i32 ends[])
+void PlaySet(MorphControllerObject* controller, ModelObject* model, MorphSetObject* set, f32 t, i32 hits[], i32 ends[])
 {
     if (set->layerLink >= 0 && set->layerLink < model->layerCount) {
         const AnimLayer* layer = model->layers[set->layerLink];
@@ -233,10 +223,7 @@ void PlaySet(MorphControllerObject* controller, ModelObject* model, MorphSetObje
 
 }  // namespace
 
-void SetSpeechLevelSource(SpeechLevelSource source)
-{
-    g_speechLevel = source ? source : GetSpeechLevel;
-}
+void SetSpeechLevelSource(SpeechLevelSource source) { g_speechLevel = source ? source : GetSpeechLevel; }
 
 i32 FindMorphKeys(const MorphSetObject* set, f32 time, const MorphKey** a, const MorphKey** b)
 {

@@ -19,8 +19,8 @@ struct MotionEntry {
     i32 loop;
     i32 chain;
     i32 repeatCount;  // with loop: repeats after the first run; 0 or less = endless
-    i32 next;  // followed when chain is 1
-    f32 blendTime;  // cross-fade when this motion is chosen, in time units
+    i32 next;         // followed when chain is 1
+    f32 blendTime;    // cross-fade when this motion is chosen, in time units
     i32 random;
     i32 randomNext;  // followed once a random repeat has run its course
     i32 dynamicsOn;

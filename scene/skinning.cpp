@@ -1,12 +1,12 @@
 // Bones of a mesh and the matrices the skinning effects read from the transform cache.
 #include <cstring>
 
+#include "core/graphics.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/math/matrix.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
 
 i32 SetMeshBones(MeshObject* mesh, u32 boneCount, const u32* boneIds, const D3DXMATRIX* boneOffsets)
 {

@@ -17,16 +17,13 @@
 namespace {
 
 constexpr f32 MIN_POSE_OFFSET = 1e-4f;  // a bone shorter than this does not swing
-constexpr f32 MAX_STEP = 1.0f;  // seconds; a longer frame is a hitch, not a step
+constexpr f32 MAX_STEP = 1.0f;          // seconds; a longer frame is a hitch, not a step
 constexpr f32 SHORT_STEP_RATIO = 5.0f;  // a frame this much shorter than the last restarts the bone
 constexpr f32 SMOOTHING = 0.8f;
 constexpr f32 GRAVITY_DIVISOR = 40.0f;
 constexpr f32 CAPSULE_PATH_PULL = 1.05f;
 
-f32 Length(const D3DXVECTOR3& v)
-{
-    return D3DXVec3Length(&v);
-}
+f32 Length(const D3DXVECTOR3& v) { return D3DXVec3Length(&v); }
 
 f32 Clamp(f32 v, f32 lo, f32 hi)
 {
@@ -260,7 +257,8 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
         PlaneTurn(PositionIn(frame, parentInverse), PositionIn(goal, parentInverse), pass, &axis, &angle);
         // The bone's limits bound the axis as raw numbers: a limit of 0 removes that
         // component, one of magnitude 1 or more leaves a unit axis as it is.
-        axis = {Clamp(axis.x, frame->angleMin.x, frame->angleMax.x), Clamp(axis.y, frame->angleMin.y, frame->angleMax.y),
+        axis = {Clamp(axis.x, frame->angleMin.x, frame->angleMax.x),
+                Clamp(axis.y, frame->angleMin.y, frame->angleMax.y),
                 Clamp(axis.z, frame->angleMin.z, frame->angleMax.z)};
         RotateFrame(parent, axis, angle, ROTATE_IN_FRAME);
         double turned = angle;

@@ -1,10 +1,10 @@
 // Kept apart from the frame operations: it is the one scene operation that reaches the
 // render code.
+#include "core/graphics.h"
 #include "platform/math/matrix.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
 
 void UpdateViewFromCamera()
 {

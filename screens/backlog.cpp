@@ -8,9 +8,9 @@
 #include "core/graphics.h"
 #include "core/input.h"
 #include "core/settings.h"
-#include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/win/window.h"
+#include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
@@ -144,8 +144,8 @@ void StepBacklogView(BacklogView& view, const ScenarioState& state, const Backlo
     if ((in.buttons == MOUSE_LEFT && view.dragging) || (NewLeft(in) && !view.dragging && onBar)) {
         view.hover = BACKLOG_SCROLL_BAR;
         if (view.last >= 5) {
-            const f32 t = std::clamp((static_cast<f32>(in.y) - static_cast<f32>(ScaleY600(85))) / LayoutToScreenY(375.0f),
-                                     0.0f, 1.0f);
+            const f32 t = std::clamp(
+                (static_cast<f32>(in.y) - static_cast<f32>(ScaleY600(85))) / LayoutToScreenY(375.0f), 0.0f, 1.0f);
             view.position = static_cast<i32>(static_cast<f32>(view.last - 4) * (1.0f - t) + 0.5f);
             if (view.position != view.settled) {
                 view.relayout = true;

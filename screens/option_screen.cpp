@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "platform/audio/audio.h"
+#include "render/cursor_navigation.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
@@ -15,7 +16,6 @@
 #include "scenario/scenario_state.h"
 #include "screens/screen_common.h"
 #include "sound/sound_object.h"
-#include "render/cursor_navigation.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ void UpdateOptionToggle(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y,
     UpdateToggle(state, sheet, x, y, setting, in, hoverMemory, SMALL_TOGGLE, 0, 0);
 }
 
-void UpdateOptionToggleAt(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y, u32* setting,
-                          const WidgetInput& in, i32* hoverMemory, i32 dx, i32 dy)
+void UpdateOptionToggleAt(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y, u32* setting, const WidgetInput& in,
+                          i32* hoverMemory, i32 dx, i32 dy)
 {
     UpdateToggle(state, sheet, x, y, setting, in, hoverMemory, LARGE_TOGGLE, dx, dy);
 }
@@ -161,10 +161,14 @@ void UpdateReadingTab(ScenarioState& state, SpriteObject* sheet, OptionScreen& o
 void UpdateSoundTab(ScenarioState& state, SpriteObject* sheet, OptionScreen& o, const WidgetInput& in)
 {
     SystemBlock& s = g_SystemBlock;
-    f32* sliders[8] = {&s.voiceVolume,           &s.bgmVolume,
-                       &s.seVolume,              &s.speakerVoiceVolume[0],
-                       &s.speakerVoiceVolume[1], &s.speakerVoiceVolume[2],
-                       &s.speakerVoiceVolume[3], &s.speakerVoiceVolume[4]};
+    f32* sliders[8] = {&s.voiceVolume,
+                       &s.bgmVolume,
+                       &s.seVolume,
+                       &s.speakerVoiceVolume[0],
+                       &s.speakerVoiceVolume[1],
+                       &s.speakerVoiceVolume[2],
+                       &s.speakerVoiceVolume[3],
+                       &s.speakerVoiceVolume[4]};
     const f32 rowY[8] = {110, 150, 190, 320, 367, 417, 467, 520};
     for (int i = 0; i < 8; ++i) {
         UpdateOptionSlider(sheet, X(221), Y(rowY[i]), sliders[i], &o.drags[i], in);
@@ -339,22 +343,19 @@ void RunShortcutScreen(ScenarioState& state, SpriteObject* capturedPicture)
 
 void NavigateOptionScreen(ScenarioState& state, u32* latch, int tab)
 {
-    static constexpr plat::RECT tab0[] = {{773, 197, 800, 317}, {773, 334, 800, 454}, {710, 5, 770, 20},
-                                    {270, 109, 656, 129}, {270, 163, 656, 183}, {270, 389, 656, 409},
-                                    {270, 426, 656, 446}, {390, 250, 420, 280}, {490, 250, 520, 280},
-                                    {390, 286, 420, 316}, {490, 286, 520, 316}, {390, 525, 420, 555},
-                                    {490, 525, 520, 555}};
-    static constexpr plat::RECT tab1[] = {{773, 60, 800, 180},  {773, 334, 800, 454}, {710, 5, 770, 20},
-                                    {270, 110, 656, 130}, {270, 150, 656, 170}, {270, 190, 656, 210},
-                                    {270, 320, 656, 340}, {270, 367, 656, 387}, {270, 417, 656, 437},
-                                    {270, 467, 656, 487}, {270, 520, 656, 540}, {148, 116, 178, 146},
-                                    {198, 116, 228, 146}, {148, 156, 178, 186}, {198, 156, 228, 186},
-                                    {148, 196, 178, 226}, {198, 196, 228, 226}, {172, 235, 202, 265},
-                                    {222, 235, 252, 265}};
+    static constexpr plat::RECT tab0[] = {
+        {773, 197, 800, 317}, {773, 334, 800, 454}, {710, 5, 770, 20},    {270, 109, 656, 129}, {270, 163, 656, 183},
+        {270, 389, 656, 409}, {270, 426, 656, 446}, {390, 250, 420, 280}, {490, 250, 520, 280}, {390, 286, 420, 316},
+        {490, 286, 520, 316}, {390, 525, 420, 555}, {490, 525, 520, 555}};
+    static constexpr plat::RECT tab1[] = {
+        {773, 60, 800, 180},  {773, 334, 800, 454}, {710, 5, 770, 20},    {270, 110, 656, 130}, {270, 150, 656, 170},
+        {270, 190, 656, 210}, {270, 320, 656, 340}, {270, 367, 656, 387}, {270, 417, 656, 437}, {270, 467, 656, 487},
+        {270, 520, 656, 540}, {148, 116, 178, 146}, {198, 116, 228, 146}, {148, 156, 178, 186}, {198, 156, 228, 186},
+        {148, 196, 178, 226}, {198, 196, 228, 226}, {172, 235, 202, 265}, {222, 235, 252, 265}};
     static constexpr plat::RECT tab2[] = {{773, 60, 800, 180},  {773, 197, 800, 317}, {710, 5, 770, 20},
-                                    {390, 112, 420, 142}, {490, 112, 520, 142}, {390, 150, 420, 180},
-                                    {490, 150, 520, 180}, {263, 248, 336, 293}, {354, 248, 427, 293},
-                                    {445, 248, 518, 293}, {536, 248, 609, 293}, {627, 248, 700, 293}};
+                                          {390, 112, 420, 142}, {490, 112, 520, 142}, {390, 150, 420, 180},
+                                          {490, 150, 520, 180}, {263, 248, 336, 293}, {354, 248, 427, 293},
+                                          {445, 248, 518, 293}, {536, 248, 609, 293}, {627, 248, 700, 293}};
     if (tab == 0)
         NavigateButtons(latch, tab0, 13, state.mouseX, state.mouseY);
     else if (tab == 1)

@@ -26,7 +26,7 @@ void UpdateOptionSlider(SpriteObject* sheet, f32 x, f32 y, f32* setting, i32* dr
 void UpdateOptionToggle(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y, u32* setting, const WidgetInput& in,
                         i32* hoverMemory);
 // The large pair, its sheet cells shifted by (dx, dy).
-void UpdateOptionToggleAt(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y, u32* setting,
-                          const WidgetInput& in, i32* hoverMemory, i32 dx, i32 dy);
+void UpdateOptionToggleAt(ScenarioState& state, SpriteObject* sheet, f32 x, f32 y, u32* setting, const WidgetInput& in,
+                          i32* hoverMemory, i32 dx, i32 dy);
 // 1 on a new left press over the button.
 int UpdateOptionButton(SpriteObject* sheet, f32 x, f32 y, const WidgetInput& in);

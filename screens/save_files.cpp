@@ -1,12 +1,13 @@
 #include "screens/save_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <algorithm>
 #include <vector>
 
 #include "core/files.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/memory.h"
 #include "core/settings.h"
@@ -16,7 +17,6 @@
 #include "render/sprite.h"
 #include "render/surface_ops.h"
 #include "scenario/font.h"
-#include "core/game_state.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
@@ -175,7 +175,8 @@ void ReadThumbnail(const char* path, SpriteObject* target)
         return;
     std::vector<u8> file(THUMBNAIL_FILE_SIZE, 0);
     // A thumbnail of any other size is not ours: black rather than a picture out of step.
-    if (GetFileSize64(path) != THUMBNAIL_FILE_SIZE || ReadFileUpTo(path, file.data(), THUMBNAIL_FILE_SIZE) != THUMBNAIL_FILE_SIZE)
+    if (GetFileSize64(path) != THUMBNAIL_FILE_SIZE ||
+        ReadFileUpTo(path, file.data(), THUMBNAIL_FILE_SIZE) != THUMBNAIL_FILE_SIZE)
         std::fill(file.begin(), file.end(), 0);
     const plat::RECT area = {0, 0, static_cast<i32>(THUMBNAIL_WIDTH), static_cast<i32>(THUMBNAIL_HEIGHT)};
     D3DLOCKED_RECT locked;

@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
+#include "render/cursor_navigation.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
 #include "render/layout.h"
@@ -17,7 +18,6 @@
 #include "scenario/transitions.h"
 #include "screens/save_files.h"
 #include "screens/screen_common.h"
-#include "render/cursor_navigation.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ struct ScreenSprites {
             if (CreateBlankSprite(&this->glyphs[g], 48, 48, g_AlphaTextureFormat, D3DPOOL_MANAGED, 0))
                 this->glyphs[g]->posX = GLYPH_OFF_SCREEN;
         for (int i = 0; i < thumbnailCount; ++i)
-            if (CreateBlankSprite(&thumbnails[i], THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0))
+            if (CreateBlankSprite(&thumbnails[i], THUMBNAIL_WIDTH, THUMBNAIL_HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+                                  0))
                 thumbnails[i]->srcRect = {0, 0, static_cast<i32>(THUMBNAIL_WIDTH), static_cast<i32>(THUMBNAIL_HEIGHT)};
     }
     ~ScreenSprites()
@@ -107,10 +108,7 @@ void ReadPage(ScreenSprites& sprites, Captions& captions, int page)
 }
 
 // Fade of a screen: rises while no result is set, falls after.
-f32 StepFade(f32 t, int result, f32 dt)
-{
-    return std::clamp(result == SCREEN_NONE ? t + dt : t - dt, 0.0f, 1.0f);
-}
+f32 StepFade(f32 t, int result, f32 dt) { return std::clamp(result == SCREEN_NONE ? t + dt : t - dt, 0.0f, 1.0f); }
 
 void DrawCaptured(SpriteObject* captured, u32 color)
 {
@@ -138,10 +136,7 @@ void DrawTopButtons(SpriteObject* sheet, bool switches, int hovered, bool closeH
     DrawSheetCell(sheet, closeX, y, closeX + 100, y + 42, 690.0f, 2.0f, 790.0f, 44.0f);
 }
 
-bool CloseButtonAt(i32 x, i32 y)
-{
-    return InsideLayout(x, y, 710.0f, 10.0f, 770.0f, 35.0f);
-}
+bool CloseButtonAt(i32 x, i32 y) { return InsideLayout(x, y, 710.0f, 10.0f, 770.0f, 35.0f); }
 
 struct MouseFrame {
     i32 buttons = 0, prevButtons = 0, wheel = 0;
@@ -311,8 +306,7 @@ int RunSaveLoadScreen(ScenarioState& state, SpriteObject* capturedFrame, int mod
                 if (mode != SAVE_LOAD_SAVE) {
                     if (LoadGameFile(state, path, 0))
                         result = SCREEN_DONE;
-                } else if (captions.dates[hovered][0] == '\0' ||
-                           ConfirmPrompt(state, PROMPT_OVERWRITE) == PROMPT_YES) {
+                } else if (captions.dates[hovered][0] == '\0' || ConfirmPrompt(state, PROMPT_OVERWRITE) == PROMPT_YES) {
                     g_SystemBlock.lastSavedSlot = page * SAVE_SLOTS_PER_PAGE + hovered;
                     SaveGameFile(state, path);
                     ReadSavePage(page, captions.dates, captions.titles, captions.excerpts);
@@ -467,11 +461,10 @@ int OpenSaveLoadMenu(ScenarioState& state)
 void NavigateSaveLoadScreen(ScenarioState& state, u32* latch, int mode)
 {
     static constexpr plat::RECT rects[] = {
-        {530, 70, 565, 120},   {575, 70, 610, 120},   {620, 70, 655, 120},   {665, 70, 700, 120},
-        {710, 70, 745, 120},   {35, 338, 410, 393},   {35, 403, 410, 458},   {35, 468, 410, 523},
-        {35, 533, 410, 588},   {415, 143, 790, 198},  {415, 208, 790, 263},  {415, 273, 790, 328},
-        {415, 338, 790, 393},  {415, 403, 790, 458},  {415, 468, 790, 523},  {415, 533, 790, 588},
-        {710, 10, 750, 20},    {540, 10, 580, 20},    {640, 10, 680, 20}};
+        {530, 70, 565, 120},  {575, 70, 610, 120},  {620, 70, 655, 120},  {665, 70, 700, 120},  {710, 70, 745, 120},
+        {35, 338, 410, 393},  {35, 403, 410, 458},  {35, 468, 410, 523},  {35, 533, 410, 588},  {415, 143, 790, 198},
+        {415, 208, 790, 263}, {415, 273, 790, 328}, {415, 338, 790, 393}, {415, 403, 790, 458}, {415, 468, 790, 523},
+        {415, 533, 790, 588}, {710, 10, 750, 20},   {540, 10, 580, 20},   {640, 10, 680, 20}};
     // The script's load screen has no screen-switch buttons.
     NavigateButtons(latch, rects, mode == 2 ? 17 : 19, state.mouseX, state.mouseY);
 }

@@ -2,8 +2,8 @@
 
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "render/device_states.h"
 #include "platform/gfx/d3d_constants.h"
+#include "render/device_states.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scenario/message.h"

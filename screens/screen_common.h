@@ -40,7 +40,4 @@ void DrawCursor(ScenarioState& state, f32 alpha);
 // A point strictly inside a layout rectangle, compared in back-buffer pixels.
 bool InsideLayout(i32 x, i32 y, f32 left, f32 top, f32 right, f32 bottom);
 // Mouse button codes: pressed this frame with nothing down the frame before.
-inline bool NewPress(i32 buttons, i32 prevButtons, i32 which)
-{
-    return prevButtons == 0 && buttons == which;
-}
+inline bool NewPress(i32 buttons, i32 prevButtons, i32 which) { return prevButtons == 0 && buttons == which; }

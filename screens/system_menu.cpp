@@ -10,6 +10,7 @@
 #include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
+#include "scenario/adventure_keys.h"
 #include "scenario/adventure_window.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
@@ -17,7 +18,6 @@
 #include "screens/option_screen.h"
 #include "screens/save_load.h"
 #include "screens/screen_common.h"
-#include "scenario/adventure_keys.h"
 
 namespace {
 

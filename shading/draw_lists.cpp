@@ -6,9 +6,10 @@
 #include "core/graphics.h"
 #include "core/memory.h"
 #include "core/settings.h"
+#include "platform/gfx/device.h"
+#include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
-#include "render/frame_ops.h"
 #include "render/surface_ops.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -17,7 +18,6 @@
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "shading/glow.h"
-#include "platform/gfx/device.h"
 #include "shading/highlight.h"
 #include "shading/self_shadow.h"
 #include "shading/shading_params.h"
@@ -36,10 +36,7 @@ void Append(DrawList& list, FrameObject* frame, MeshObject* mesh, u32 colour)
     AppendDrawItem(&list.items, &list.count, &list.capacity, frame, mesh, colour);
 }
 
-void SetState(u32 state, u32 value)
-{
-    g_Device->SetRenderState(state, value);
-}
+void SetState(u32 state, u32 value) { g_Device->SetRenderState(state, value); }
 
 // Depth test and write as the mesh's flags ask.
 void SetDepthFromFlags(const MeshObject* mesh)
@@ -57,19 +54,24 @@ bool IsInPass(const MeshObject* mesh, int pass, bool backFaces)
     if (backFaces && !(flags & MESH_FLAG_TWO_SIDED))
         return false;
     switch (pass) {
-    case DRAW_PASS_SHADOW: return (flags & MESH_FLAG_SHADOW) != 0;
-    case DRAW_PASS_BRIGHT: return (flags & MESH_FLAG_BRIGHT) != 0;
-    case DRAW_PASS_AFTER_POST: return (flags & MESH_FLAG_AFTER_POST) != 0;
-    case DRAW_PASS_DOF_MASK: return (flags & MESH_FLAG_DOF_MASK) != 0;
-    default: return true;
+    case DRAW_PASS_SHADOW:
+        return (flags & MESH_FLAG_SHADOW) != 0;
+    case DRAW_PASS_BRIGHT:
+        return (flags & MESH_FLAG_BRIGHT) != 0;
+    case DRAW_PASS_AFTER_POST:
+        return (flags & MESH_FLAG_AFTER_POST) != 0;
+    case DRAW_PASS_DOF_MASK:
+        return (flags & MESH_FLAG_DOF_MASK) != 0;
+    default:
+        return true;
     }
 }
 
 // How an item's blend and depth states are set before it is drawn.
 enum class ItemStates {
-    Opaque,        // no blending, depth from the mesh's flags
-    AlphaOwnDepth, // depth from the mesh's flags
-    AlphaNoWrite,  // depth test on, no depth write
+    Opaque,         // no blending, depth from the mesh's flags
+    AlphaOwnDepth,  // depth from the mesh's flags
+    AlphaNoWrite,   // depth test on, no depth write
 };
 
 // The material and world matrices of the item, then the mesh in the pass's draw mode.
@@ -87,12 +89,23 @@ void DrawItemInPass(const DrawItem& item, int pass, int subPass, ItemStates stat
         SetDepthFromFlags(mesh);
     }
     switch (pass) {
-    case DRAW_PASS_COLOR: DrawMesh(mesh, subPass, item.colour); break;
-    case DRAW_PASS_SHADOW: DrawMesh(mesh, subPass + 2, item.colour); break;
-    case DRAW_PASS_BRIGHT: DrawMesh(mesh, subPass + 4, item.colour); break;
-    case DRAW_PASS_AFTER_POST: DrawMesh(mesh, subPass + 6, item.colour); break;
-    case DRAW_PASS_DOF_MASK: DrawMesh(mesh, subPass + 4, 0); break;
-    default: break;
+    case DRAW_PASS_COLOR:
+        DrawMesh(mesh, subPass, item.colour);
+        break;
+    case DRAW_PASS_SHADOW:
+        DrawMesh(mesh, subPass + 2, item.colour);
+        break;
+    case DRAW_PASS_BRIGHT:
+        DrawMesh(mesh, subPass + 4, item.colour);
+        break;
+    case DRAW_PASS_AFTER_POST:
+        DrawMesh(mesh, subPass + 6, item.colour);
+        break;
+    case DRAW_PASS_DOF_MASK:
+        DrawMesh(mesh, subPass + 4, 0);
+        break;
+    default:
+        break;
     }
 }
 
@@ -145,7 +158,8 @@ void DrawAlphaList(int pass)
                 for (i32 i = bounds[g]; i < bounds[g + 1]; ++i) {
                     const DrawItem& item = g_AlphaDrawList.items[i];
                     if (IsInPass(item.mesh, pass, side == 1))
-                        DrawItemInPass(item, pass, subPass, k == 1 ? ItemStates::AlphaOwnDepth : ItemStates::AlphaNoWrite);
+                        DrawItemInPass(item, pass, subPass,
+                                       k == 1 ? ItemStates::AlphaOwnDepth : ItemStates::AlphaNoWrite);
                 }
             }
         }
@@ -183,7 +197,6 @@ void SetUpTextureStages()
         g_Device->SetTextureStageState(stage, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
     }
 }
-
 
 void DrawBody(MeshObject* mesh, u32 colour)
 {
@@ -376,10 +389,7 @@ void DrawLateMeshes(FrameObject*)
     RenderDrawLists(DRAW_PASS_AFTER_POST);
 }
 
-void ResetDrawLists(FrameObject*)
-{
-    RenderDrawLists(DRAW_PASS_RESET);
-}
+void ResetDrawLists(FrameObject*) { RenderDrawLists(DRAW_PASS_RESET); }
 
 void FreeDrawLists()
 {
@@ -418,17 +428,24 @@ int DrawMesh(MeshObject* mesh, int mode, u32 colour)
     g_Device->SetIndices(mesh->indexBuffer);
     switch (mode) {
     case 0:
-    case 1: DrawColourModes(mesh, mode, colour); break;
+    case 1:
+        DrawColourModes(mesh, mode, colour);
+        break;
     case 2:
     case 3:
         if (mesh->flags & MESH_FLAG_SHADOW)
             DrawMeshSelfShadow(mesh, 0, colour);
         break;
     case 4:
-    case 5: DrawBody(mesh, colour); break;
+    case 5:
+        DrawBody(mesh, colour);
+        break;
     case 6:
-    case 7: DrawMeshToonHighlight(mesh, 2, 0xFFFFFFFFu); break;
-    default: break;
+    case 7:
+        DrawMeshToonHighlight(mesh, 2, 0xFFFFFFFFu);
+        break;
+    default:
+        break;
     }
     g_Device->SetIndices(nullptr);
     g_Device->SetStreamSource(0, nullptr, 0, 0);

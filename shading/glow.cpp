@@ -29,10 +29,7 @@ struct Samples {
     D3DXVECTOR4 weights[SAMPLES] = {};
 };
 
-bool GlowOn()
-{
-    return g_HdrOn && g_PostEffect && g_ScreenWorkSurface1 && g_Device;
-}
+bool GlowOn() { return g_HdrOn && g_PostEffect && g_ScreenWorkSurface1 && g_Device; }
 
 D3DSURFACE_DESC LevelDesc(Texture* texture)
 {
@@ -41,10 +38,7 @@ D3DSURFACE_DESC LevelDesc(Texture* texture)
     return desc;
 }
 
-void SetOffsets(const Samples& s)
-{
-    g_PostEffect->SetValue("g_avSampleOffsets", s.offsets, sizeof(s.offsets));
-}
+void SetOffsets(const Samples& s) { g_PostEffect->SetValue("g_avSampleOffsets", s.offsets, sizeof(s.offsets)); }
 
 // "Technique4" selected and begun at the pass.
 void BeginTechnique4Pass(u32 pass)
@@ -312,8 +306,8 @@ void RenderStarStreaks()
             g_Device->SetRenderTarget(0, g_StarSurfaces[pass == PASSES - 1 ? 2 + line : pass % 2]);
             Samples s;
             for (int tap = 0; tap < TAPS; ++tap) {
-                const f32 w = std::pow(ATTENUATION, static_cast<f32>(tap) * scale / 80.0f) *
-                              static_cast<f32>(pass + 1) * 0.5f;
+                const f32 w =
+                    std::pow(ATTENUATION, static_cast<f32>(tap) * scale / 80.0f) * static_cast<f32>(pass + 1) * 0.5f;
                 s.weights[tap] = {colour.x * w, colour.y * w, colour.z * w, colour.w * w};
                 s.offsets[tap] = {static_cast<f32>(tap) * step.x, static_cast<f32>(tap) * step.y};
             }
@@ -356,7 +350,8 @@ void GetSampleOffsetsGaussBlur5x5(u32 width, u32 height, D3DXVECTOR2* offsets, D
         for (int y = -2; y <= 2; ++y) {
             if (x * x + y * y > 4)
                 continue;
-            offsets[n] = {static_cast<f32>(x) / static_cast<f32>(width), static_cast<f32>(y) / static_cast<f32>(height)};
+            offsets[n] = {static_cast<f32>(x) / static_cast<f32>(width),
+                          static_cast<f32>(y) / static_cast<f32>(height)};
             const f32 w = std::exp(-static_cast<f32>(x * x + y * y) / 2.0f);
             weights[n] = {w, w, w, w};
             total += w;

@@ -5,7 +5,9 @@
 #include "platform/math/types.h"
 #include "platform/rect.h"
 
-namespace plat { class Texture; }
+namespace plat {
+class Texture;
+}
 
 // 1 once the power keys have been read since the last capture.
 extern i32 g_HdrKeysPolled;

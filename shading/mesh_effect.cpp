@@ -22,10 +22,7 @@ static_assert(std::size(OVERLAY_STATES) == std::size(OverlayStates{}.saved));
 
 }  // namespace
 
-bool IsBlackColour(const D3DCOLORVALUE& c)
-{
-    return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f;
-}
+bool IsBlackColour(const D3DCOLORVALUE& c) { return c.r == 0.0f && c.g == 0.0f && c.b == 0.0f; }
 
 plat::Texture* MaterialSlotTexture(const MaterialObject* material, u32 slot)
 {

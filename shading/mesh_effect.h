@@ -4,7 +4,10 @@
 #pragma once
 #include "platform/math/types.h"
 
-namespace plat { class Effect; class Texture; }
+namespace plat {
+class Effect;
+class Texture;
+}  // namespace plat
 struct MaterialObject;
 struct MeshObject;
 
@@ -29,7 +32,10 @@ D3DXVECTOR4 CameraViewingDirection();
 // "EyePos" (the camera's origin), "Parse", "ZBias", "Lines", "RNor", the line colour
 // (one vector "LineColor", or the three floats "LineColorR/G/B") and "MaterialAmbient"
 // from the draw colour 0x00RRGGBB (white for an unlit mesh).
-enum class LineColourForm { Vector, Floats };
+enum class LineColourForm {
+    Vector,
+    Floats
+};
 void SetMeshHeadParameters(plat::Effect* effect, const MeshObject* mesh, u32 colour, LineColourForm form);
 // "MaterialDiffuse" and "MaterialSpecular" from the device's current material (specular
 // times the highlight colour, power at least 0.001), "BornIndex", "WMx" and "mWVP".

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
@@ -10,7 +11,6 @@
 #include "render/layout.h"
 #include "render/render_targets.h"
 #include "render/surface_ops.h"
-#include "core/game_state.h"
 #include "shading/screen_quad.h"
 #include "shading/shading_params.h"
 
@@ -103,7 +103,9 @@ int DrawScreenFilter(u32 colour, int type)
         int pass = -1;
         switch (type) {
         case FILTER_TYPE_CHROMA:
-        case FILTER_TYPE_OPPOSITE: pass = type; break;
+        case FILTER_TYPE_OPPOSITE:
+            pass = type;
+            break;
         case FILTER_TYPE_BRIGHT: {
             const i64 level = g_GameState.brightFilterLevel;
             pass = level > 0 ? 2 : 3;
@@ -119,8 +121,11 @@ int DrawScreenFilter(u32 colour, int type)
             WriteRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
             break;
         }
-        case FILTER_TYPE_COLOR: pass = 4; break;
-        default: break;
+        case FILTER_TYPE_COLOR:
+            pass = 4;
+            break;
+        default:
+            break;
         }
         if (pass >= 0) {
             g_FilterEffect->Pass(static_cast<u32>(pass));

@@ -44,7 +44,8 @@ void DrawScreenFan(D3DCOLOR colour, f32 uLeft, f32 vTop, f32 uRight, f32 vBottom
 
 plat::RECT BackBufferRect()
 {
-    return {0, 0, static_cast<i32>(g_PresentParams.BackBufferWidth), static_cast<i32>(g_PresentParams.BackBufferHeight)};
+    return {0, 0, static_cast<i32>(g_PresentParams.BackBufferWidth),
+            static_cast<i32>(g_PresentParams.BackBufferHeight)};
 }
 
 u32 ReadRenderState(u32 state)
@@ -54,10 +55,7 @@ u32 ReadRenderState(u32 state)
     return value;
 }
 
-void WriteRenderState(u32 state, u32 value)
-{
-    g_Device->SetRenderState(state, value);
-}
+void WriteRenderState(u32 state, u32 value) { g_Device->SetRenderState(state, value); }
 
 void SetStageOps(u32 stage, u32 op, u32 arg1, u32 arg2)
 {

@@ -23,10 +23,7 @@ bool g_ShadowMapBound = false;
 // The scissor rectangle in effect before the switch to the shadow map.
 plat::RECT g_SavedScissor{};
 
-D3DXVECTOR3 Xyz(const D3DXVECTOR4& v)
-{
-    return {v.x, v.y, v.z};
-}
+D3DXVECTOR3 Xyz(const D3DXVECTOR4& v) { return {v.x, v.y, v.z}; }
 
 // A directional light the mesh does not exclude, with its owner frame; null otherwise.
 FrameObject* DirectionalLightOwner(const MeshObject* mesh, i32 slot, D3DLIGHT9* light)
@@ -271,8 +268,8 @@ void SwitchShadowMapTarget(int mode, plat::Surface** savedTarget, plat::Surface*
             return;
         }
         g_Device->SetDepthStencilSurface(g_ShadowDepthSurface);
-        const D3DVIEWPORT9 map{0, 0, static_cast<u32>(g_ShadowMapWidth), static_cast<u32>(g_ShadowMapHeight), 0.0f,
-                               1.0f};
+        const D3DVIEWPORT9 map{0,    0,   static_cast<u32>(g_ShadowMapWidth), static_cast<u32>(g_ShadowMapHeight),
+                               0.0f, 1.0f};
         g_Device->SetViewport(&map);
         const plat::RECT whole{0, 0, g_ShadowMapWidth, g_ShadowMapHeight};
         g_Device->SetScissorRect(&whole);

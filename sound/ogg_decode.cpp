@@ -18,13 +18,14 @@ namespace {
 
 static_assert(sizeof(OggVorbis_File) <= VORBIS_STATE_BYTES, "the decoder state must fit its block");
 
-#define VORBIS_FUNCTIONS(X)                                                                                   \
-    X(ov_clear) X(ov_open_callbacks) X(ov_test_callbacks) X(ov_test_open) X(ov_bitrate) X(ov_bitrate_instant) \
-    X(ov_streams) X(ov_seekable) X(ov_serialnumber) X(ov_raw_total) X(ov_pcm_total) X(ov_time_total)          \
-    X(ov_raw_seek) X(ov_pcm_seek) X(ov_pcm_seek_page) X(ov_time_seek) X(ov_time_seek_page)                    \
-    X(ov_raw_seek_lap) X(ov_pcm_seek_lap) X(ov_pcm_seek_page_lap) X(ov_time_seek_lap)                         \
-    X(ov_time_seek_page_lap) X(ov_raw_tell) X(ov_pcm_tell) X(ov_time_tell) X(ov_info) X(ov_comment)           \
-    X(ov_read_float) X(ov_read) X(ov_crosslap) X(ov_halfrate) X(ov_halfrate_p)
+#define VORBIS_FUNCTIONS(X)                                                                                            \
+    X(ov_clear)                                                                                                        \
+    X(ov_open_callbacks) X(ov_test_callbacks) X(ov_test_open) X(ov_bitrate) X(ov_bitrate_instant) X(ov_streams)        \
+        X(ov_seekable) X(ov_serialnumber) X(ov_raw_total) X(ov_pcm_total) X(ov_time_total) X(ov_raw_seek)              \
+            X(ov_pcm_seek) X(ov_pcm_seek_page) X(ov_time_seek) X(ov_time_seek_page) X(ov_raw_seek_lap)                 \
+                X(ov_pcm_seek_lap) X(ov_pcm_seek_page_lap) X(ov_time_seek_lap) X(ov_time_seek_page_lap) X(ov_raw_tell) \
+                    X(ov_pcm_tell) X(ov_time_tell) X(ov_info) X(ov_comment) X(ov_read_float) X(ov_read) X(ov_crosslap) \
+                        X(ov_halfrate) X(ov_halfrate_p)
 
 struct VorbisApi {
     plat::Module* module;
@@ -109,15 +110,9 @@ int OggMemSeek(void*, i64 offset, int whence)
     return 0;
 }
 
-int OggMemClose(void*)
-{
-    return 0;
-}
+int OggMemClose(void*) { return 0; }
 
-long OggMemTell(void*)
-{
-    return static_cast<long>(g_OggStream.position);
-}
+long OggMemTell(void*) { return static_cast<long>(g_OggStream.position); }
 
 int LoadVorbisLibrary(const char* name)
 {
@@ -129,8 +124,8 @@ int LoadVorbisLibrary(const char* name)
     VorbisApi api{};
     api.module = module;
     bool missing = false;
-#define VORBIS_RESOLVE(name)                                                            \
-    api.name = reinterpret_cast<decltype(api.name)>(plat::GetProcAddress(module, #name)); \
+#define VORBIS_RESOLVE(name)                                                                                           \
+    api.name = reinterpret_cast<decltype(api.name)>(plat::GetProcAddress(module, #name));                              \
     missing = missing || !api.name;
     VORBIS_FUNCTIONS(VORBIS_RESOLVE)
 #undef VORBIS_RESOLVE

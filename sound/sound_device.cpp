@@ -21,8 +21,7 @@ static_assert(SOUND_BUFFER_FLAGS == 0x580E0);
 
 bool StartsWithOgg(const u8* bytes, u32 size)
 {
-    return size >= 3 && std::toupper(bytes[0]) == 'O' && std::toupper(bytes[1]) == 'G' &&
-           std::toupper(bytes[2]) == 'G';
+    return size >= 3 && std::toupper(bytes[0]) == 'O' && std::toupper(bytes[1]) == 'G' && std::toupper(bytes[2]) == 'G';
 }
 
 plat::SoundBuffer* CreateBufferFromWave(const u8* image, u32 size)

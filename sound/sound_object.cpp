@@ -1,9 +1,6 @@
 #include "sound/sound_object.h"
 
-void PlaySound(SoundObject* sound, u32 flags)
-{
-    sound->buffer->Play(0, 0, flags);
-}
+void PlaySound(SoundObject* sound, u32 flags) { sound->buffer->Play(0, 0, flags); }
 
 void RestartSound(SoundObject* sound, u32 flags)
 {
@@ -11,10 +8,7 @@ void RestartSound(SoundObject* sound, u32 flags)
     sound->buffer->Play(0, 0, flags);
 }
 
-void StopSound(SoundObject* sound)
-{
-    sound->buffer->Stop();
-}
+void StopSound(SoundObject* sound) { sound->buffer->Stop(); }
 
 int IsSoundPlaying(SoundObject* sound)
 {
@@ -30,10 +24,7 @@ u32 GetSoundPosition(SoundObject* sound)
     return play;
 }
 
-void SetSoundPosition(SoundObject* sound, u32 bytes)
-{
-    sound->buffer->SetCurrentPosition(bytes);
-}
+void SetSoundPosition(SoundObject* sound, u32 bytes) { sound->buffer->SetCurrentPosition(bytes); }
 
 i32 GetSoundVolume(SoundObject* sound)
 {

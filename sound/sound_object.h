@@ -33,7 +33,4 @@ void SetSoundVolume(SoundObject* sound, i32 volume);
 // within -10000..0 whatever v holds.
 i32 VolumeFromSetting(f32 v);
 
-inline int AbsInt(int value)
-{
-    return value < 0 ? -value : value;
-}
+inline int AbsInt(int value) { return value < 0 ? -value : value; }

@@ -7,10 +7,7 @@
 
 namespace {
 
-bool IsTag(const u8* bytes, const char* tag)
-{
-    return bytes && std::memcmp(bytes, tag, 4) == 0;
-}
+bool IsTag(const u8* bytes, const char* tag) { return bytes && std::memcmp(bytes, tag, 4) == 0; }
 
 }  // namespace
 

@@ -97,7 +97,7 @@ DialogTemplate Build(std::vector<DialogControl>& storage, const ControlSource (&
 {
     for (const ControlSource& c : source)
         storage.push_back({c.kind, c.id, c.utf8 ? SjisLiteral(c.utf8) : nullptr, c.x, c.y, c.cx, c.cy, c.flags});
-    return {SjisLiteral(captionUtf8), cx, cy, kFont, points, DLG_VISIBLE | DLG_CENTER, storage.data(),
+    return {SjisLiteral(captionUtf8),        cx, cy, kFont, points, DLG_VISIBLE | DLG_CENTER, storage.data(),
             static_cast<i32>(storage.size())};
 }
 

@@ -13,9 +13,6 @@ HRESULT DirectSoundCreate(SoundDevice** device)
     return factory ? factory(device) : CreateOpenALSoundDevice(device);
 }
 
-void SetSoundDeviceFactory(SoundDeviceFactory factory)
-{
-    g_factory.store(factory);
-}
+void SetSoundDeviceFactory(SoundDeviceFactory factory) { g_factory.store(factory); }
 
 }  // namespace plat

@@ -51,8 +51,8 @@ struct WaveFormatEx {
 
 struct SoundBufferDesc {
     u32 flags;
-    u32 bufferBytes;               // 0 for the primary buffer
-    const WaveFormatEx* format;    // null for the primary buffer
+    u32 bufferBytes;             // 0 for the primary buffer
+    const WaveFormatEx* format;  // null for the primary buffer
 };
 
 struct SoundBufferCaps {
@@ -65,8 +65,7 @@ public:
     virtual HRESULT Restore() = 0;
     // Maps bytes from offset (or from the write cursor, or the whole buffer, by flags). A range
     // running past the end continues at the start in the second part.
-    virtual HRESULT Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2,
-                         u32 flags) = 0;
+    virtual HRESULT Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2, u32 flags) = 0;
     virtual HRESULT Unlock(void* part1, u32 bytes1, void* part2, u32 bytes2) = 0;
     // Plays from the current position, once or looping; on a playing buffer only the
     // looping choice changes.

@@ -64,15 +64,9 @@ HRESULT CheckSecondaryBufferDesc(const SoundBufferDesc& desc)
     return S_OK;
 }
 
-SoundBuffer* NewPrimarySoundBuffer()
-{
-    return new PrimarySoundBuffer;
-}
+SoundBuffer* NewPrimarySoundBuffer() { return new PrimarySoundBuffer; }
 
-HRESULT PcmSoundDevice::SetCooperativeLevel(void*, u32)
-{
-    return S_OK;
-}
+HRESULT PcmSoundDevice::SetCooperativeLevel(void*, u32) { return S_OK; }
 
 HRESULT PcmSoundDevice::CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuffer** buffer)
 {
@@ -101,10 +95,7 @@ PcmSoundBuffer::PcmSoundBuffer(const SoundBufferDesc& desc)
     format_.extraSize = 0;
 }
 
-HRESULT PcmSoundBuffer::Restore()
-{
-    return S_OK;
-}
+HRESULT PcmSoundBuffer::Restore() { return S_OK; }
 
 bool PcmSoundBuffer::RefreshPlaying()
 {
@@ -130,8 +121,7 @@ bool PcmSoundBuffer::InPcm(const void* part, u32 bytes) const
     return p >= begin && p <= begin + pcm_.size() && bytes <= static_cast<size_t>(begin + pcm_.size() - p);
 }
 
-HRESULT PcmSoundBuffer::Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2,
-                             u32 flags)
+HRESULT PcmSoundBuffer::Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2, u32 flags)
 {
     if (!part1 || !bytes1)
         return DSERR_INVALIDPARAM;
@@ -160,8 +150,7 @@ HRESULT PcmSoundBuffer::Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, v
         *part2 = pcm_.data();
         *bytes2 = rest;
     }
-    SamplesLocked(pcm_.data() + offset, first, part2 ? static_cast<const u8*>(*part2) : nullptr,
-                  bytes2 ? *bytes2 : 0);
+    SamplesLocked(pcm_.data() + offset, first, part2 ? static_cast<const u8*>(*part2) : nullptr, bytes2 ? *bytes2 : 0);
     return S_OK;
 }
 
@@ -171,8 +160,7 @@ HRESULT PcmSoundBuffer::Unlock(void* part1, u32 bytes1, void* part2, u32 bytes2)
     if (!part1 || !InPcm(part1, bytes1) || (part2 && !InPcm(part2, bytes2)))
         return DSERR_INVALIDPARAM;
     RefreshPlaying();
-    return SamplesUnlocked(static_cast<const u8*>(part1), bytes1, static_cast<const u8*>(part2),
-                           part2 ? bytes2 : 0);
+    return SamplesUnlocked(static_cast<const u8*>(part1), bytes1, static_cast<const u8*>(part2), part2 ? bytes2 : 0);
 }
 
 HRESULT PcmSoundBuffer::Play(u32, u32, u32 flags)

@@ -26,8 +26,7 @@ protected:
 class PcmSoundBuffer : public SoundBuffer {
 public:
     HRESULT Restore() override;
-    HRESULT Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2,
-                 u32 flags) override;
+    HRESULT Lock(u32 offset, u32 bytes, void** part1, u32* bytes1, void** part2, u32* bytes2, u32 flags) override;
     HRESULT Unlock(void* part1, u32 bytes1, void* part2, u32 bytes2) override;
     HRESULT Play(u32 reserved, u32 priority, u32 flags) override;
     HRESULT Stop() override;

@@ -23,7 +23,11 @@ std::string GetCurrentDirectory();
 // Makes an existing folder current; false (and nothing changed) otherwise.
 bool SetCurrentDirectory(const char* path);
 
-enum FileKind : u32 { FILE_KIND_MISSING = 0, FILE_KIND_FILE = 1, FILE_KIND_DIRECTORY = 2 };
+enum FileKind : u32 {
+    FILE_KIND_MISSING = 0,
+    FILE_KIND_FILE = 1,
+    FILE_KIND_DIRECTORY = 2
+};
 FileKind GetFileKind(const char* path);
 
 // The last-write time of a regular file in local time; false when it cannot be opened.

@@ -29,23 +29,34 @@ constexpr u32 SAMPLER_STATES[] = {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER, D3DSAMP_
 u32 FloatsOf(ParameterType t)
 {
     switch (t) {
-    case ParameterType::Float2: return 2;
-    case ParameterType::Float3: return 3;
-    case ParameterType::Float4: return 4;
-    case ParameterType::Matrix: return 16;
-    default: return 1;
+    case ParameterType::Float2:
+        return 2;
+    case ParameterType::Float3:
+        return 3;
+    case ParameterType::Float4:
+        return 4;
+    case ParameterType::Matrix:
+        return 16;
+    default:
+        return 1;
     }
 }
 
 const char* GlslType(ParameterType t)
 {
     switch (t) {
-    case ParameterType::Float2: return "vec2";
-    case ParameterType::Float3: return "vec3";
-    case ParameterType::Float4: return "vec4";
-    case ParameterType::Matrix: return "mat4";
-    case ParameterType::Int: return "int";
-    default: return "float";
+    case ParameterType::Float2:
+        return "vec2";
+    case ParameterType::Float3:
+        return "vec3";
+    case ParameterType::Float4:
+        return "vec4";
+    case ParameterType::Matrix:
+        return "mat4";
+    case ParameterType::Int:
+        return "int";
+    default:
+        return "float";
     }
 }
 
@@ -92,7 +103,8 @@ std::string Section(const EffectFileSource& source)
 
 }  // namespace
 
-Effect::Effect(Device* device, std::vector<EffectParameter> parameters, std::vector<Technique> techniques, u32 blockSize)
+Effect::Effect(Device* device, std::vector<EffectParameter> parameters, std::vector<Technique> techniques,
+               u32 blockSize)
     : device_(device), parameters_(std::move(parameters)), techniques_(std::move(techniques)),
       constants_(new ConstantBuffer(blockSize))
 {
@@ -413,7 +425,8 @@ HRESULT CreateEffect(Device* device, const void* data, size_t size, Effect** eff
             const EffectFilePass& pass = t.passes[i];
             ProgramDesc desc = base;
             if (!pass.pretransformed)
-                desc.vertexSource = declarations + Section(file.common) + Section(file.commonVertex) + Section(pass.vertex);
+                desc.vertexSource =
+                    declarations + Section(file.common) + Section(file.commonVertex) + Section(pass.vertex);
             desc.fragmentSource =
                 declarations + Section(file.common) + Section(file.commonFragment) + Section(pass.fragment);
             auto key = std::make_pair(desc.vertexSource, desc.fragmentSource);

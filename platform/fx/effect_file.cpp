@@ -59,8 +59,8 @@ constexpr Symbol STATE_VALUES[] = {
 };
 
 constexpr Symbol TYPES[] = {
-    {"float", static_cast<u32>(ParameterType::Float)},   {"float2", static_cast<u32>(ParameterType::Float2)},
-    {"float3", static_cast<u32>(ParameterType::Float3)}, {"float4", static_cast<u32>(ParameterType::Float4)},
+    {"float", static_cast<u32>(ParameterType::Float)},     {"float2", static_cast<u32>(ParameterType::Float2)},
+    {"float3", static_cast<u32>(ParameterType::Float3)},   {"float4", static_cast<u32>(ParameterType::Float4)},
     {"float4x4", static_cast<u32>(ParameterType::Matrix)}, {"int", static_cast<u32>(ParameterType::Int)},
     {"texture", static_cast<u32>(ParameterType::Texture)},
 };
@@ -289,15 +289,16 @@ private:
             if (w[i] == "point" || w[i] == "linear")
                 p.linear = w[i] == "linear";
             else if (w[i] == "wrap" || w[i] == "clamp" || w[i] == "mirror")
-                p.address = w[i] == "wrap" ? D3DTADDRESS_WRAP : w[i] == "clamp" ? D3DTADDRESS_CLAMP : D3DTADDRESS_MIRROR;
+                p.address = w[i] == "wrap"    ? D3DTADDRESS_WRAP
+                            : w[i] == "clamp" ? D3DTADDRESS_CLAMP
+                                              : D3DTADDRESS_MIRROR;
             else
                 return Fail("unknown sampler option");
         }
         size_t textures = 0;
         for (const auto& other : out_->parameters)
             textures += other.type == ParameterType::Texture;
-        if (out_->parameters.size() == MAX_PARAMETERS ||
-            (p.type == ParameterType::Texture && textures == MAX_TEXTURES))
+        if (out_->parameters.size() == MAX_PARAMETERS || (p.type == ParameterType::Texture && textures == MAX_TEXTURES))
             return Fail("too many parameters");
         out_->parameters.push_back(std::move(p));
         return true;
@@ -335,7 +336,8 @@ private:
                 return;
             }
             for (size_t i = 0; i < t.passes.size(); ++i)
-                if ((!t.passes[i].pretransformed && t.passes[i].vertex.text.empty()) || t.passes[i].fragment.text.empty()) {
+                if ((!t.passes[i].pretransformed && t.passes[i].vertex.text.empty()) ||
+                    t.passes[i].fragment.text.empty()) {
                     Fail("pass " + std::to_string(i) + " of " + t.name + " needs a vertex and a fragment program");
                     return;
                 }

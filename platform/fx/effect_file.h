@@ -29,15 +29,23 @@
 
 namespace plat {
 
-enum class ParameterType : u8 { Float, Float2, Float3, Float4, Matrix, Int, Texture };
+enum class ParameterType : u8 {
+    Float,
+    Float2,
+    Float3,
+    Float4,
+    Matrix,
+    Int,
+    Texture
+};
 
 struct EffectFileParameter {
     std::string name;
     ParameterType type = ParameterType::Float;
     u32 count = 1;
     bool array = false;
-    bool linear = true;      // texture: filtering
-    u32 address = 3;         // texture: D3DTEXTUREADDRESS, clamp by default
+    bool linear = true;  // texture: filtering
+    u32 address = 3;     // texture: D3DTEXTUREADDRESS, clamp by default
 };
 
 struct EffectFileSource {

@@ -24,7 +24,12 @@ struct GpuBuffer {
     virtual ~GpuBuffer() = default;
 };
 
-enum class ImageKind : u8 { TextureLevel, RenderTarget, DepthStencil, OffscreenPlain };
+enum class ImageKind : u8 {
+    TextureLevel,
+    RenderTarget,
+    DepthStencil,
+    OffscreenPlain
+};
 
 // Receives every device and resource call (the recording backend); a failure it returns
 // is the call's result.
@@ -49,7 +54,10 @@ struct DeviceShared {
 };
 
 template <class T>
-u64 Arg(T* p) { return reinterpret_cast<std::uintptr_t>(p); }
+u64 Arg(T* p)
+{
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 struct Image {
     u32 width = 0, height = 0, format = 0, pool = 0, usage = 0, multiSample = 0;
@@ -87,7 +95,7 @@ struct BufferStore {
 struct DrawCall {
     u32 type = 0;
     u32 primitiveCount = 0;
-    u32 vertexCount = 0;  // of the primitives, from the type and primitive count
+    u32 vertexCount = 0;               // of the primitives, from the type and primitive count
     const void* upVertices = nullptr;  // DrawPrimitiveUP
     u32 upStride = 0;
     bool indexed = false;

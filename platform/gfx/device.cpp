@@ -41,13 +41,19 @@ HRESULT HandOut(T* value, T** out)
 u32 VerticesOf(u32 type, u32 primitives)
 {
     switch (type) {
-    case D3DPT_POINTLIST: return primitives;
-    case D3DPT_LINELIST: return primitives * 2;
-    case D3DPT_LINESTRIP: return primitives + 1;
-    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_POINTLIST:
+        return primitives;
+    case D3DPT_LINELIST:
+        return primitives * 2;
+    case D3DPT_LINESTRIP:
+        return primitives + 1;
+    case D3DPT_TRIANGLELIST:
+        return primitives * 3;
     case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN: return primitives + 2;
-    default: return 0;
+    case D3DPT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
     }
 }
 
@@ -372,9 +378,8 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
         return D3DERR_INVALIDCALL;
     const Image& target = c.state.renderTarget->image();
     const D3DVIEWPORT9& v = *viewport;
-    if (v.Width == 0 || v.Height == 0 || v.X > target.width || v.Y > target.height ||
-        v.Width > target.width - v.X || v.Height > target.height - v.Y || !(v.MinZ >= 0.0f && v.MinZ <= v.MaxZ) ||
-        !(v.MaxZ <= 1.0f))
+    if (v.Width == 0 || v.Height == 0 || v.X > target.width || v.Y > target.height || v.Width > target.width - v.X ||
+        v.Height > target.height - v.Y || !(v.MinZ >= 0.0f && v.MinZ <= v.MaxZ) || !(v.MaxZ <= 1.0f))
         return D3DERR_INVALIDCALL;
     c.state.viewport = v;
     c.state.dirty |= DIRTY_VIEWPORT;
@@ -543,7 +548,8 @@ HRESULT Device::DrawPrimitiveUP(u32 type, u32 primitiveCount, const void* vertic
 HRESULT Device::DrawIndexedPrimitive(u32 type, i32 baseVertex, u32 minIndex, u32 vertexCount, u32 startIndex,
                                      u32 primitiveCount)
 {
-    OPEN_DEVICE_CALL("DrawIndexedPrimitive", {type, static_cast<u64>(baseVertex), minIndex, vertexCount, startIndex, primitiveCount});
+    OPEN_DEVICE_CALL("DrawIndexedPrimitive",
+                     {type, static_cast<u64>(baseVertex), minIndex, vertexCount, startIndex, primitiveCount});
     DeviceState& s = c.state;
     DrawCall call;
     call.type = type;
@@ -665,10 +671,11 @@ HRESULT Device::CreateRenderTarget(u32 width, u32 height, u32 format, u32 multiS
                        multiSample > 1 ? multiSample : 0, surface);
 }
 
-HRESULT Device::CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality,
-                                          i32 discard, Surface** surface)
+HRESULT Device::CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, i32 discard,
+                                          Surface** surface)
 {
-    OPEN_DEVICE_CALL("CreateDepthStencilSurface", {width, height, format, multiSample, quality, static_cast<u64>(discard)});
+    OPEN_DEVICE_CALL("CreateDepthStencilSurface",
+                     {width, height, format, multiSample, quality, static_cast<u64>(discard)});
     if (!surface || !FitsCaps(*c.shared, width, height) || !IsDepthFormat(format) ||
         (multiSample > c.shared->maxSamples && multiSample > 1))
         return D3DERR_INVALIDCALL;
@@ -861,8 +868,8 @@ HRESULT Direct3D::CheckDepthStencilMatch(u32 adapter, u32 deviceType, u32 adapte
     if (adapter != 0 || (deviceType != D3DDEVTYPE_HAL && deviceType != D3DDEVTYPE_REF))
         return D3DERR_INVALIDCALL;
     // The back buffer's depth is 24 bits with stencil; 32-bit depth is not offered.
-    const bool depthOk = depthStencilFormat == D3DFMT_D24X8 || depthStencilFormat == D3DFMT_D24S8 ||
-                         depthStencilFormat == D3DFMT_D16;
+    const bool depthOk =
+        depthStencilFormat == D3DFMT_D24X8 || depthStencilFormat == D3DFMT_D24S8 || depthStencilFormat == D3DFMT_D16;
     return depthOk && IsRenderTargetFormat(renderTargetFormat) ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
@@ -916,10 +923,7 @@ namespace {
 Direct3DFactory g_direct3dFactory = nullptr;
 }
 
-Direct3D* Direct3DCreate9(u32 sdkVersion)
-{
-    return g_direct3dFactory ? g_direct3dFactory() : CreateGlDirect3D();
-}
+Direct3D* Direct3DCreate9(u32 sdkVersion) { return g_direct3dFactory ? g_direct3dFactory() : CreateGlDirect3D(); }
 
 void SetDirect3DFactory(Direct3DFactory factory) { g_direct3dFactory = factory; }
 

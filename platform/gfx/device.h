@@ -148,8 +148,8 @@ public:
     HRESULT CreateIndexBuffer(u32 length, u32 usage, u32 format, u32 pool, IndexBuffer** buffer);
     HRESULT CreateRenderTarget(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, i32 lockable,
                                Surface** surface);
-    HRESULT CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality,
-                                      i32 discard, Surface** surface);
+    HRESULT CreateDepthStencilSurface(u32 width, u32 height, u32 format, u32 multiSample, u32 quality, i32 discard,
+                                      Surface** surface);
     HRESULT CreateOffscreenPlainSurface(u32 width, u32 height, u32 format, u32 pool, Surface** surface);
 
     // Copies. StretchRect: DEFAULT colour source into a DEFAULT render target.

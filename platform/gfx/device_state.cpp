@@ -158,8 +158,8 @@ u32 RenderStateByName(std::string_view name)
 
 bool IsTransformState(u32 state)
 {
-    return state == D3DTS_VIEW || state == D3DTS_PROJECTION || (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8) ||
-           (state >= D3DTS_WORLD && state < TRANSFORM_SLOTS);
+    return state == D3DTS_VIEW || state == D3DTS_PROJECTION ||
+           (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8) || (state >= D3DTS_WORLD && state < TRANSFORM_SLOTS);
 }
 
 void ResetStateValues(DeviceState& s, bool autoDepthStencil)

@@ -9,8 +9,12 @@ bool DescribeFvf(u32 fvf, VertexLayout* layout)
     VertexLayout l;
     u32 offset = 0;
     switch (fvf & D3DFVF_POSITION_MASK) {
-    case D3DFVF_XYZ: offset = 12; break;
-    case D3DFVF_XYZRHW: offset = 16, l.pretransformed = true; break;
+    case D3DFVF_XYZ:
+        offset = 12;
+        break;
+    case D3DFVF_XYZRHW:
+        offset = 16, l.pretransformed = true;
+        break;
     case D3DFVF_XYZB1:
     case D3DFVF_XYZB2:
     case D3DFVF_XYZB3:
@@ -20,7 +24,8 @@ bool DescribeFvf(u32 fvf, VertexLayout* layout)
         l.blend = 12;
         offset = 12 + 4 * l.blendCount;
         break;
-    default: return false;
+    default:
+        return false;
     }
     if (fvf >> 16)  // texture coordinate sets of other than two floats
         return false;

@@ -20,7 +20,9 @@ BufferStore::~BufferStore()
         shared->backend->ReleaseBuffer(*this);
 }
 
-Program::Program(std::shared_ptr<DeviceShared> shared, ProgramDesc desc) : shared_(std::move(shared)), desc_(std::move(desc)) {}
+Program::Program(std::shared_ptr<DeviceShared> shared, ProgramDesc desc)
+    : shared_(std::move(shared)), desc_(std::move(desc))
+{}
 
 Program::~Program() { shared_->backend->ReleaseProgram(*this); }
 
@@ -70,7 +72,8 @@ HRESULT LockImage(Image& image, D3DLOCKED_RECT* locked, const RECT* rect, u32 fl
     if (image.locked.exchange(true))
         return D3DERR_INVALIDCALL;
     locked->Pitch = static_cast<i32>(image.pitch);
-    locked->pBits = image.pixels.data() + static_cast<size_t>(r.top) * image.pitch + r.left * BytesPerPixel(image.format);
+    locked->pBits =
+        image.pixels.data() + static_cast<size_t>(r.top) * image.pitch + r.left * BytesPerPixel(image.format);
     return S_OK;
 }
 
@@ -185,11 +188,17 @@ HRESULT Texture::UnlockRect(u32 level)
 }
 
 VertexBuffer::VertexBuffer(std::shared_ptr<BufferStore> store) : store_(std::move(store)) {}
-HRESULT VertexBuffer::Lock(u32 offset, u32 size, void** data, u32 flags) { return LockBuffer(*store_, offset, size, data, flags); }
+HRESULT VertexBuffer::Lock(u32 offset, u32 size, void** data, u32 flags)
+{
+    return LockBuffer(*store_, offset, size, data, flags);
+}
 HRESULT VertexBuffer::Unlock() { return UnlockBuffer(*store_); }
 
 IndexBuffer::IndexBuffer(std::shared_ptr<BufferStore> store) : store_(std::move(store)) {}
-HRESULT IndexBuffer::Lock(u32 offset, u32 size, void** data, u32 flags) { return LockBuffer(*store_, offset, size, data, flags); }
+HRESULT IndexBuffer::Lock(u32 offset, u32 size, void** data, u32 flags)
+{
+    return LockBuffer(*store_, offset, size, data, flags);
+}
 HRESULT IndexBuffer::Unlock() { return UnlockBuffer(*store_); }
 
 }  // namespace plat

@@ -38,7 +38,8 @@ u32 ChooseFormat(u32 requested, u32 fileFormat, const std::vector<u8>& bgra)
     case D3DFMT_R8G8B8:
     case D3DFMT_P8:
     case D3DFMT_L8:
-    case D3DFMT_X8B8G8R8: return D3DFMT_X8R8G8B8;
+    case D3DFMT_X8B8G8R8:
+        return D3DFMT_X8R8G8B8;
     default:
         for (size_t i = 3; i < bgra.size(); i += 4)
             if (bgra[i] != 255)

@@ -175,7 +175,8 @@ struct Channel {
 
 Channel ChannelOf(u32 mask)
 {
-    return mask ? Channel{static_cast<u32>(std::countr_zero(mask)), static_cast<u32>(std::popcount(mask))} : Channel{0, 0};
+    return mask ? Channel{static_cast<u32>(std::countr_zero(mask)), static_cast<u32>(std::popcount(mask))}
+                : Channel{0, 0};
 }
 
 void DecodeRows(const u8* data, const BmpLayout& layout, u8* out)
@@ -210,7 +211,8 @@ void DecodeRows(const u8* data, const BmpLayout& layout, u8* out)
             const u32 bytes = layout.bitCount / 8;
             for (u32 x = 0; x < w; ++x) {
                 const u8* p = src + x * bytes;
-                const u32 v = bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
+                const u32 v =
+                    bytes == 2 ? p[0] | p[1] << 8 : p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24;
                 StoreBgra(dst + x * 4, PackBgra(field(v, b), field(v, g), field(v, r), a.bits ? field(v, a) : 255));
             }
             break;
@@ -221,10 +223,7 @@ void DecodeRows(const u8* data, const BmpLayout& layout, u8* out)
 
 }  // namespace
 
-bool IsBmp(const u8* data, size_t size)
-{
-    return size >= 2 && data[0] == 'B' && data[1] == 'M';
-}
+bool IsBmp(const u8* data, size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
 bool ReadBmp(const u8* data, size_t size, ImageInfo* info, std::vector<u8>* bgra)
 {

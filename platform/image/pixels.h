@@ -46,10 +46,7 @@ inline u8 ExpandChannel(u32 value, u32 bits)
     return static_cast<u8>(out);
 }
 
-inline u32 PackBgra(u8 b, u8 g, u8 r, u8 a)
-{
-    return b | g << 8 | r << 16 | static_cast<u32>(a) << 24;
-}
+inline u32 PackBgra(u8 b, u8 g, u8 r, u8 a) { return b | g << 8 | r << 16 | static_cast<u32>(a) << 24; }
 
 inline void StoreBgra(u8* out, u32 bgra)
 {

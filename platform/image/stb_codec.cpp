@@ -14,10 +14,7 @@ namespace {
 
 constexpr u8 kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-u32 BigEndian32(const u8* p)
-{
-    return static_cast<u32>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
+u32 BigEndian32(const u8* p) { return static_cast<u32>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 // stb tells only the channel count; the format comes from the header's colour type and bit
 // depth, and a transparency chunk before the image data adds alpha. 0 when unreadable.
@@ -60,10 +57,7 @@ bool IsPng(const u8* data, size_t size)
     return size >= sizeof kPngSignature && std::memcmp(data, kPngSignature, sizeof kPngSignature) == 0;
 }
 
-bool IsJpeg(const u8* data, size_t size)
-{
-    return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-}
+bool IsJpeg(const u8* data, size_t size) { return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
 
 bool ReadStbImage(const u8* data, size_t size, u32 fileFormat, ImageInfo* info, std::vector<u8>* bgra)
 {

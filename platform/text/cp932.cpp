@@ -63,9 +63,6 @@ bool Cp932ToUtf8(std::string_view text, std::string* out)
     return Convert("UTF-8", "CP932", text, "\xEF\xBF\xBD", false, out);
 }
 
-bool Utf8ToCp932(std::string_view text, std::string* out)
-{
-    return Convert("CP932", "UTF-8", text, "?", true, out);
-}
+bool Utf8ToCp932(std::string_view text, std::string* out) { return Convert("CP932", "UTF-8", text, "?", true, out); }
 
 }  // namespace plat

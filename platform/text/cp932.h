@@ -10,10 +10,7 @@ namespace plat {
 
 // True for the first byte of a double-byte Shift-JIS character; the byte after it is its
 // trail byte, which may be 0x5C ("\") or an ASCII letter.
-inline bool IsSjisLeadByte(u8 c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+inline bool IsSjisLeadByte(u8 c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Both return false when the input holds something the other side cannot express (bytes
 // that are not CP932, text that is not UTF-8, characters CP932 lacks); out then holds the

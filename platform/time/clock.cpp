@@ -24,14 +24,8 @@ u32 TimeGetTime()
     return source ? source() : SteadyMilliseconds();
 }
 
-void SetMillisecondSource(MillisecondSource source)
-{
-    g_source.store(source);
-}
+void SetMillisecondSource(MillisecondSource source) { g_source.store(source); }
 
-void SleepMs(u32 ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void SleepMs(u32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace plat

@@ -43,7 +43,7 @@ public:
 };
 
 struct FileChoice {
-    std::string filterName;  // Shift-JIS
+    std::string filterName;             // Shift-JIS
     std::vector<std::string> patterns;  // "*.BMP", matched without case
     std::string initialDir;
     std::string title;
@@ -60,7 +60,14 @@ public:
     virtual void ShowDialog(WindowRecord& dialog, bool show) = 0;
     virtual void PresentDialog(WindowRecord& dialog) = 0;
     virtual void SetCaption(WindowRecord& dialog) = 0;
-    enum class Change { Text, Check, Items, Selection, Enabled, Picture };
+    enum class Change {
+        Text,
+        Check,
+        Items,
+        Selection,
+        Enabled,
+        Picture
+    };
     virtual void SyncControl(WindowRecord& control, Change change) = 0;
     virtual RECT ScreenRect(const WindowRecord& dialogOrControl) = 0;
     virtual void Focus(WindowRecord& dialogOrControl) = 0;

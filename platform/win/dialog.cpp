@@ -54,8 +54,7 @@ int MulDivRound(int value, int num, int den)
 // The text a control shows: a drop-down list shows its selected item.
 const std::string& ShownText(const WindowRecord& c)
 {
-    if (c.control == ControlKind::DropDownList && c.selection >= 0 &&
-        c.selection < static_cast<i32>(c.items.size()))
+    if (c.control == ControlKind::DropDownList && c.selection >= 0 && c.selection < static_cast<i32>(c.items.size()))
         return c.items[static_cast<size_t>(c.selection)].text;
     return c.text;
 }
@@ -158,7 +157,8 @@ void MoveTabFocus(WindowRecord& dialog, bool backwards)
 
 void PressEnter(WindowRecord& dialog)
 {
-    if (WindowRecord* focus = FindControl(GetFocus()); focus && focus->dialog == dialog.handle && IsPushButton(*focus)) {
+    if (WindowRecord* focus = FindControl(GetFocus());
+        focus && focus->dialog == dialog.handle && IsPushButton(*focus)) {
         if (focus->enabled)
             SendCommand(dialog.handle, focus->id, focus->handle);
         return;
@@ -279,10 +279,7 @@ void ReportDialogKey(HWND target, int virtualKey)
     PostMessage(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
 }
 
-void ReportDialogClose(HWND dialog)
-{
-    PostMessage(dialog, WM_CLOSE, 0, 0);
-}
+void ReportDialogClose(HWND dialog) { PostMessage(dialog, WM_CLOSE, 0, 0); }
 
 void ReportDialogExposed(HWND dialog)
 {
@@ -449,8 +446,8 @@ UINT GetDlgItemText(HWND dialog, int id, char* text, int maxCount)
         text[0] = '\0';
     if (maxCount <= 0)
         return 0;
-    return static_cast<UINT>(SendDlgItemMessage(dialog, id, WM_GETTEXT, static_cast<WPARAM>(maxCount),
-                                                reinterpret_cast<LPARAM>(text)));
+    return static_cast<UINT>(
+        SendDlgItemMessage(dialog, id, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
 BOOL CheckDlgButton(HWND dialog, int id, UINT check)
@@ -485,8 +482,8 @@ BOOL IsWindowEnabled(HWND window)
     return record && record->enabled ? TRUE : FALSE;
 }
 
-int StretchDIBits(HWND control, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
-                  int srcWidth, int srcHeight, const DibImage& image)
+int StretchDIBits(HWND control, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const DibImage& image)
 {
     WindowRecord* c = FindControl(control);
     if (!c || c->control != ControlKind::Picture || !image.bits || (image.bitCount != 24 && image.bitCount != 32))
@@ -498,7 +495,8 @@ int StretchDIBits(HWND control, int xDest, int yDest, int destWidth, int destHei
     if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0)
         return 0;
     // The source rectangle must lie inside the picture; nothing is read beyond it.
-    if (xSrc < 0 || ySrc < 0 || xSrc + static_cast<i64>(srcWidth) > width || ySrc + static_cast<i64>(srcHeight) > height)
+    if (xSrc < 0 || ySrc < 0 || xSrc + static_cast<i64>(srcWidth) > width ||
+        ySrc + static_cast<i64>(srcHeight) > height)
         return 0;
 
     size_t bytesPerPixel = image.bitCount / 8u;

@@ -14,8 +14,8 @@ enum class ControlKind : u8 {
     CheckBox,       // toggles itself when clicked
     RadioButton,    // checks itself and unchecks the rest of its group when clicked
     GroupBox,
-    Text,           // static text; "\r\n" and "\n" break lines
-    Picture,        // static area painted with StretchDIBits
+    Text,     // static text; "\r\n" and "\n" break lines
+    Picture,  // static area painted with StretchDIBits
     DropDownList,
     DropDownCombo,  // drop-down list with an edit field
     ListBox,
@@ -33,7 +33,7 @@ enum ControlFlags : u32 {
 
 struct DialogControl {
     ControlKind kind;
-    i32 id;  // -1 for controls nobody addresses
+    i32 id;            // -1 for controls nobody addresses
     const char* text;  // Shift-JIS, may be null
     i16 x, y, cx, cy;  // dialog units
     u32 flags;
@@ -45,8 +45,8 @@ enum DialogFlags : u32 {
 };
 
 struct DialogTemplate {
-    const char* caption;  // Shift-JIS
-    i16 cx, cy;  // client size in dialog units
+    const char* caption;   // Shift-JIS
+    i16 cx, cy;            // client size in dialog units
     const char* fontFace;  // a fontconfig family, e.g. "IPAPGothic"
     i32 pointSize;
     u32 flags;
@@ -88,7 +88,7 @@ struct DibImage {
 // Paints the source rectangle of `image`, scaled to the destination rectangle in the control's
 // client pixels, into a Picture control, which keeps it until the next call. Returns the rows
 // drawn, 0 on failure.
-int StretchDIBits(HWND control, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
-                  int ySrc, int srcWidth, int srcHeight, const DibImage& image);
+int StretchDIBits(HWND control, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const DibImage& image);
 
 }  // namespace plat

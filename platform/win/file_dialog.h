@@ -10,8 +10,8 @@ struct OpenFileName {
     // list ending with an extra NUL. Patterns match without case, as the engine's users expect.
     const char* filter;
     const char* initialDir;  // may be null
-    const char* title;  // Shift-JIS, may be null
-    char* file;  // receives the chosen path in Shift-JIS
+    const char* title;       // Shift-JIS, may be null
+    char* file;              // receives the chosen path in Shift-JIS
     u32 fileSize;
 };
 

@@ -54,10 +54,7 @@ Layer& L()
     return layer;
 }
 
-WindowRecord* MainRecord()
-{
-    return FindWindowRecord(L().mainWindow);
-}
+WindowRecord* MainRecord() { return FindWindowRecord(L().mainWindow); }
 
 bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -69,8 +66,8 @@ bool PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 RECT MainClientOnScreen(const WindowRecord& main)
 {
     RECT area = System() ? System()->NativeClientArea(main) : RECT{0, 0, main.clientWidth, main.clientHeight};
-    RECT fit = FitRectKeepingAspect(main.clientWidth, main.clientHeight, area.right - area.left,
-                                    area.bottom - area.top);
+    RECT fit =
+        FitRectKeepingAspect(main.clientWidth, main.clientHeight, area.right - area.left, area.bottom - area.top);
     return RECT{area.left + fit.left, area.top + fit.top, area.left + fit.right, area.top + fit.bottom};
 }
 
@@ -162,10 +159,7 @@ WindowRecord& NewWindowRecord(WindowKind kind)
     return ref;
 }
 
-void EraseWindowRecord(HWND handle)
-{
-    L().windows.erase(reinterpret_cast<std::uintptr_t>(handle));
-}
+void EraseWindowRecord(HWND handle) { L().windows.erase(reinterpret_cast<std::uintptr_t>(handle)); }
 
 WindowSystem* System()
 {
@@ -255,10 +249,7 @@ void ResetWindowLayer()
     l.systemError.clear();
 }
 
-void SetWindowSystemError(const std::string& why)
-{
-    L().systemError = why;
-}
+void SetWindowSystemError(const std::string& why) { L().systemError = why; }
 
 void ReportCloseBox()
 {
@@ -278,20 +269,11 @@ void ReportMouseOverMain()
                 HTCLIENT | (static_cast<LPARAM>(WM_MOUSEMOVE) << 16));
 }
 
-void ReportWheel(int steps)
-{
-    L().wheelSteps += steps;
-}
+void ReportWheel(int steps) { L().wheelSteps += steps; }
 
-void ReportKeyPressed(int virtualKey)
-{
-    L().tappedKeys.insert(virtualKey);
-}
+void ReportKeyPressed(int virtualKey) { L().tappedKeys.insert(virtualKey); }
 
-void ReportButtonPressed(u32 button)
-{
-    L().tappedButtons |= button;
-}
+void ReportButtonPressed(u32 button) { L().tappedButtons |= button; }
 
 void ReportFocusLost()
 {
@@ -328,10 +310,7 @@ HWND CreateMainWindow(const char* titleSjis, WNDPROC proc, LPARAM createParam)
     return FindWindowRecord(handle) ? handle : nullptr;
 }
 
-const char* GetWindowSystemError()
-{
-    return L().systemError.c_str();
-}
+const char* GetWindowSystemError() { return L().systemError.c_str(); }
 
 BOOL DestroyWindow(HWND window)
 {
@@ -342,10 +321,7 @@ BOOL DestroyWindow(HWND window)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window)
-{
-    return FindWindowRecord(window) != nullptr;
-}
+BOOL IsWindow(HWND window) { return FindWindowRecord(window) != nullptr; }
 
 HWND GetParent(HWND window)
 {
@@ -473,7 +449,8 @@ BOOL SetTimer(HWND window, WPARAM id, UINT periodMs)
 BOOL KillTimer(HWND window, WPARAM id)
 {
     auto& timers = L().timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
     if (it == timers.end())
         return FALSE;
     timers.erase(it);
@@ -595,8 +572,9 @@ BOOL SetWindowText(HWND window, const char* textSjis)
     record->text = textSjis ? textSjis : "";
     if (record->kind == WindowKind::Dialog && Toolkit())
         Toolkit()->SetCaption(*record);
-    WindowRecord* main = record->kind == WindowKind::Frame ? FindWindowRecord(record->frame)
-                         : record->kind == WindowKind::Main && !record->frame ? record : nullptr;
+    WindowRecord* main = record->kind == WindowKind::Frame                    ? FindWindowRecord(record->frame)
+                         : record->kind == WindowKind::Main && !record->frame ? record
+                                                                              : nullptr;
     if (main && System())
         System()->SetTitle(*main, record->text);
     return TRUE;
@@ -646,8 +624,9 @@ HWND SetActiveWindow(HWND window)
     WindowRecord* record = FindWindowRecord(window);
     if (!record)
         return nullptr;
-    WindowRecord* main = record->kind == WindowKind::Frame ? FindWindowRecord(record->frame)
-                         : record->kind == WindowKind::Main ? record : nullptr;
+    WindowRecord* main = record->kind == WindowKind::Frame  ? FindWindowRecord(record->frame)
+                         : record->kind == WindowKind::Main ? record
+                                                            : nullptr;
     if (main && System())
         System()->Raise(*main);
     else if (record->kind == WindowKind::Dialog && Toolkit())

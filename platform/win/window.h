@@ -40,7 +40,10 @@ BOOL KillTimer(HWND window, WPARAM id);
 
 // --- the main window's frame (the engine's frame dialogs) ---
 
-enum FrameMode : int { FRAME_FULLSCREEN = 0, FRAME_WINDOW = 1 };
+enum FrameMode : int {
+    FRAME_FULLSCREEN = 0,
+    FRAME_WINDOW = 1
+};
 
 // Puts the main window into a frame: FRAME_WINDOW is a decorated, non-resizable window of
 // the client size, centred on the desktop, with `captionSjis` as its title; FRAME_FULLSCREEN
@@ -48,8 +51,7 @@ enum FrameMode : int { FRAME_FULLSCREEN = 0, FRAME_WINDOW = 1 };
 // frame is the main window's parent: it gets the close box's WM_CLOSE, and WM_SETCURSOR while
 // the mouse moves over the main window. `proc` receives WM_INITDIALOG before this returns.
 // A frame already there is destroyed first. Destroying a frame leaves the main window as it is.
-HWND CreateFrameWindow(HWND mainWindow, FrameMode mode, const char* captionSjis, DLGPROC proc,
-                       LPARAM param);
+HWND CreateFrameWindow(HWND mainWindow, FrameMode mode, const char* captionSjis, DLGPROC proc, LPARAM param);
 
 // The main window: x and y are ignored, width and height become its client size (the back
 // buffer's); a framed window in window mode takes the new size at once.
@@ -95,7 +97,7 @@ RECT FitRectKeepingAspect(int srcW, int srcH, int dstW, int dstH);
 i16 GetAsyncKeyState(int virtualKey);
 
 struct MouseState {
-    i32 wheelSteps;  // notches since the last read, positive away from the user
+    i32 wheelSteps;   // notches since the last read, positive away from the user
     bool buttons[3];  // left, right, middle
 };
 // The poll of a frame. A button pressed since the last poll reads as held, even when already

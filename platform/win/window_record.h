@@ -8,7 +8,12 @@
 
 namespace plat::win {
 
-enum class WindowKind : u8 { Main, Frame, Dialog, Control };
+enum class WindowKind : u8 {
+    Main,
+    Frame,
+    Dialog,
+    Control
+};
 
 struct ListItem {
     std::string text;  // Shift-JIS

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "core/frame_clock.h"
 #include "app/main_window.h"
+#include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
 #include "platform/win/backend.h"
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 
 namespace apptest {

@@ -3,28 +3,28 @@
 // run. The left button clicks every other frame, so the run walks past every message.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 
-#include "core/graphics.h"
 #include "app/main_loop.h"
-#include "tests/core/temp_folder.h"
-#include "tests/app/app_fixture.h"
-#include "tests/app/frame_counter.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "core/graphics.h"
 #include "platform/time/clock.h"
 #include "scene/frame.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 namespace {
 
-using apptest::g_frames;
 using apptest::g_framePosted;
+using apptest::g_frames;
 constexpr int QUIT_AT_FRAME = 40;
 
 const std::string A = "\x82\xa0";  // a double-byte character: a message line

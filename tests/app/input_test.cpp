@@ -117,9 +117,12 @@ TEST_F(InputTest, ShortcutKeysSetTheirRequestsOncePerPress)
         int key;
         i32 ScenarioState::*field;
     } cases[] = {
-        {VK_ESCAPE, &ScenarioState::systemMenuRequest}, {VK_F3, &ScenarioState::skipMode},
-        {VK_F4, &ScenarioState::autoMode},              {VK_F5, &ScenarioState::backlogRequest},
-        {VK_PRIOR, &ScenarioState::backlogRequest},     {VK_F6, &ScenarioState::shortcutRequest},
+        {VK_ESCAPE, &ScenarioState::systemMenuRequest},
+        {VK_F3, &ScenarioState::skipMode},
+        {VK_F4, &ScenarioState::autoMode},
+        {VK_F5, &ScenarioState::backlogRequest},
+        {VK_PRIOR, &ScenarioState::backlogRequest},
+        {VK_F6, &ScenarioState::shortcutRequest},
     };
     for (const Case& c : cases) {
         *state = {};
@@ -231,7 +234,7 @@ TEST_F(InputTest, WarpMovesToTheNeighbourInTheArrowsDirection)
     struct Case {
         int from, dx, dy, to;
     } cases[] = {
-        {0, 1, 0, 1}, {1, 1, 0, 2}, {2, 1, 0, 2},  // right-most stays
+        {0, 1, 0, 1},  {1, 1, 0, 2}, {2, 1, 0, 2},                  // right-most stays
         {1, -1, 0, 0}, {0, 0, 1, 3}, {4, 0, -1, 1}, {1, 0, -1, 1},  // top row stays
         {5, -1, 0, 4},
     };
@@ -301,7 +304,7 @@ TEST_F(InputTest, BmpMenuNavigatesOnlyItemsWithImages)
     auto* image = reinterpret_cast<SpriteObject*>(state);  // only tested for presence
     state->bmpImages[2] = image;
     g_GameState.bmpHoverItems[0] = {2, 100.5f, 100.0f, 50.0f, 40.0f, 0, 0, 0, 0};
-    g_GameState.bmpHoverItems[1] = {3, 400.0f, 100.0f, 50.0f, 40.0f, 0, 0, 0, 0};  // no image
+    g_GameState.bmpHoverItems[1] = {3, 400.0f, 100.0f, 50.0f, 40.0f, 0, 0, 0, 0};   // no image
     g_GameState.bmpHoverItems[2] = {12, 600.0f, 100.0f, 50.0f, 40.0f, 0, 0, 0, 0};  // bad slot
     u32 latch = 0;
     state->mouseX = 700;
@@ -329,16 +332,16 @@ TEST_F(InputTest, WideBackBufferNavigationLandsOnTheButtons)
                             {35, 533, 410, 588},  {415, 143, 790, 198}, {415, 208, 790, 263}, {415, 273, 790, 328},
                             {415, 338, 790, 393}, {415, 403, 790, 458}, {415, 468, 790, 523}, {415, 533, 790, 588},
                             {710, 10, 750, 20},   {540, 10, 580, 20},   {640, 10, 680, 20}};
-    const Rects option0 = {{773, 197, 800, 317}, {773, 334, 800, 454}, {710, 5, 770, 20},   {270, 109, 656, 129},
+    const Rects option0 = {{773, 197, 800, 317}, {773, 334, 800, 454}, {710, 5, 770, 20},    {270, 109, 656, 129},
                            {270, 163, 656, 183}, {270, 389, 656, 409}, {270, 426, 656, 446}, {390, 250, 420, 280},
                            {490, 250, 520, 280}, {390, 286, 420, 316}, {490, 286, 520, 316}, {390, 525, 420, 555},
                            {490, 525, 520, 555}};
-    const Rects option1 = {{773, 60, 800, 180},  {773, 334, 800, 454}, {710, 5, 770, 20},   {270, 110, 656, 130},
+    const Rects option1 = {{773, 60, 800, 180},  {773, 334, 800, 454}, {710, 5, 770, 20},    {270, 110, 656, 130},
                            {270, 150, 656, 170}, {270, 190, 656, 210}, {270, 320, 656, 340}, {270, 367, 656, 387},
                            {270, 417, 656, 437}, {270, 467, 656, 487}, {270, 520, 656, 540}, {148, 116, 178, 146},
                            {198, 116, 228, 146}, {148, 156, 178, 186}, {198, 156, 228, 186}, {148, 196, 178, 226},
                            {198, 196, 228, 226}, {172, 235, 202, 265}, {222, 235, 252, 265}};
-    const Rects option2 = {{773, 60, 800, 180},  {773, 197, 800, 317}, {710, 5, 770, 20},   {390, 112, 420, 142},
+    const Rects option2 = {{773, 60, 800, 180},  {773, 197, 800, 317}, {710, 5, 770, 20},    {390, 112, 420, 142},
                            {490, 112, 520, 142}, {390, 150, 420, 180}, {490, 150, 520, 180}, {263, 248, 336, 293},
                            {354, 248, 427, 293}, {445, 248, 518, 293}, {536, 248, 609, 293}, {627, 248, 700, 293}};
     struct Navigator {
@@ -351,7 +354,8 @@ TEST_F(InputTest, WideBackBufferNavigationLandsOnTheButtons)
         {"prompt", [&](u32* l) { NavigateConfirmPrompt(s, l); }, {{250, 280, 340, 310}, {460, 280, 550, 310}}},
         {"shortcut", [&](u32* l) { NavigateShortcutScreen(s, l); }, {{675, 536, 773, 581}}},
         {"save and load", [&](u32* l) { NavigateSaveLoadScreen(s, l, 0); }, saveLoad},
-        {"load from the script", [&](u32* l) { NavigateSaveLoadScreen(s, l, 2); }, Rects(saveLoad.begin(), saveLoad.begin() + 17)},
+        {"load from the script", [&](u32* l) { NavigateSaveLoadScreen(s, l, 2); },
+         Rects(saveLoad.begin(), saveLoad.begin() + 17)},
         {"option tab 0", [&](u32* l) { NavigateOptionScreen(s, l, 0); }, option0},
         {"option tab 1", [&](u32* l) { NavigateOptionScreen(s, l, 1); }, option1},
         {"option tab 2", [&](u32* l) { NavigateOptionScreen(s, l, 2); }, option2},
@@ -378,8 +382,8 @@ TEST_F(InputTest, WideBackBufferNavigationLandsOnTheButtons)
                 bool onButton = false;
                 for (const plat::RECT& r : n.rects)
                     onButton = onButton || inside(r, p);
-                EXPECT_TRUE(onButton) << "from (" << start.x << ", " << start.y << ") arrow " << arrow << " to ("
-                                      << p.x << ", " << p.y << ")";
+                EXPECT_TRUE(onButton) << "from (" << start.x << ", " << start.y << ") arrow " << arrow << " to (" << p.x
+                                      << ", " << p.y << ")";
             }
     }
     Hold({});

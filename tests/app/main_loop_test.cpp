@@ -7,19 +7,19 @@
 
 #include "core/graphics.h"
 #include "core/input.h"
-#include "tests/core/temp_folder.h"
-#include "tests/app/app_fixture.h"
-#include "tests/app/frame_counter.h"
-#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/time/clock.h"
 #include "scenario/scenario_load.h"
 #include "scene/frame.h"
 #include "sound/sound_device.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 namespace {
 
-using apptest::g_frames;
 using apptest::g_framePosted;
+using apptest::g_frames;
 using apptest::g_onFrame;
 using apptest::g_quitAtFrame;
 using apptest::g_reads;

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "core/graphics.h"
 #include "app/graphics_init.h"
 #include "app/main_loop.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
+#include "app/setup_dialog.h"
+#include "core/game_state.h"
+#include "core/graphics.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
-#include "app/setup_dialog.h"
-#include "tests/core/temp_folder.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/win/dialog.h"
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
+#include "tests/core/temp_folder.h"
 
 using namespace plat;
 

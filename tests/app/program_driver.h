@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -95,7 +95,8 @@ inline void PressAt(const Geometry& g, double x, double y)
 {
     const ScreenPoint p = LayoutPoint(g, x, y);
     std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                 " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1").c_str());
+                 " sleep 0.3 mousedown 1 sleep 0.3 mouseup 1")
+                    .c_str());
 }
 
 // The quit prompt's yes button (layout 250..340 x 280..332).

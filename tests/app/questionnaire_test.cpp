@@ -107,10 +107,12 @@ TEST(Questionnaire, TheOpenerRunsOnWithoutHoldingTheProgramAndIsReaped)
 {
     TempFolder folder;
     const std::string dir = folder.path;
-    folder.Put("xdg-open",
-               "#!/bin/sh\n"
-               "echo \"$$ $1\" > '" + dir + "/started.tmp' && mv '" + dir + "/started.tmp' '" + dir + "/started'\n"
-               "for i in $(seq 100); do [ -e '" + dir + "/release' ] && exit 0; sleep 0.1; done\n");
+    folder.Put("xdg-open", "#!/bin/sh\n"
+                           "echo \"$$ $1\" > '" +
+                               dir + "/started.tmp' && mv '" + dir + "/started.tmp' '" + dir +
+                               "/started'\n"
+                               "for i in $(seq 100); do [ -e '" +
+                               dir + "/release' ] && exit 0; sleep 0.1; done\n");
     std::filesystem::permissions(folder.Linux("xdg-open"), std::filesystem::perms::owner_all);
     const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir + ":" + oldPath).c_str(), 1);

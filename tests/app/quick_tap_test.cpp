@@ -4,19 +4,19 @@
 #include <functional>
 #include <string>
 
+#include "app/main_loop.h"
+#include "bench/guide_screens.h"
 #include "core/graphics.h"
 #include "core/input.h"
-#include "app/main_loop.h"
-#include "tests/core/temp_folder.h"
-#include "tests/app/app_fixture.h"
-#include "tests/app/frame_counter.h"
-#include "bench/guide_screens.h"
-#include "tests/platform/gfx/recording_fixture.h"
-#include "tests/platform/image/image_writers.h"
 #include "platform/time/clock.h"
 #include "scenario/prompt.h"
 #include "scene/frame.h"
 #include "screens/system_menu.h"
+#include "tests/app/app_fixture.h"
+#include "tests/app/frame_counter.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/platform/image/image_writers.h"
 
 namespace {
 

@@ -198,7 +198,8 @@ TEST_P(FullScreenTest, FillsTheDisplayLetterboxedAndClicksLand)
     EXPECT_EQ(Count(shot, bottom, Dark), static_cast<size_t>(bottom.width) * bottom.height) << "black bar below";
     // The whole guide: every quarter of the picture is drawn, not one corner.
     for (int q = 0; q < 4; ++q) {
-        const Geometry quarter{(q % 2) * shot.width / 2, picture.y + (q / 2) * pictureH / 2, shot.width / 2, pictureH / 2};
+        const Geometry quarter{(q % 2) * shot.width / 2, picture.y + (q / 2) * pictureH / 2, shot.width / 2,
+                               pictureH / 2};
         EXPECT_GT(ColoursIn(shot, quarter), 20u) << "quarter " << q;
         EXPECT_LT(Count(shot, quarter, Dark), static_cast<size_t>(quarter.width) * quarter.height * 9 / 10)
             << "quarter " << q;

@@ -3,22 +3,22 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/graphics.h"
 #include "app/graphics_init.h"
-#include "core/input.h"
-#include "scenario/adventure_keys.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
 #include "app/screen_mode_switch.h"
 #include "app/setup_dialog.h"
-#include "tests/core/temp_folder.h"
-#include "tests/app/app_fixture.h"
+#include "core/graphics.h"
+#include "core/input.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/win/dialog.h"
 #include "render/effects.h"
 #include "render/render_targets.h"
+#include "scenario/adventure_keys.h"
+#include "tests/app/app_fixture.h"
+#include "tests/core/temp_folder.h"
 
 using namespace plat;
 using apptest::AppTest;
@@ -72,8 +72,10 @@ protected:
 // defaults) and makes the frame, the effects and the render targets anew.
 TEST_F(ScreenModeTest, SwitchKeepsTheRenderStatesAndMakesFrameEffectsAndTargetsAgain)
 {
-    const std::pair<u32, u32> states[] = {{D3DRS_CULLMODE, D3DCULL_CW},  {D3DRS_FOGCOLOR, 0x00123456},
-                                          {D3DRS_LIGHTING, 0},           {D3DRS_SRCBLEND, D3DBLEND_ONE},
+    const std::pair<u32, u32> states[] = {{D3DRS_CULLMODE, D3DCULL_CW},
+                                          {D3DRS_FOGCOLOR, 0x00123456},
+                                          {D3DRS_LIGHTING, 0},
+                                          {D3DRS_SRCBLEND, D3DBLEND_ONE},
                                           {D3DRS_BLENDOPALPHA, 3}};
     for (const auto& [state, value] : states)
         g_Device->SetRenderState(state, value);
@@ -104,8 +106,12 @@ TEST_F(ScreenModeTest, SwitchKeepsTheRenderStatesAndMakesFrameEffectsAndTargetsA
 TEST_F(ScreenModeTest, FailedResetMapsItsResultAndRebuildsAnyway)
 {
     const std::pair<HRESULT, int> cases[] = {
-        {D3DERR_DEVICELOST, -1},    {D3DERR_DRIVERINTERNALERROR, -1}, {D3DERR_INVALIDCALL, -1},
-        {D3DERR_OUTOFVIDEOMEMORY, -1}, {E_OUTOFMEMORY, -1},           {E_FAIL, E_FAIL},
+        {D3DERR_DEVICELOST, -1},
+        {D3DERR_DRIVERINTERNALERROR, -1},
+        {D3DERR_INVALIDCALL, -1},
+        {D3DERR_OUTOFVIDEOMEMORY, -1},
+        {E_OUTOFMEMORY, -1},
+        {E_FAIL, E_FAIL},
         {D3DERR_NOTAVAILABLE, D3DERR_NOTAVAILABLE},
     };
     for (const auto& [failure, result] : cases) {

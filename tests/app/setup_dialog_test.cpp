@@ -5,18 +5,18 @@
 #include <set>
 #include <vector>
 
-#include "core/graphics.h"
 #include "app/graphics_init.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
 #include "app/preview_picture.h"
 #include "app/resources/dialog_ids.h"
 #include "app/resources/dialogs.h"
+#include "core/graphics.h"
 #include "core/sjis_literal.h"
-#include "tests/app/app_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/win/dialog.h"
+#include "shading/draw_lists.h"
+#include "shading/shading_params.h"
+#include "tests/app/app_fixture.h"
 
 using namespace plat;
 using apptest::AppTest;
@@ -211,8 +211,19 @@ TEST_F(SetupTest, TabCyclesTheFiveControlsAndEnterActsOnlyOnOkAndCancel)
     const Run runs[] = {
         {"anti-alias list disabled",
          0,
-         {{dev, {VK_TAB}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}}, {0, {}}, {0, {VK_TAB}},
-          {0, {VK_RETURN}}, {0, {}}, {IDOK, {VK_TAB, VK_RETURN}}, {0, {}}, {IDOK, {VK_RETURN}}},
+         {{dev, {VK_TAB}},
+          {0, {VK_TAB}},
+          {0, {}},
+          {0, {VK_TAB}},
+          {0, {}},
+          {0, {VK_TAB}},
+          {0, {}},
+          {0, {VK_TAB}},
+          {0, {VK_RETURN}},
+          {0, {}},
+          {IDOK, {VK_TAB, VK_RETURN}},
+          {0, {}},
+          {IDOK, {VK_RETURN}}},
          // A held Tab moves once; Enter does nothing on the device list; Tab wins over Enter.
          {size, size, size, IDOK, IDOK, IDCANCEL, IDCANCEL, dev, dev, dev, IDCANCEL, IDCANCEL},
          1},

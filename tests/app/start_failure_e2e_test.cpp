@@ -53,7 +53,8 @@ TEST(StartFailure, WithoutADisplayTheProgramSaysSoAndFails)
         const Outcome o = RunProgram(c.environment);
         EXPECT_NE(o.status, 0) << c.name;
         EXPECT_NE(o.status, 124) << c.name << ": still running after a minute";
-        EXPECT_NE(o.output.find("aldervale: cannot open the main window"), std::string::npos) << c.name << ": " << o.output;
+        EXPECT_NE(o.output.find("aldervale: cannot open the main window"), std::string::npos)
+            << c.name << ": " << o.output;
         EXPECT_NE(o.output.find(c.reason), std::string::npos) << c.name << ": " << o.output;
     }
 }

@@ -1,8 +1,8 @@
 #include "tests/bench/bench_fixture.h"
 
 #include "core/graphics.h"
-#include "tests/platform/gfx/recording_fixture.h"
 #include "render/frame_ops.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 RecordingScreen::RecordingScreen()
 {

@@ -321,8 +321,8 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
     ASSERT_EQ(scoreMusic.rate, 44100);
     ASSERT_GT(sync.samples.size(), 44100u);
     const long second = 44100;
-    std::printf("recording %.1f s; guide pressed at %.2f s, dance seen at %.2f s, score at %.2f s\n",
-                rec.Seconds(), guidePressed_ / 44100.0, danceSeen / 44100.0, scoreSeen / 44100.0);
+    std::printf("recording %.1f s; guide pressed at %.2f s, dance seen at %.2f s, score at %.2f s\n", rec.Seconds(),
+                guidePressed_ / 44100.0, danceSeen / 44100.0, scoreSeen / 44100.0);
 
     // From the guide on (the title's music and the menu's sounds end with "DEMO"), silence
     // until the music starts, which is not before the guide's fade-out (1.1 s) and the dance's
@@ -333,12 +333,13 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
     while (start < static_cast<long>(rec.samples.size()) && std::fabs(rec.samples[start]) < 1e-4f)
         ++start;
     ASSERT_LT(start + 10 * second, static_cast<long>(rec.samples.size())) << "the recording stays silent";
-    const Match opening = FindInRecording(
-        std::vector<float>(rec.samples.begin() + std::max(0L, start - second), rec.samples.begin() + start + 4 * second),
-        std::vector<float>(music.samples.begin(), music.samples.begin() + 2 * second));
+    const Match opening =
+        FindInRecording(std::vector<float>(rec.samples.begin() + std::max(0L, start - second),
+                                           rec.samples.begin() + start + 4 * second),
+                        std::vector<float>(music.samples.begin(), music.samples.begin() + 2 * second));
     const long musicAt = std::max(0L, start - second) + opening.offset;  // the recording's sample of music sample 0
-    std::printf("music starts at %.3f s (first sound %.3f s), correlation %.3f\n", musicAt / 44100.0,
-                start / 44100.0, opening.score);
+    std::printf("music starts at %.3f s (first sound %.3f s), correlation %.3f\n", musicAt / 44100.0, start / 44100.0,
+                opening.score);
     EXPECT_GT(opening.score, 0.9) << "what starts is not the dance's music from its beginning";
     EXPECT_LT(std::abs(musicAt - start), second / 20) << "something sounded before the music";
     EXPECT_GT(musicAt, guidePressed_ + 6 * second) << "the music started before the dance reached its start";
@@ -365,8 +366,8 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
         after += second / 100;
     const long probe = after + second;  // past the prompt's own sounds
     ASSERT_LT(probe + 3 * second, static_cast<long>(rec.samples.size()));
-    const Match resumed = FindInRecording(music.samples, std::vector<float>(rec.samples.begin() + probe,
-                                                                            rec.samples.begin() + probe + 3 * second));
+    const Match resumed = FindInRecording(
+        music.samples, std::vector<float>(rec.samples.begin() + probe, rec.samples.begin() + probe + 3 * second));
     const long gap = (probe - pause) - (resumed.offset - pausedAt);  // recording samples the music was away
     std::printf("paused at music %.3f s, away %.3f s (correlation %.3f)\n", pausedAt / 44100.0, gap / 44100.0,
                 resumed.score);
@@ -379,8 +380,9 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
 
     // The score screen's music, looping from its start while the score shows.
     ASSERT_LT(scoreSeen + 3 * second, static_cast<long>(rec.samples.size()));
-    const Match loop = FindInRecording(scoreMusic.samples, std::vector<float>(rec.samples.begin() + scoreSeen,
-                                                                              rec.samples.begin() + scoreSeen + 2 * second));
+    const Match loop =
+        FindInRecording(scoreMusic.samples, std::vector<float>(rec.samples.begin() + scoreSeen,
+                                                               rec.samples.begin() + scoreSeen + 2 * second));
     std::printf("score music at its %.3f s, correlation %.3f\n", loop.offset / 44100.0, loop.score);
     EXPECT_GT(loop.score, 0.9) << "the score screen's music is not what plays";
 }

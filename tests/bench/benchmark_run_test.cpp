@@ -9,31 +9,31 @@
 #include <memory>
 #include <sstream>
 
-#include "core/frame_clock.h"
-#include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/benchmark.h"
 #include "bench/demo_scene.h"
 #include "bench/fps_counter.h"
 #include "bench/guide_screens.h"
-#include "sound/sound_object.h"
-#include "scene/mesh.h"
-#include "scene/morph.h"
-#include "tests/bench/sound_spy.h"
-#include "tests/scene/mdt_fixtures.h"
-#include "platform/gfx/d3d_constants.h"
+#include "core/frame_clock.h"
 #include "core/graphics.h"
+#include "core/settings.h"
 #include "platform/fx/effect.h"
+#include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
+#include "platform/win/win_types.h"
 #include "render/effects.h"
 #include "render/render_targets.h"
-#include "platform/win/win_types.h"
 #include "render/sprite.h"
-#include "tests/scenario/script_fixture.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/light.h"
+#include "scene/mesh.h"
+#include "scene/morph.h"
 #include "shading/shading_params.h"
+#include "sound/sound_object.h"
+#include "tests/bench/sound_spy.h"
+#include "tests/scenario/script_fixture.h"
+#include "tests/scene/mdt_fixtures.h"
 
 namespace {
 
@@ -450,7 +450,7 @@ TEST_F(StagePicture, TheUsersPictureBecomesTheStagesTexture)
     EXPECT_EQ(desc.Width, 16u);
     EXPECT_EQ(desc.Height, 8u);
     EXPECT_EQ(FindObjectByName("user.tga", OBJ_SPRITE), nullptr);  // the emptied picture is gone
-    EXPECT_EQ(stage->header.refCount, 1);  // the lookup's reference was given back
+    EXPECT_EQ(stage->header.refCount, 1);                          // the lookup's reference was given back
 
     // A picture that does not load leaves the stage's own.
     plat::Texture* own = stage->texture;

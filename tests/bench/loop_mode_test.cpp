@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/settings.h"
 #include "bench/loop_mode.h"
-#include "tests/bench/bench_fixture.h"
+#include "core/settings.h"
 #include "scenario/scenario_state.h"
+#include "tests/bench/bench_fixture.h"
 
 namespace {
 

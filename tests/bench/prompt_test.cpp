@@ -4,10 +4,10 @@
 
 #include "core/graphics.h"
 #include "core/screen_mode.h"
-#include "tests/bench/bench_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "scenario/prompt.h"
 #include "scenario/scenario_state.h"
+#include "tests/bench/bench_fixture.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ TEST(Prompt, EndedByAFailedPresentAnswersNo)
     PromptMachine m;
     StartPromptMachine(m);
     StepPromptChoice(m, PROMPT_YES, 0, 0, 0);  // the pointer rests on yes
-    g_ScreenMode = -2;  // a restart already pending
+    g_ScreenMode = -2;                         // a restart already pending
     EXPECT_EQ(FinishPrompt(m, PROMPT_QUIT, true), PROMPT_NO);
     EXPECT_EQ(g_ScreenMode, -2);
 

@@ -8,10 +8,10 @@
 #include "platform/types.h"
 
 struct SoundEvent {
-    u32 bytes;          // the buffer's size
-    std::string what;   // "Play", "Stop", "SetCurrentPosition", "SetVolume"
-    i32 value;          // the play flags, the new position or the volume
-    u32 position;       // the play cursor before the call
+    u32 bytes;         // the buffer's size
+    std::string what;  // "Play", "Stop", "SetCurrentPosition", "SetVolume"
+    i32 value;         // the play flags, the new position or the volume
+    u32 position;      // the play cursor before the call
 };
 
 // While it lives, g_DirectSound is a device of these buffers (sound restarted on it).

@@ -13,9 +13,8 @@ TEST(BenchTables, LightSetHdrAndFiles)
         bool dayLight;
     };
     const Case cases[] = {
-        {0, 0, 0, 2.15f, true}, {1, 0, 1, 2.05f, true}, {0, 1, 2, 2.33f, false},
-        {1, 1, 3, 1.7f, false}, {0, 2, 4, 0.99f, false}, {1, 2, 5, 0.51f, false},
-        {1, 7, 5, 0.51f, false},  // clamped
+        {0, 0, 0, 2.15f, true},  {1, 0, 1, 2.05f, true},  {0, 1, 2, 2.33f, false}, {1, 1, 3, 1.7f, false},
+        {0, 2, 4, 0.99f, false}, {1, 2, 5, 0.51f, false}, {1, 7, 5, 0.51f, false},  // clamped
     };
     for (const Case& c : cases) {
         const i32 set = LightSetIndex(c.lighting, c.timeOfDay);
@@ -65,8 +64,8 @@ TEST(BenchTimeline, CreditBannerAndLogoAlphasStayWithinZeroToOne)
         f32 panels, banner, logo;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 0.0f, -1.0f},      {106.25f, 0.0f, 0.5f, -1.0f}, {300.0f, 0.0f, 1.0f, -1.0f},
-        {531.25f, 0.0f, 0.5f, -1.0f},   {667.5f, 0.5f, -1.0f, -1.0f}, {800.0f, 1.0f, -1.0f, -1.0f},
+        {0.0f, 0.0f, 0.0f, -1.0f},         {106.25f, 0.0f, 0.5f, -1.0f},      {300.0f, 0.0f, 1.0f, -1.0f},
+        {531.25f, 0.0f, 0.5f, -1.0f},      {667.5f, 0.5f, -1.0f, -1.0f},      {800.0f, 1.0f, -1.0f, -1.0f},
         {1007.5f, 0.5f, -1.0f, 0.241176f}, {1050.0f, 0.0f, -1.0f, 0.441176f}, {1200.0f, 0.0f, -1.0f, 1.0f},
     };
     for (const Case& c : cases) {
@@ -87,10 +86,9 @@ TEST(BenchTimeline, CreditPanelsSlideBetweenKeys)
         f32 x;
     };
     const Case cases[] = {
-        {0, 0.0f, true, -125.0f}, {0, 0.99f, true, -125.0f}, {0, 1.0f, false, 0.0f},
-        {1, 0.0f, true, -185.0f}, {1, 0.125f, true, -155.0f}, {1, 0.85f, true, -112.5f},
-        {1, 0.95f, true, -85.0f}, {1, 1.0f, false, 0.0f},     {3, 0.105f, true, 65.0f},
-        {5, 0.5f, true, -5.0f},   {4, -0.1f, false, 0.0f},
+        {0, 0.0f, true, -125.0f},   {0, 0.99f, true, -125.0f}, {0, 1.0f, false, 0.0f},   {1, 0.0f, true, -185.0f},
+        {1, 0.125f, true, -155.0f}, {1, 0.85f, true, -112.5f}, {1, 0.95f, true, -85.0f}, {1, 1.0f, false, 0.0f},
+        {3, 0.105f, true, 65.0f},   {5, 0.5f, true, -5.0f},    {4, -0.1f, false, 0.0f},
     };
     for (const Case& c : cases) {
         f32 x = 0.0f;
@@ -115,8 +113,8 @@ TEST(BenchTimeline, CameraIconShowsForThreeSeconds)
         i32 camera;
         CellRect cell;
     };
-    for (const Case& c : {Case{false, 5, {0, 0, 128, 32}}, Case{true, 3, {0, 96, 128, 128}},
-                          Case{true, 9, {128, 32, 256, 64}}}) {
+    for (const Case& c :
+         {Case{false, 5, {0, 0, 128, 32}}, Case{true, 3, {0, 96, 128, 128}}, Case{true, 9, {128, 32, 256, 64}}}) {
         const CellRect r = CameraIconCell(c.manual, c.camera);
         EXPECT_EQ(r.left, c.cell.left) << c.camera;
         EXPECT_EQ(r.top, c.cell.top) << c.camera;
@@ -136,8 +134,8 @@ TEST(BenchTimeline, CuesFireOnceInTheirWindow)
         f32 prev, now;
         i32 value;  // 0: none
     };
-    const Case cases[] = {{0.0f, 9.9f, 0}, {9.5f, 10.2f, 1}, {10.9f, 12.5f, 3}, {12.7f, 19.9f, 3},
-                          {13.0f, 19.9f, 0}, {19.0f, 25.0f, 4}};
+    const Case cases[] = {{0.0f, 9.9f, 0},   {9.5f, 10.2f, 1},  {10.9f, 12.5f, 3},
+                          {12.7f, 19.9f, 3}, {13.0f, 19.9f, 0}, {19.0f, 25.0f, 4}};
     for (const Case& c : cases) {
         const Cue* cue = LastCueInWindow(cues, 4, c.prev, c.now);
         EXPECT_EQ(cue ? cue->value : 0, c.value) << c.prev << " " << c.now;

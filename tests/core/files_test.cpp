@@ -16,10 +16,7 @@
 
 namespace {
 
-std::vector<u8> Bytes(const std::string& text)
-{
-    return std::vector<u8>(text.begin(), text.end());
-}
+std::vector<u8> Bytes(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
 void PutArchive(const TempFolder& t, const std::string& relative, const std::vector<PackFile>& files)
 {
@@ -53,7 +50,8 @@ TEST(LoadFile, ArchiveBeforeLooseFile)
     t.Put("CHIP/extra.tga", "loose extra");
     PutArchive(t, "EMPTY.dat", {});
     t.Put("EMPTY/a.txt", "loose a");
-    PutArchive(t, "Text.dat", {{"title.tx", Bytes("short")}, {"title.txt2", Bytes("long")}, {"Menu.txt", Bytes("menu")}});
+    PutArchive(t, "Text.dat",
+               {{"title.tx", Bytes("short")}, {"title.txt2", Bytes("long")}, {"Menu.txt", Bytes("menu")}});
     PutArchive(t, ".dat", {{"root.txt", Bytes("at the root")}});
     PutArchive(t, "MDT/bg.dat", {{"BG_04.mdt", Bytes("stage")}});
 
@@ -63,16 +61,12 @@ TEST(LoadFile, ArchiveBeforeLooseFile)
         const char* content;
         u32 slack;
     } cases[] = {
-        {"CHIP\\p00.mdt", "archived", 250},
-        {"chip\\P01.MDT", "second", 250},         // archive name and entry name without case
-        {"CHIP\\extra.tga", "loose extra", 128},  // not in the archive
-        {"EMPTY\\a.txt", "loose a", 128},         // an archive without entries
-        {"TEXT\\MENU.TXT", "menu", 250},
-        {"TEXT\\Title.txt", "<none>", 0},         // neither "title.tx" nor "title.txt2"
-        {"root.txt", "at the root", 250},         // a path without folder looks in ".dat"
-        {"MDT\\bg\\bg_04.MDT", "stage", 250},
-        {"CHIP\\missing.tga", "<none>", 0},
-        {"", "<none>", 0},
+        {"CHIP\\p00.mdt", "archived", 250},      {"chip\\P01.MDT", "second", 250},  // archive name and entry name without case
+        {"CHIP\\extra.tga", "loose extra", 128},                                    // not in the archive
+        {"EMPTY\\a.txt", "loose a", 128},                                           // an archive without entries
+        {"TEXT\\MENU.TXT", "menu", 250},         {"TEXT\\Title.txt", "<none>", 0},  // neither "title.tx" nor "title.txt2"
+        {"root.txt", "at the root", 250},  // a path without folder looks in ".dat"
+        {"MDT\\bg\\bg_04.MDT", "stage", 250},    {"CHIP\\missing.tga", "<none>", 0}, {"", "<none>", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Load(c.path, c.slack), c.content) << c.path;
@@ -300,10 +294,7 @@ TEST(GameDirectory, MovesIntoGameUnlessAlreadyThere)
         const char* start;  // below the temporary folder
         const char* current;
     } cases[] = {
-        {"x", "x/Game"},
-        {"x/Game", "x/Game"},
-        {"x/gAME", "x/gAME"},
-        {"x/Gamedata", "x/Gamedata"},
+        {"x", "x/Game"}, {"x/Game", "x/Game"}, {"x/gAME", "x/gAME"}, {"x/Gamedata", "x/Gamedata"},
         {"y", "y"},  // no Game folder to enter
     };
     for (const Case& c : cases) {

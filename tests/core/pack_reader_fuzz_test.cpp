@@ -21,10 +21,7 @@ std::vector<PackFile> SampleFiles()
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<u8>(i * 7);
     return {
-        {"a.txt", {'a', 'l', 'p', 'h', 'a'}},
-        {"B.bin", big},
-        {"empty", {}},
-        {"title.txt", {'[', 'E', 'N', 'D', ']'}},
+        {"a.txt", {'a', 'l', 'p', 'h', 'a'}}, {"B.bin", big}, {"empty", {}}, {"title.txt", {'[', 'E', 'N', 'D', ']'}},
         {std::string(63, 'n'), {'!'}},
     };
 }

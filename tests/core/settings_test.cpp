@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "core/game_state.h"
 #include "core/settings.h"
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
-#include "core/game_state.h"
 #include "tests/core/temp_folder.h"
 
 namespace {
@@ -60,8 +60,12 @@ TEST(Settings, FilesOfAnyLength)
     struct Case {
         size_t fileSize;
         u32 read;
-    } cases[] = {{0, 0}, {1, 1}, {100, 100}, {SYSTEM_BLOCK_SIZE - 1, SYSTEM_BLOCK_SIZE - 1},
-                 {SYSTEM_BLOCK_SIZE, SYSTEM_BLOCK_SIZE}, {SYSTEM_BLOCK_SIZE + 500, SYSTEM_BLOCK_SIZE}};
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {100, 100},
+                 {SYSTEM_BLOCK_SIZE - 1, SYSTEM_BLOCK_SIZE - 1},
+                 {SYSTEM_BLOCK_SIZE, SYSTEM_BLOCK_SIZE},
+                 {SYSTEM_BLOCK_SIZE + 500, SYSTEM_BLOCK_SIZE}};
     for (const Case& c : cases) {
         TempFolder t;
         t.Put("save/save0.sav", std::vector<u8>(c.fileSize, 0xAB));

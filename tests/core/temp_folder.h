@@ -30,8 +30,8 @@ struct TempFolder {
     {
         std::filesystem::path file = std::filesystem::path(path) / relative;
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     void Put(const std::string& relative, const std::string& text) const
     {

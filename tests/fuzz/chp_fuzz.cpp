@@ -1,7 +1,7 @@
 // A CHP animation file: parsed, placed and stepped through a few frames.
 #include "core/object_release.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "scenario/chip.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -2,9 +2,9 @@
 // its techniques and passes walked.
 #include <string>
 
-#include "tests/fuzz/fuzz_support.h"
 #include "platform/fx/effect.h"
 #include "platform/fx/effect_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

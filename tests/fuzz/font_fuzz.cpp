@@ -2,9 +2,9 @@
 // rendered from it for codes the input names and for the ends of the code ranges.
 #include <vector>
 
-#include "tests/fuzz/fuzz_support.h"
 #include "platform/gfx/d3d_constants.h"
 #include "scenario/font.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

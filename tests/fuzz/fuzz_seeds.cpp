@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/game_state.h"
 #include "core/memory.h"
 #include "core/settings.h"
 #include "platform/fs/fs.h"
-#include "core/game_state.h"
 #include "scenario/read_bits.h"
 #include "screens/save_files.h"
 

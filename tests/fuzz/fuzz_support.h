@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/graphics.h"
 #include "app/main_window.h"
+#include "core/graphics.h"
 #include "core/object.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/recording/recording_device.h"

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "core/memory.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -32,7 +32,4 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
 
 // The decoding library keeps a few bytes of some damaged streams after it is freed again,
 // out of our reach (and unnamed once the library is unloaded): leaks are not checked here.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_leaks=0";
-}
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }

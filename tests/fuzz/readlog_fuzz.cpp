@@ -1,7 +1,7 @@
 // An already-read file "TEXT\*.log" read for scripts of several lengths, and its bits asked.
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "scenario/read_bits.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/fuzz/fuzz_support.h"
+#include "core/game_state.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "screens/save_files.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 SpriteObject* g_thumbnail = nullptr;

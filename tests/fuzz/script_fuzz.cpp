@@ -2,17 +2,17 @@
 // per input, every statement reachable; the run steps as clicks would until it ends.
 #include <cstring>
 
+#include "core/game_state.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "platform/audio/audio.h"
 #include "render/frame_ops.h"
 #include "scenario/adventure_frame.h"
-#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/scenario_state.h"
 #include "scenario/script_runner.h"
 #include "sound/sound_device.h"
+#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 ScenarioState g_state;

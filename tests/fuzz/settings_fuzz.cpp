@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/settings.h"
-#include "tests/fuzz/fuzz_support.h"
 #include "scenario/read_bits.h"
 #include "sound/sound_object.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

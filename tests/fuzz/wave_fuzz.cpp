@@ -1,9 +1,9 @@
 // A WAV file: its chunks parsed, and the buffer the sound device makes of it.
 #include <vector>
 
-#include "tests/fuzz/fuzz_support.h"
 #include "sound/sound_device.h"
 #include "sound/wave_file.h"
+#include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

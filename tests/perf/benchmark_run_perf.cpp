@@ -19,21 +19,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
-#include "core/graphics.h"
 #include "app/graphics_init.h"
+#include "app/setup_dialog.h"
+#include "bench/benchmark.h"
+#include "core/graphics.h"
 #include "core/memory.h"
 #include "core/object.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
-#include "app/setup_dialog.h"
-#include "bench/benchmark.h"
-#include "tests/perf/gl_floor.h"
-#include "tests/perf/gl_hooks.h"
-#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
 #include "render/effects.h"
@@ -41,9 +38,12 @@
 #include "render/render_targets.h"
 #include "scenario/font.h"
 #include "scenario/scenario_state.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
+#include "shading/draw_lists.h"
 #include "shading/shading_params.h"
+#include "tests/perf/gl_floor.h"
+#include "tests/perf/gl_hooks.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 // The engine's PresentFrame (mangled name) and its wrapper, as the linker names them.
 extern "C" int __real__Z12PresentFramev();
@@ -207,7 +207,8 @@ int main(int argc, char** argv)
     if (t.engineFrames > 0) {
         std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
                     (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
-        std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n", t.glSeconds / t.engineFrames * 1e3);
+        std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n",
+                    t.glSeconds / t.engineFrames * 1e3);
         PrintCounts(t.engineFrames);
     }
 
@@ -223,12 +224,13 @@ int main(int argc, char** argv)
                 glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 2].effects, &parts);
             glfloor::DestroyFloor(floor);
             std::printf("  plain-GL floor (gl_floor.cpp), dancer and stage at rest, no confetti or captions:\n");
-            std::printf("    floor frame, benchmark chain (ms) %8.2f   ours %.2f   ratio %.2f x   (target 1.15)\n", chain,
-                        ours, ours / chain);
+            std::printf("    floor frame, benchmark chain (ms) %8.2f   ours %.2f   ratio %.2f x   (target 1.15)\n",
+                        chain, ours, ours / chain);
             std::printf("    floor frame, with the six filters %8.2f\n", all);
-            std::printf("    floor parts (ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  depth of field %.2f\n",
-                        parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
-                        parts.depthOfField * 200);
+            std::printf(
+                "    floor parts (ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  depth of field %.2f\n",
+                parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
+                parts.depthOfField * 200);
         }
     }
     return 0;

@@ -238,14 +238,7 @@ void DancerFrame(benchmark::State& state)
     ReleaseFixedFrames();
     DestroyObjectRegistry();
 }
-BENCHMARK(DancerFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->ArgName("parts")
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(DancerFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgName("parts")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/fx/effect.h"
-#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 namespace {
 
@@ -55,7 +55,13 @@ u64 Bits(T v)
 
 // Hooked functions that set GL state: a call that repeats what the same setter last set
 // (for the same target, unit, attribute or capability) is redundant.
-enum Kind { OTHER, STATE, STATE_KEYED, STATE_UNIT, STATE_ATTRIBUTE };
+enum Kind {
+    OTHER,
+    STATE,
+    STATE_KEYED,
+    STATE_UNIT,
+    STATE_ATTRIBUTE
+};
 GLuint g_arrayBuffer = 0;
 std::vector<void (*)()> g_uninstall;
 
@@ -395,16 +401,17 @@ Result Measure(int frames, int drawsPerFrame, Frame frame, plat::Device* d, plat
     std::sort(own.begin(), own.end());
     double plain = 0;
     const double wall = Run(frames, frame, d, bb, sys, &plain);
-    return {frames / wall,   own.front(), own[own.size() / 2], plain / draws * 1e6,
-            g_gl.calls / draws, g_gl.stateCalls / draws, g_gl.redundant};
+    return {frames / wall,           own.front(),   own[own.size() / 2], plain / draws * 1e6, g_gl.calls / draws,
+            g_gl.stateCalls / draws, g_gl.redundant};
 }
 
 void Print(const char* what, const Result& r)
 {
     std::printf("%s\n", what);
     std::printf("  frames per second          %8.2f\n", r.fps);
-    std::printf("  device CPU per draw (us)   %8.3f   (best of five, median %.3f; target < 2; the GL driver's time excluded)\n",
-                r.layerMicros, r.layerMedian);
+    std::printf(
+        "  device CPU per draw (us)   %8.3f   (best of five, median %.3f; target < 2; the GL driver's time excluded)\n",
+        r.layerMicros, r.layerMedian);
     std::printf("  with the GL driver (us)    %8.3f\n", r.totalMicros);
     std::printf("  GL calls per draw          %8.2f   (state calls %.2f)\n", r.glCallsPerDraw, r.stateCallsPerDraw);
     std::printf("  redundant GL state calls   %8ld   (target 0)\n", r.redundant);
@@ -467,33 +474,33 @@ int main(int argc, char** argv)
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (only != "meshes") {
-    const Result sprites = Measure(
-        20, SPRITES,
-        [&] {
-            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
-            d->BeginScene();
-            for (int i = 0; i < SPRITES; ++i)
-                DrawSprite(d, textures[i % textures.size()], static_cast<f32>((i * 37) % (WIDTH - 16)),
-                           static_cast<f32>((i * 53) % (HEIGHT - 16)));
-            d->EndScene();
-        },
-        d, backBuffer, sysmem);
-    Print("10,000 sprites a frame (DrawPrimitiveUP, fixed function)", sprites);
+        const Result sprites = Measure(
+            20, SPRITES,
+            [&] {
+                d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+                d->BeginScene();
+                for (int i = 0; i < SPRITES; ++i)
+                    DrawSprite(d, textures[i % textures.size()], static_cast<f32>((i * 37) % (WIDTH - 16)),
+                               static_cast<f32>((i * 53) % (HEIGHT - 16)));
+                d->EndScene();
+            },
+            d, backBuffer, sysmem);
+        Print("10,000 sprites a frame (DrawPrimitiveUP, fixed function)", sprites);
     }
 
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     if (only != "sprites") {
-    const Result meshFrames = Measure(
-        3, MESHES,
-        [&] {
-            d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
-            d->BeginScene();
-            for (int i = 0; i < MESHES; ++i)
-                DrawMesh(d, effect, meshes[i], textures[i % textures.size()], viewProj, bones, i);
-            d->EndScene();
-        },
-        d, backBuffer, sysmem);
-    Print("1,000 skinned meshes of 3,042 triangles a frame (EF01, DrawIndexedPrimitive)", meshFrames);
+        const Result meshFrames = Measure(
+            3, MESHES,
+            [&] {
+                d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+                d->BeginScene();
+                for (int i = 0; i < MESHES; ++i)
+                    DrawMesh(d, effect, meshes[i], textures[i % textures.size()], viewProj, bones, i);
+                d->EndScene();
+            },
+            d, backBuffer, sysmem);
+        Print("1,000 skinned meshes of 3,042 triangles a frame (EF01, DrawIndexedPrimitive)", meshFrames);
     }
 
     for (Mesh& m : meshes) {

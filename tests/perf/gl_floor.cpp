@@ -98,23 +98,34 @@ u32 RoundUp(u32 v, u32 to) { return (v + to - 1) / to * to; }
 u32 FloatsOf(plat::ParameterType t)
 {
     switch (t) {
-    case plat::ParameterType::Float2: return 2;
-    case plat::ParameterType::Float3: return 3;
-    case plat::ParameterType::Float4: return 4;
-    case plat::ParameterType::Matrix: return 16;
-    default: return 1;
+    case plat::ParameterType::Float2:
+        return 2;
+    case plat::ParameterType::Float3:
+        return 3;
+    case plat::ParameterType::Float4:
+        return 4;
+    case plat::ParameterType::Matrix:
+        return 16;
+    default:
+        return 1;
     }
 }
 
 const char* GlslType(plat::ParameterType t)
 {
     switch (t) {
-    case plat::ParameterType::Float2: return "vec2";
-    case plat::ParameterType::Float3: return "vec3";
-    case plat::ParameterType::Float4: return "vec4";
-    case plat::ParameterType::Matrix: return "mat4";
-    case plat::ParameterType::Int: return "int";
-    default: return "float";
+    case plat::ParameterType::Float2:
+        return "vec2";
+    case plat::ParameterType::Float3:
+        return "vec3";
+    case plat::ParameterType::Float4:
+        return "vec4";
+    case plat::ParameterType::Matrix:
+        return "mat4";
+    case plat::ParameterType::Int:
+        return "int";
+    default:
+        return "float";
     }
 }
 
@@ -196,7 +207,8 @@ bool LoadEffect(const std::string& path, Effect* e)
             align = 16, p.stride = RoundUp(size, 16);
         p.offset = offset = RoundUp(offset, align);
         offset += f.array ? p.stride * f.count : size;
-        block += std::string("    ") + GlslType(f.type) + " " + f.name + (f.array ? "[" + std::to_string(f.count) + "]" : "") + ";\n";
+        block += std::string("    ") + GlslType(f.type) + " " + f.name +
+                 (f.array ? "[" + std::to_string(f.count) + "]" : "") + ";\n";
         e->parameters.push_back(p);
     }
     e->blockSize = RoundUp(offset, 16);
@@ -216,8 +228,8 @@ bool LoadEffect(const std::string& path, Effect* e)
                       Section(pass.vertex) +
                       "#undef main\nvoid main()\n{\n    floor_main();\n    vec4 p = gl_Position;\n"
                       "    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);\n}\n";
-            const std::string fs = FRAGMENT_HEAD + declarations + Section(file.common) +
-                                   Section(file.commonFragment) + Section(pass.fragment);
+            const std::string fs = FRAGMENT_HEAD + declarations + Section(file.common) + Section(file.commonFragment) +
+                                   Section(pass.fragment);
             Program p = Link(vs, fs, samplers);
             if (!p.name) {
                 std::fprintf(stderr, "floor: %s: %s pass %zu does not build\n", path.c_str(), t.name.c_str(),
@@ -245,7 +257,7 @@ GLuint MakeTexture(u32 w, u32 h, GLenum format, bool linear)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const GLenum type = format == GL_DEPTH24_STENCIL8 ? GL_UNSIGNED_INT_24_8
+    const GLenum type = format == GL_DEPTH24_STENCIL8    ? GL_UNSIGNED_INT_24_8
                         : format == GL_DEPTH_COMPONENT16 ? GL_UNSIGNED_SHORT
                                                          : GL_UNSIGNED_BYTE;
     const GLenum layout = format == GL_DEPTH24_STENCIL8    ? GL_DEPTH_STENCIL
@@ -396,8 +408,7 @@ void Finish(Parts* parts, double Parts::*slot, Clock::time_point* since)
 
 // The post passes' blocks: written once for the frame before any draw.
 struct PostBlocks {
-    u32 glowSource, downScale, gauss, star[16], merge, composite, blurH, blurV, dof, blurFilterH, blurFilterV,
-        filter;
+    u32 glowSource, downScale, gauss, star[16], merge, composite, blurH, blurV, dof, blurFilterH, blurFilterV, filter;
 };
 
 void FillPostBlocks(Floor& f, PostBlocks* b)
@@ -518,14 +529,18 @@ Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene
     }
     SDL_GL_MakeCurrent(f->window, f->context);
     SDL_GL_SetSwapInterval(0);
-    const std::pair<Effect*, const char*> files[] = {
-        {&f->toon, "EF01.ef"}, {&f->highlight, "EF02.ef"}, {&f->shadow, "EF03.ef"}, {&f->post, "EF04.ef"}, {&f->filter, "EF05.ef"}};
+    const std::pair<Effect*, const char*> files[] = {{&f->toon, "EF01.ef"},
+                                                     {&f->highlight, "EF02.ef"},
+                                                     {&f->shadow, "EF03.ef"},
+                                                     {&f->post, "EF04.ef"},
+                                                     {&f->filter, "EF05.ef"}};
     for (const auto& [effect, name] : files)
         if (!LoadEffect(folder + "/" + name, effect)) {
             DestroyFloor(f);
             return nullptr;
         }
-    f->textured = Link(std::string(VERTEX_HEAD) + QUAD_VERTEX, std::string(FRAGMENT_HEAD) + TEXTURE_FRAGMENT, {"Sampler0"});
+    f->textured =
+        Link(std::string(VERTEX_HEAD) + QUAD_VERTEX, std::string(FRAGMENT_HEAD) + TEXTURE_FRAGMENT, {"Sampler0"});
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &f->align);
     // The clip-space quad of the blur passes, which have vertex programs of their own
     // (position and first texture coordinates, top row at v = 0); the other screen passes
@@ -879,7 +894,8 @@ void TimeModes(Floor* f, int rounds, int framesPerRound, double* best)
             const auto start = Clock::now();
             for (int i = 0; i < framesPerRound; ++i)
                 DrawFrame(f, MODES[m].effects);
-            best[m] = std::min(best[m], std::chrono::duration<double>(Clock::now() - start).count() / framesPerRound * 1e3);
+            best[m] =
+                std::min(best[m], std::chrono::duration<double>(Clock::now() - start).count() / framesPerRound * 1e3);
         }
 }
 

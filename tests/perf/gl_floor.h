@@ -31,7 +31,7 @@ struct Scene {
     D3DXMATRIX view{}, projection{};
     D3DXVECTOR3 eye{0, 0, 0};
     D3DXVECTOR3 lightDirection{1, -1, 1};  // towards which the key light shines
-    D3DXMATRIX lightViewProjection{};       // of the shadow light
+    D3DXMATRIX lightViewProjection{};      // of the shadow light
 };
 
 struct Effects {

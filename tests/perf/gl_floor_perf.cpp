@@ -43,7 +43,8 @@ int main(int argc, char** argv)
         // FLOOR_PICTURE=file.ppm: the frame with every effect, to look at.
         if (const char* path = std::getenv("FLOOR_PICTURE"); path && width == 800) {
             const char* mode = std::getenv("FLOOR_MODE");
-            glfloor::DrawFrame(floor, glfloor::MODES[mode ? std::atoi(mode) % glfloor::MODE_COUNT : glfloor::MODE_COUNT - 1].effects);
+            glfloor::DrawFrame(
+                floor, glfloor::MODES[mode ? std::atoi(mode) % glfloor::MODE_COUNT : glfloor::MODE_COUNT - 1].effects);
             const std::vector<u8> bgra = glfloor::ReadFrame(floor);
             if (FILE* out = std::fopen(path, "wb")) {
                 std::fprintf(out, "P6 %u %u 255\n", width, height);

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <tuple>
 #include <cstdio>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -83,7 +83,8 @@ struct Hook<Slot, R (*)(A...)> {
             std::fprintf(stderr, ")\n");
         }
         if constexpr (Same(Slot, &epoxy_glBufferData) || Same(Slot, &epoxy_glBufferSubData)) {
-            g_uploadBytes += static_cast<long>(std::get<Same(Slot, &epoxy_glBufferData) ? 1 : 2>(std::tuple<A...>(a...)));
+            g_uploadBytes +=
+                static_cast<long>(std::get < Same(Slot, &epoxy_glBufferData) ? 1 : 2 > (std::tuple<A...>(a...)));
         } else if constexpr (Same(Slot, &epoxy_glTexSubImage2D)) {
             const auto t = std::tuple<A...>(a...);
             g_uploadBytes += static_cast<long>(std::get<4>(t)) * std::get<5>(t) * 4;

@@ -11,16 +11,16 @@
 #include <new>
 #include <vector>
 
-#include "tests/perf/allocation_count.h"
+#include "core/graphics.h"
 #include "core/object.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording/recording_device.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/mdt_reader.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
+#include "tests/perf/allocation_count.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {
@@ -47,7 +47,8 @@ MdtMesh MakeMesh(int index)
         v.uv0 = {a, 0.5f};
     }
     for (int i = 0; i + 2 < kVerticesPerMesh; ++i)
-        mesh.indices.insert(mesh.indices.end(), {static_cast<u16>(i), static_cast<u16>(i + 1), static_cast<u16>(i + 2)});
+        mesh.indices.insert(mesh.indices.end(),
+                            {static_cast<u16>(i), static_cast<u16>(i + 1), static_cast<u16>(i + 2)});
     mesh.vertexIds.resize(kVerticesPerMesh);
     for (int i = 0; i < kVerticesPerMesh; ++i)
         mesh.vertexIds[i] = static_cast<u32>(i);
@@ -97,10 +98,7 @@ MdtFile MakeLargeModel()
 // not see from inside the C++ library; count it too.
 std::atomic<long> g_news{0};
 
-long Allocations()
-{
-    return g_allocations.load() + g_news.load();
-}
+long Allocations() { return g_allocations.load() + g_news.load(); }
 
 std::vector<u8> LargeModelBytes(benchmark::State& state)
 {
@@ -179,13 +177,7 @@ void* operator new(size_t size)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

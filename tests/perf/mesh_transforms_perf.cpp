@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "tests/perf/allocation_count.h"
+#include "core/graphics.h"
 #include "core/object.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/math/matrix.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/mesh.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
+#include "tests/perf/allocation_count.h"
 
 namespace {
 

@@ -24,10 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Milliseconds(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Shift-JIS: a speaker's name and a line of 24 double-byte characters.
 const char* const NAME = "\x83\x47\x83\x7D";
@@ -100,8 +97,8 @@ int main()
     }
     std::printf("script: %zu bytes, %ld statements, %d message lines\n", script.text.size(), script.statements,
                 state.messageLineCount);
-    std::printf("LoadScenario (read, count, number, read bits, restore): median %.2f ms, best %.2f ms\n",
-                Median(load), *std::min_element(load.begin(), load.end()));
+    std::printf("LoadScenario (read, count, number, read bits, restore): median %.2f ms, best %.2f ms\n", Median(load),
+                *std::min_element(load.begin(), load.end()));
     std::printf("  CountMessageLines: median %.2f ms; CollectMessageLines: median %.2f ms\n", Median(count),
                 Median(collect));
 

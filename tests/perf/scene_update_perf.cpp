@@ -7,11 +7,11 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/perf/allocation_count.h"
 #include "core/object.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
+#include "tests/perf/allocation_count.h"
 
 namespace {
 

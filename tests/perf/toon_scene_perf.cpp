@@ -11,41 +11,41 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/object.h"
 #include "core/settings.h"
-#include "tests/platform/gfx/recording_fixture.h"
-#include "tests/shading/mesh_hanging.h"
-#include "tests/shading/sphere_mesh.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
-#include "tests/shading/source_effect.h"
-#include "tests/perf/gl_floor.h"
-#include "tests/perf/gl_hooks.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/transforms.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/light.h"
 #include "scene/material.h"
 #include "scene/mesh_list.h"
-#include "core/game_state.h"
+#include "shading/draw_lists.h"
 #include "shading/glow.h"
 #include "shading/screen_filters.h"
 #include "shading/shading_params.h"
 #include "shading/soft_filter.h"
+#include "tests/perf/gl_floor.h"
+#include "tests/perf/gl_hooks.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/shading/mesh_hanging.h"
+#include "tests/shading/source_effect.h"
+#include "tests/shading/sphere_mesh.h"
 
 namespace {
 
@@ -197,9 +197,10 @@ void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* p
 void PrintParts(const char* who, const glfloor::Parts& p, int frames)
 {
     const double k = 1e3 / frames;
-    std::printf("    %-6s clear %6.2f  scene+shadow %6.2f  glow %6.2f  filters %6.2f  soft %6.2f  dof %6.2f  total %6.2f\n",
-                who, p.clear * k, (p.scene + p.shadowMap + p.highlight) * k, p.glow * k, p.screenFilters * k,
-                p.softFilter * k, p.depthOfField * k, p.total() * k);
+    std::printf(
+        "    %-6s clear %6.2f  scene+shadow %6.2f  glow %6.2f  filters %6.2f  soft %6.2f  dof %6.2f  total %6.2f\n",
+        who, p.clear * k, (p.scene + p.shadowMap + p.highlight) * k, p.glow * k, p.screenFilters * k, p.softFilter * k,
+        p.depthOfField * k, p.total() * k);
 }
 
 }  // namespace
@@ -279,7 +280,8 @@ int main()
         copy.flags = mesh->flags;
         // The floor's bones stay at the model's place: the same coverage, not the twist.
         D3DXMATRIX place;
-        D3DXMatrixTranslation(&place, static_cast<f32>(m % 6) * 8.0f - 20.0f, static_cast<f32>(m / 6) * 8.0f - 16.0f, 0);
+        D3DXMatrixTranslation(&place, static_cast<f32>(m % 6) * 8.0f - 20.0f, static_cast<f32>(m / 6) * 8.0f - 16.0f,
+                              0);
         copy.palette.assign(BONES + 1, place);
     }
 
@@ -381,7 +383,8 @@ int main()
                 DrawEffectsFrame(d, EFFECT_MODES[m]);
                 finish();
             }
-            best[m] = std::min(best[m], std::chrono::duration<double>(Clock::now() - begin).count() / ROUND_FRAMES * 1e3);
+            best[m] =
+                std::min(best[m], std::chrono::duration<double>(Clock::now() - begin).count() / ROUND_FRAMES * 1e3);
         }
     std::printf("  screen effects (the glow from 10 bright meshes, depth of field masked to 10):\n");
     for (int m = 0; m < MODES; ++m)

@@ -12,15 +12,14 @@
 #include <string>
 #include <tuple>
 
-#include "core/frame_clock.h"
-#include "core/graphics.h"
-#include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/bench_draw.h"
 #include "bench/bench_timeline.h"
 #include "bench/demo_camera.h"
 #include "bench/demo_scene.h"
-#include "tests/pictures/pictures_fixture.h"
+#include "core/frame_clock.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
 #include "render/frame_ops.h"
@@ -28,19 +27,28 @@
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/camera.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "shading/draw_lists.h"
 #include "shading/glow.h"
 #include "shading/shading_params.h"
+#include "tests/pictures/pictures_fixture.h"
 
 namespace {
 
-enum Effect : int { SELF_SHADOW, GLOW, SOFT_FILTER, DEPTH_OF_FIELD, BACK_HIGHLIGHT, ALL_EFFECTS, DEFAULT_EFFECTS };
+enum Effect : int {
+    SELF_SHADOW,
+    GLOW,
+    SOFT_FILTER,
+    DEPTH_OF_FIELD,
+    BACK_HIGHLIGHT,
+    ALL_EFFECTS,
+    DEFAULT_EFFECTS
+};
 const char* const kEffectNames[] = {"shadow", "glow", "soft", "dof", "highlight", "all", "defaults"};
 const char* const kWeatherNames[] = {"clear", "rain", "downpour", "snow", "blizzard", "confetti"};
 constexpr u32 kSamples[] = {0, 2, 4};
@@ -58,13 +66,13 @@ struct Bounds {
     double minChanged, maxMean;
 };
 constexpr Bounds kBounds[] = {
-    {0.01, 30.0},    // self shadow: her shadow on the stage and on herself
-    {0.0, 0.5},      // glow: nothing bright to glow
-    {0.0, 0.5},      // soft filter: no work targets without HDR
-    {0.0, 0.5},      // depth of field: no blur without HDR's targets
-    {0.0005, 5.0},   // back highlight: a rim along her silhouette
-    {0.05, 30.0},    // all
-    {0.05, 30.0},    // the dialog's defaults
+    {0.01, 30.0},   // self shadow: her shadow on the stage and on herself
+    {0.0, 0.5},     // glow: nothing bright to glow
+    {0.0, 0.5},     // soft filter: no work targets without HDR
+    {0.0, 0.5},     // depth of field: no blur without HDR's targets
+    {0.0005, 5.0},  // back highlight: a rim along her silhouette
+    {0.05, 30.0},   // all
+    {0.05, 30.0},   // the dialog's defaults
 };
 
 struct Choices {
@@ -73,21 +81,50 @@ struct Choices {
     int lightSet;  // lighting + 2 x time of day
     int weather;   // 0 none .. 5 confetti
     int costume;
-    int size;      // index into kSizes
+    int size;  // index into kSizes
 };
 
 // Every pair of values of any two choices appears in some row (see the coverage test);
 // the last row is the setup dialog's defaults (1024 x 640, x2, HDR, soft filter, depth of
 // field, back highlight, back light by day, confetti).
 constexpr Choices kMatrix[] = {
-    {0, 0, 0, 0, 0, 1}, {0, 0, 1, 1, 1, 1}, {2, 0, 2, 2, 1, 0}, {2, 0, 3, 3, 1, 1}, {1, 0, 4, 4, 1, 1},
-    {2, 0, 5, 5, 1, 0}, {0, 1, 0, 1, 1, 0}, {1, 1, 1, 2, 0, 0}, {0, 1, 2, 3, 1, 0}, {0, 1, 3, 4, 1, 1},
-    {0, 1, 4, 5, 1, 0}, {2, 1, 5, 0, 1, 1}, {0, 2, 0, 2, 1, 0}, {1, 2, 1, 3, 1, 1}, {2, 2, 2, 4, 1, 0},
-    {2, 2, 3, 5, 0, 0}, {1, 2, 4, 0, 0, 0}, {1, 2, 5, 1, 0, 0}, {0, 3, 0, 3, 0, 0}, {2, 3, 1, 4, 0, 1},
-    {2, 3, 2, 5, 1, 1}, {1, 3, 3, 0, 1, 0}, {2, 3, 4, 1, 1, 0}, {1, 3, 5, 2, 1, 0}, {2, 4, 0, 4, 0, 1},
-    {2, 4, 1, 5, 0, 0}, {0, 4, 2, 0, 0, 1}, {2, 4, 3, 1, 1, 0}, {1, 4, 4, 2, 1, 0}, {0, 4, 5, 3, 0, 0},
-    {1, 5, 0, 5, 0, 0}, {0, 5, 1, 0, 0, 1}, {1, 5, 2, 1, 1, 1}, {1, 5, 3, 2, 1, 1}, {2, 5, 4, 3, 1, 1},
-    {0, 5, 5, 4, 0, 0}, {1, DEFAULT_EFFECTS, 1, 5, 0, 1},
+    {0, 0, 0, 0, 0, 1},
+    {0, 0, 1, 1, 1, 1},
+    {2, 0, 2, 2, 1, 0},
+    {2, 0, 3, 3, 1, 1},
+    {1, 0, 4, 4, 1, 1},
+    {2, 0, 5, 5, 1, 0},
+    {0, 1, 0, 1, 1, 0},
+    {1, 1, 1, 2, 0, 0},
+    {0, 1, 2, 3, 1, 0},
+    {0, 1, 3, 4, 1, 1},
+    {0, 1, 4, 5, 1, 0},
+    {2, 1, 5, 0, 1, 1},
+    {0, 2, 0, 2, 1, 0},
+    {1, 2, 1, 3, 1, 1},
+    {2, 2, 2, 4, 1, 0},
+    {2, 2, 3, 5, 0, 0},
+    {1, 2, 4, 0, 0, 0},
+    {1, 2, 5, 1, 0, 0},
+    {0, 3, 0, 3, 0, 0},
+    {2, 3, 1, 4, 0, 1},
+    {2, 3, 2, 5, 1, 1},
+    {1, 3, 3, 0, 1, 0},
+    {2, 3, 4, 1, 1, 0},
+    {1, 3, 5, 2, 1, 0},
+    {2, 4, 0, 4, 0, 1},
+    {2, 4, 1, 5, 0, 0},
+    {0, 4, 2, 0, 0, 1},
+    {2, 4, 3, 1, 1, 0},
+    {1, 4, 4, 2, 1, 0},
+    {0, 4, 5, 3, 0, 0},
+    {1, 5, 0, 5, 0, 0},
+    {0, 5, 1, 0, 0, 1},
+    {1, 5, 2, 1, 1, 1},
+    {1, 5, 3, 2, 1, 1},
+    {2, 5, 4, 3, 1, 1},
+    {0, 5, 5, 4, 0, 0},
+    {1, DEFAULT_EFFECTS, 1, 5, 0, 1},
 };
 constexpr int kPairwiseRows = static_cast<int>(std::size(kMatrix)) - 1;
 
@@ -96,8 +133,8 @@ std::string CaseName(int row)
     const Choices& c = kMatrix[row];
     char name[96];
     std::snprintf(name, sizeof name, "%02d_%ux%u_x%u_%s_light%d_%s_costume%d", row, kSizes[c.size][0],
-                  kSizes[c.size][1], kSamples[c.samples], kEffectNames[c.effect], c.lightSet,
-                  kWeatherNames[c.weather], c.costume);
+                  kSizes[c.size][1], kSamples[c.samples], kEffectNames[c.effect], c.lightSet, kWeatherNames[c.weather],
+                  c.costume);
     return name;
 }
 

@@ -14,8 +14,8 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "core/graphics.h"
 #include "app/graphics_init.h"
+#include "core/graphics.h"
 #include "core/memory.h"
 #include "core/object.h"
 #include "core/screen_mode.h"
@@ -25,8 +25,8 @@
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "scenario/font.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
+#include "shading/draw_lists.h"
 #include "tests/platform/gfx/recording_fixture.h"
 
 namespace pictures {

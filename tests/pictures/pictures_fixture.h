@@ -33,9 +33,9 @@ private:
 
 // What a picture holds, measured on 8-bit channels.
 struct PictureStats {
-    double meanLuma = 0;   // 0..255
+    double meanLuma = 0;    // 0..255
     double lumaSpread = 0;  // standard deviation of the luma
-    int colours = 0;       // distinct colours after dropping the low 3 bits of each channel
+    int colours = 0;        // distinct colours after dropping the low 3 bits of each channel
 };
 PictureStats Measure(const plat::Pixels& p);
 

@@ -5,19 +5,19 @@
 // buffer's picture. Saves staging_x*.png.
 #include <string>
 
+#include "app/setup_dialog.h"
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "app/setup_dialog.h"
-#include "tests/pictures/pictures_fixture.h"
 #include "render/frame_ops.h"
 #include "scenario/adventure_frame.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "shading/shading_params.h"
+#include "tests/pictures/pictures_fixture.h"
 
 namespace {
 

@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "core/frame_clock.h"
-#include "core/graphics.h"
-#include "core/settings.h"
 #include "app/setup_dialog.h"
 #include "bench/demo_scene.h"
-#include "tests/pictures/pictures_fixture.h"
+#include "core/frame_clock.h"
+#include "core/game_state.h"
+#include "core/graphics.h"
+#include "core/settings.h"
 #include "render/frame_ops.h"
 #include "scenario/adventure_frame.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/staging_statements.h"
 #include "scene/camera.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 #include "scene/material.h"
@@ -27,15 +25,14 @@
 #include "scene/mesh_list.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
+#include "shading/draw_lists.h"
 #include "shading/mesh_effect.h"
 #include "shading/shading_params.h"
+#include "tests/pictures/pictures_fixture.h"
 
 namespace {
 
-u32 Brightest(u32 argb)
-{
-    return std::max({(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF});
-}
+u32 Brightest(u32 argb) { return std::max({(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF}); }
 
 // The brightest channel (0..255) of each material diffuse colour under a frame.
 void MaterialLevels(FrameObject* frame, std::vector<u32>& out)
@@ -169,7 +166,8 @@ TEST_F(StoryLightPictureTest, TheBenchmarkStillLightsHerWithTheStagesLights)
         HangStageUnderDancer(stage, dancer);
         std::vector<D3DCOLORVALUE> stageLights;  // in file order, which is slot order
         for (i32 i = 0; i < GetChildCount(stage->rootFrame); ++i)
-            if (const LightObject* l = GetChildFrame(stage->rootFrame, i)->light; l && l->lightSet == static_cast<u32>(set))
+            if (const LightObject* l = GetChildFrame(stage->rootFrame, i)->light;
+                l && l->lightSet == static_cast<u32>(set))
                 stageLights.push_back(l->d3dLight.Diffuse);
         ASSERT_EQ(stageLights.size(), 2u) << "set " << set;
 

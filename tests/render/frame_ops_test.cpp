@@ -5,8 +5,8 @@
 #include "core/screen_mode.h"
 #include "platform/math/matrix.h"
 #include "render/frame_ops.h"
-#include "tests/render/render_fixture.h"
 #include "render/transforms.h"
+#include "tests/render/render_fixture.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ TEST_F(TransformCacheTest, ProjectionAspectIsTheLayoutsIncludingTheWideShift)
         f32 aspect;
     };
     // 1024 x 640: (853.33 + 85.12) / 640, not 1.6.
-    for (const Case& c : {Case{800, 600, 800.0f / 600.0f}, Case{1024, 640, 938.4533f / 640.0f},
-                          Case{1280, 960, 1280.0f / 960.0f}}) {
+    for (const Case& c :
+         {Case{800, 600, 800.0f / 600.0f}, Case{1024, 640, 938.4533f / 640.0f}, Case{1280, 960, 1280.0f / 960.0f}}) {
         SCOPED_TRACE(c.width);
         UseDevice(c.width, c.height);
         SetClipPlanes(2.0f, 500.0f);
@@ -85,18 +85,18 @@ TEST_F(ClearTargetsTest, OneClearPerBitStencilFirst)
         int flags;
         std::vector<u64> clears;  // the flags of each Clear, in order
     };
-    for (const Case& c : {Case{7, {4, 2, 1}}, Case{3, {2, 1}}, Case{4, {4}}, Case{0, {}}, Case{8 | 16, {}},
-                          Case{1 | 8, {1}}}) {
+    for (const Case& c :
+         {Case{7, {4, 2, 1}}, Case{3, {2, 1}}, Case{4, {4}}, Case{0, {}}, Case{8 | 16, {}}, Case{1 | 8, {1}}}) {
         SCOPED_TRACE(c.flags);
         recorder->ClearLog();
         ClearTargets(c.flags);
         std::vector<u64> seen;
         for (const plat::RecordedCall& call : CallsNamed("Clear")) {
             seen.push_back(call.args[2]);
-            EXPECT_EQ(call.args[0], 0u);                   // no rectangles: the whole viewport
-            EXPECT_EQ(call.args[3], 0x00808080u);          // mid grey
-            EXPECT_EQ(call.args[4], 1000000u);             // depth 1.0
-            EXPECT_EQ(call.args[5], 0u);                   // stencil 0
+            EXPECT_EQ(call.args[0], 0u);           // no rectangles: the whole viewport
+            EXPECT_EQ(call.args[3], 0x00808080u);  // mid grey
+            EXPECT_EQ(call.args[4], 1000000u);     // depth 1.0
+            EXPECT_EQ(call.args[5], 0u);           // stencil 0
         }
         EXPECT_EQ(seen, c.clears);
     }
@@ -144,8 +144,8 @@ TEST_F(PresentFrameTest, PathsOfTheEndOfAFrame)
         u32 presentFailures;
         int switchResult;
         int result;
-        u32 presents;                // Present calls
-        std::vector<int> switches;   // SwitchScreenMode calls
+        u32 presents;               // Present calls
+        std::vector<int> switches;  // SwitchScreenMode calls
     };
     const Case cases[] = {
         {"presents", 0, 1, 1, 0, 0, 0, 1, {}},

@@ -9,13 +9,13 @@ namespace {
 
 struct LayoutCase {
     u32 width, height;
-    u32 x;            // LayoutToScreenX
+    u32 x;  // LayoutToScreenX
     i32 screenX;
-    f32 xf;           // LayoutToScreenXf
+    f32 xf;  // LayoutToScreenXf
     f32 screenXf;
-    f32 y;            // LayoutToScreenY
+    f32 y;  // LayoutToScreenY
     f32 screenY;
-    i32 y600;         // ScaleY600
+    i32 y600;  // ScaleY600
     i32 scaledY600;
 };
 
@@ -40,26 +40,25 @@ TEST_P(LayoutTest, ConvertsToBackBufferPixels)
     EXPECT_FLOAT_EQ(ScaleX1280(1280.0f), static_cast<f32>(c.width));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, LayoutTest,
-    ::testing::Values(
-        // 800 x 600: the identity.
-        LayoutCase{800, 600, 800, 800, 800.0f, 800.0f, 600.0f, 600.0f, 600, 600},
-        LayoutCase{800, 600, 1, 1, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1},
-        // 1024 x 768: height / 600 on both axes; the integer forms truncate.
-        LayoutCase{1024, 768, 800, 1024, 400.0f, 512.0f, 600.0f, 768.0f, 600, 768},
-        LayoutCase{1024, 768, 1, 1, 1.0f, 1.28f, 1.0f, 1.28f, 1, 1},
-        LayoutCase{1024, 768, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, -1, -1},  // towards zero
-        // 1024 x 640 is wide: x shifts right by 85.12 (85 in the integer form).
-        LayoutCase{1024, 640, 800, 938, 800.0f, 938.453f, 600.0f, 640.0f, 600, 640},
-        LayoutCase{1024, 640, 0, 85, 0.0f, 85.12f, 0.0f, 0.0f, 0, 0},
-        // Ratio 0.75: no shift.
-        LayoutCase{1280, 960, 800, 1280, 0.0f, 0.0f, 600.0f, 960.0f, 300, 480},
-        LayoutCase{640, 480, 1, 0, 800.0f, 640.0f, 600.0f, 480.0f, 1, 0}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) {
-        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
-               std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutTest,
+                         ::testing::Values(
+                             // 800 x 600: the identity.
+                             LayoutCase{800, 600, 800, 800, 800.0f, 800.0f, 600.0f, 600.0f, 600, 600},
+                             LayoutCase{800, 600, 1, 1, 0.0f, 0.0f, 1.0f, 1.0f, 1, 1},
+                             // 1024 x 768: height / 600 on both axes; the integer forms truncate.
+                             LayoutCase{1024, 768, 800, 1024, 400.0f, 512.0f, 600.0f, 768.0f, 600, 768},
+                             LayoutCase{1024, 768, 1, 1, 1.0f, 1.28f, 1.0f, 1.28f, 1, 1},
+                             LayoutCase{1024, 768, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, -1, -1},  // towards zero
+                             // 1024 x 640 is wide: x shifts right by 85.12 (85 in the integer form).
+                             LayoutCase{1024, 640, 800, 938, 800.0f, 938.453f, 600.0f, 640.0f, 600, 640},
+                             LayoutCase{1024, 640, 0, 85, 0.0f, 85.12f, 0.0f, 0.0f, 0, 0},
+                             // Ratio 0.75: no shift.
+                             LayoutCase{1280, 960, 800, 1280, 0.0f, 0.0f, 600.0f, 960.0f, 300, 480},
+                             LayoutCase{640, 480, 1, 0, 800.0f, 640.0f, 600.0f, 480.0f, 1, 0}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(LayoutWrap, NegativeLayoutXIsNotANegativePixel)
 {

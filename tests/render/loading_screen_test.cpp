@@ -4,10 +4,10 @@
 
 #include "core/frame_clock.h"
 #include "core/graphics.h"
-#include "tests/core/temp_folder.h"
-#include "tests/platform/image/image_writers.h"
 #include "render/frame_ops.h"
 #include "render/loading_screen.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/image/image_writers.h"
 #include "tests/render/render_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/gfx/device.h"
 #include "render/sprite.h"
+#include "tests/platform/gfx/recording_fixture.h"
 
 // What the frame-end hooks answer, and what they saw.
 struct ScreenModeStandIn {

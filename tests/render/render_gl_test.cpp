@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "core/graphics.h"
-#include "tests/core/temp_folder.h"
-#include "tests/platform/gfx/gl_fixture.h"
-#include "tests/platform/image/image_writers.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/loading_screen.h"
 #include "render/sprite.h"
+#include "tests/core/temp_folder.h"
+#include "tests/platform/gfx/gl_fixture.h"
+#include "tests/platform/image/image_writers.h"
 
 namespace {
 

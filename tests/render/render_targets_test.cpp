@@ -4,11 +4,11 @@
 
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "tests/core/temp_folder.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
-#include "tests/render/render_fixture.h"
 #include "render/render_targets.h"
+#include "tests/core/temp_folder.h"
+#include "tests/render/render_fixture.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"
 
@@ -25,14 +25,13 @@ std::string EffectText(int n)
 
 std::vector<plat::Unknown*> AllTargets()
 {
-    std::vector<plat::Unknown*> all{g_WhiteTexture,       g_DefaultStage2Texture, g_ShadowMapTexture,
-                                    g_ShadowMapSurface,   g_ShadowDepthSurface,   g_ScreenWorkTexture1,
-                                    g_ScreenWorkSurface1, g_ScreenWorkTexture2,   g_ScreenWorkSurface2,
-                                    g_HdrSourceTexture,   g_HdrSourceSurface,     g_HdrDownScaleTexture,
-                                    g_HdrDownScaleSurface, g_HdrBloomTexture,     g_HdrBloomSurface,
-                                    g_BackBufferCopySurface, g_FilterSourceTexture, g_CrossFadeTexture,
-                                    g_DofMaskTexture,     g_DofMaskSurface,       g_DofSharpTexture,
-                                    g_DofSharpSurface};
+    std::vector<plat::Unknown*> all{
+        g_WhiteTexture,        g_DefaultStage2Texture, g_ShadowMapTexture,   g_ShadowMapSurface,
+        g_ShadowDepthSurface,  g_ScreenWorkTexture1,   g_ScreenWorkSurface1, g_ScreenWorkTexture2,
+        g_ScreenWorkSurface2,  g_HdrSourceTexture,     g_HdrSourceSurface,   g_HdrDownScaleTexture,
+        g_HdrDownScaleSurface, g_HdrBloomTexture,      g_HdrBloomSurface,    g_BackBufferCopySurface,
+        g_FilterSourceTexture, g_CrossFadeTexture,     g_DofMaskTexture,     g_DofMaskSurface,
+        g_DofSharpTexture,     g_DofSharpSurface};
     for (int i = 0; i < STAR_TARGETS; ++i) {
         all.push_back(g_StarTextures[i]);
         all.push_back(g_StarSurfaces[i]);

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "core/graphics.h"
+#include "render/frame_ops.h"
+#include "render/surface_ops.h"
 #include "tests/core/temp_folder.h"
 #include "tests/platform/image/image_writers.h"
-#include "render/frame_ops.h"
 #include "tests/render/render_fixture.h"
-#include "render/surface_ops.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"
 

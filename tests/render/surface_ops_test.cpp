@@ -1,7 +1,7 @@
 #include "core/graphics.h"
 #include "render/frame_ops.h"
-#include "tests/render/render_fixture.h"
 #include "render/surface_ops.h"
+#include "tests/render/render_fixture.h"
 
 namespace {
 
@@ -30,14 +30,14 @@ TEST_F(SurfaceOpsTest, SoftwareCopyConvertsBetweenThe32And16BitFormats)
         {D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, 0x80FF8040, 0x80FF8040},
         {D3DFMT_R5G6B5, D3DFMT_R5G6B5, 0xFC08, 0xFC08},
         {D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, 0x8F84, 0x8F84},
-        {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, 0x8F84, 0x80F08040},   // each field to the top of its byte
+        {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, 0x8F84, 0x80F08040},  // each field to the top of its byte
         {D3DFMT_X8R8G8B8, D3DFMT_X4R4G4B4, 0x8F84, 0x80F08040},
-        {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, 0xFC08, 0xFFF88040},     // shifted, alpha 0xFF
-        {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0x80FF8040, 0x8F84},   // top 4 bits
+        {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, 0xFC08, 0xFFF88040},    // shifted, alpha 0xFF
+        {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, 0x80FF8040, 0x8F84},  // top 4 bits
         {D3DFMT_X4R4G4B4, D3DFMT_X8R8G8B8, 0x80FF8040, 0x8F84},
-        {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, 0x80FF8040, 0xFC08},     // top 5, 6, 5 bits
-        {D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, 0x8F84, 0xF408},         // alpha dropped
-        {D3DFMT_A4R4G4B4, D3DFMT_R5G6B5, 0xFC08, 0xFF84},         // alpha 0xF
+        {D3DFMT_R5G6B5, D3DFMT_A8R8G8B8, 0x80FF8040, 0xFC08},  // top 5, 6, 5 bits
+        {D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, 0x8F84, 0xF408},      // alpha dropped
+        {D3DFMT_A4R4G4B4, D3DFMT_R5G6B5, 0xFC08, 0xFF84},      // alpha 0xF
         {D3DFMT_X4R4G4B4, D3DFMT_R5G6B5, 0xFC08, 0xFF84},
         // Pairs outside the table succeed and change nothing.
         {D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5, 0x7FFF, untouched},
@@ -66,9 +66,9 @@ TEST_F(SurfaceOpsTest, SoftwareFillKeepsTheTopBitsOfEachChannel)
         u32 format;
         u32 stored;
     };
-    for (const Case& c : {Case{D3DFMT_A8R8G8B8, 0x80FF8040}, Case{D3DFMT_X8R8G8B8, 0x80FF8040},
-                          Case{D3DFMT_A4R4G4B4, 0x8F84}, Case{D3DFMT_X4R4G4B4, 0x8F84}, Case{D3DFMT_R5G6B5, 0xFC08},
-                          Case{D3DFMT_A1R5G5B5, 0x1111}}) {
+    for (const Case& c :
+         {Case{D3DFMT_A8R8G8B8, 0x80FF8040}, Case{D3DFMT_X8R8G8B8, 0x80FF8040}, Case{D3DFMT_A4R4G4B4, 0x8F84},
+          Case{D3DFMT_X4R4G4B4, 0x8F84}, Case{D3DFMT_R5G6B5, 0xFC08}, Case{D3DFMT_A1R5G5B5, 0x1111}}) {
         SCOPED_TRACE(c.format);
         plat::Texture* texture = MakeTexture(3, 2, c.format, D3DPOOL_MANAGED);
         plat::Surface* level = Level(texture);

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <string>
 
+#include "app/setup_dialog.h"
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "app/setup_dialog.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/chip.h"
-#include "tests/scenario/script_fixture.h"
 #include "shading/screen_filters.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 
@@ -35,10 +35,7 @@ struct AdventureFrame : ScriptTest {
         }
         return out;
     }
-    void SetBmpItem(BmpMenuItem& item, f32 x, f32 y, i32 srcWidth = 8)
-    {
-        item = {0, x, y, 100, 50, 0, 0, srcWidth, 8};
-    }
+    void SetBmpItem(BmpMenuItem& item, f32 x, f32 y, i32 srcWidth = 8) { item = {0, x, y, 100, 50, 0, 0, srcWidth, 8}; }
 };
 
 TEST_F(AdventureFrame, WallIsTheWholeFrame)
@@ -83,7 +80,7 @@ TEST_F(AdventureFrame, FadeColourAndBarsAndTheWideScreenSides)
         size_t draws;  // colour, two bars, two side bars
         u64 strips;
     } cases[] = {
-        {800, 600, 0x00FFFFFF, 2, 2},   // alpha 0: no colour at all
+        {800, 600, 0x00FFFFFF, 2, 2},  // alpha 0: no colour at all
         {800, 600, 0x80FF0000, 3, 2},
         {1024, 640, 0x00000000, 4, 4},  // height / width 0.625
         {1280, 1024, 0x00000000, 2, 2},
@@ -116,8 +113,7 @@ TEST_F(AdventureFrame, RangeLightFollowsItsPhase)
     } cases[] = {
         {true, 0.5f, 0.0f, 1.0f, 0.5f, 1.5f},   // speed 0 keeps the phase
         {true, 0.5f, -1.0f, 1.0f, 0.0f, 1.0f},  // driven down to 0 and held
-        {true, 0.5f, 1.0f, 0.25f, 0.75f, 1.75f},
-        {true, 0.9f, 1.0f, 1.0f, 1.0f, 2.0f},
+        {true, 0.5f, 1.0f, 0.25f, 0.75f, 1.75f}, {true, 0.9f, 1.0f, 1.0f, 1.0f, 2.0f},
         {false, 0.7f, 1.0f, 1.0f, 0.0f, 0.3f},  // off: phase 0, the level stays
     };
     for (const Case& c : cases) {

@@ -5,17 +5,17 @@
 #include <string>
 
 #include "core/frame_clock.h"
-#include "scenario/navigation_tables.h"
+#include "core/screen_mode.h"
 #include "platform/gfx/d3d_constants.h"
 #include "platform/time/clock.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_window.h"
+#include "scenario/navigation_tables.h"
 #include "scenario/prompt.h"
-#include "tests/scenario/script_fixture.h"
-#include "core/screen_mode.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_F(AdventureWindow, RequestsRunTheirScreensOneAFrame)
         const char* call;
         int result;
     } cases[] = {
-        {5, "RunSystemMenu", 1},    {0, "QuickSave", 0},         {1, "OpenSaveLoadMenu", 0},
+        {5, "RunSystemMenu", 1},    {0, "QuickSave", 0},          {1, "OpenSaveLoadMenu", 0},
         {4, "RunBacklogScreen", 1}, {11, "RunShortcutScreen", 1},
     };
     for (const Case& c : cases) {

@@ -183,7 +183,7 @@ TEST_F(Chip, KeysAreSortedCountedAndCompleted)
 {
     ChipNodeObject node{};
     ChipKey keys[6] = {MakeChipKey(2, 20, 0, 3), MakeChipKey(-1, 99, 99), MakeChipKey(0, 0, 0, 1),
-                       MakeChipKey(1, 5, 5), MakeChipKey(-5, 99, 99), MakeChipKey(4, 40, 0, 5)};
+                       MakeChipKey(1, 5, 5),     MakeChipKey(-5, 99, 99), MakeChipKey(4, 40, 0, 5)};
     keys[3].hasScale = 0;  // between scale 1 at time 0 and scale 3 at time 2
     keys[3].hasAlphaRotation = 0;
     keys[3].alpha = 0.25f;
@@ -239,12 +239,18 @@ TEST_F(Chip, ClipsPlayLoopHoldAndChain)
         std::vector<ChipClip> clips;
         f32 start;
         std::vector<f32> times;  // after each step of 0.5 s
-        i32 clip;  // current clip at the end
+        i32 clip;                // current clip at the end
     } cases[] = {
-        {"loops four times, then holds", {Clip(0, 2, 1, 1, 3)}, 0,
-         {0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 2, 2}, 0},
-        {"then chains with the counter reset", {Clip(0, 2, 1, 1, 1, 1, 1), Clip(5, 9, 2)}, 0,
-         {0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 5, 6, 7}, 1},
+        {"loops four times, then holds",
+         {Clip(0, 2, 1, 1, 3)},
+         0,
+         {0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 2, 2},
+         0},
+        {"then chains with the counter reset",
+         {Clip(0, 2, 1, 1, 1, 1, 1), Clip(5, 9, 2)},
+         0,
+         {0.5f, 1, 1.5f, 2, 0, 0.5f, 1, 1.5f, 2, 5, 6, 7},
+         1},
         {"backwards, looping from the end", {Clip(1, 2, -1, 1)}, 2, {1.5f, 1, 2, 1.5f}, 0},
         {"backwards into a backwards clip", {Clip(1, 2, -1, 0, 0, 1, 1), Clip(3, 4, -1)}, 2, {1.5f, 1, 4, 3.5f}, 1},
         {"chain to no clip holds", {Clip(0, 1, 1, 0, 0, 1, 400)}, 0, {0.5f, 1, 1, 1}, 0},

@@ -82,7 +82,7 @@ TEST_F(Choices, OnlyEnabledRowsAnswerInsideTheirBand)
     struct Case {
         i32 x, y, row;
     } cases[] = {
-        {400, RowY(3, 0, 0), -1},  {400, RowY(3, 0, 1), 0},  {400, RowY(3, 0, 44), 0},
+        {400, RowY(3, 0, 0), -1},  {400, RowY(3, 0, 1), 0},   {400, RowY(3, 0, 44), 0},
         {400, RowY(3, 0, 45), -1}, {175, RowY(3, 0, 10), -1}, {176, RowY(3, 0, 10), 0},
         {625, RowY(3, 0, 10), 0},  {626, RowY(3, 0, 10), -1}, {400, RowY(3, 1, 10), -1},  // disabled
         {400, RowY(3, 2, 10), 2},

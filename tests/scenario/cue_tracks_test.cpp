@@ -6,26 +6,23 @@
 #include <vector>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/memory.h"
 #include "platform/time/clock.h"
 #include "scenario/cue_tracks.h"
-#include "core/game_state.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/morph.h"
-#include "tests/scenario/script_fixture.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {
 
 u32 g_Now = 0;
-u32 TestClock()
-{
-    return g_Now;
-}
+u32 TestClock() { return g_Now; }
 
 struct CueTracks : ScriptTest {
     void SetUp() override
@@ -122,13 +119,9 @@ TEST_F(CueTracks, KeysFireFrameByFrameOnTheSceneClock)
     } frames[] = {
         {0, 22.5f, 0, 0, 0, -1, 0x3F00003F},  // 0.25 s: before the first move key it stays there
         {0, 45, 3, 0, 0, 4, 0x7F00007F},      // 0.5 s: the first motion key and the sound
-        {0, 67.5f, 3, 0, 0, 4, 0xBF0000BF},
-        {0, 90, 3, 1, 2, 4, 0xFF0000FF},      // 1 s: eye mode, face, the last fade key
-        {2.5f, 90, 3, 1, 2, 4, 0xFF0000FF},
-        {5, 90, 5, 1, 2, 4, 0xFF0000FF},
-        {7.5f, 90, 5, 1, 2, 4, 0xFF0000FF},
-        {10, 90, 5, 1, 2, 4, 0xFF0000FF},
-        {10, 90, 5, 1, 2, 4, 0xFF0000FF},     // past the last key: held
+        {0, 67.5f, 3, 0, 0, 4, 0xBF0000BF},  {0, 90, 3, 1, 2, 4, 0xFF0000FF},  // 1 s: eye mode, face, the last fade key
+        {2.5f, 90, 3, 1, 2, 4, 0xFF0000FF},  {5, 90, 5, 1, 2, 4, 0xFF0000FF},  {7.5f, 90, 5, 1, 2, 4, 0xFF0000FF},
+        {10, 90, 5, 1, 2, 4, 0xFF0000FF},    {10, 90, 5, 1, 2, 4, 0xFF0000FF},  // past the last key: held
     };
     int n = 0;
     for (const Expect& e : frames) {
@@ -205,12 +198,12 @@ TEST_F(CueTracks, FadeColourFromItsKeys)
         f32 clock;
         u32 colour;
     } cases[] = {
-        {"[FEADWAIT=20,255,255,0,0]", 0.5f, 0xFF0000FF},              // one key: at once
+        {"[FEADWAIT=20,255,255,0,0]", 0.5f, 0xFF0000FF},                       // one key: at once
         {"[FEADWAIT=10,0,0,0,0][FEADWAIT=20,255,0,255,0]", 0.5f, 0x00000000},  // before the first
         {"[FEADWAIT=10,0,0,0,0][FEADWAIT=20,255,0,255,0]", 1.5f, 0x7F007F00},
         {"[FEADWAIT=10,0,0,0,0][FEADWAIT=20,255,0,255,0]", 3.0f, 0xFF00FF00},
-        {"[FEADWAIT=10,400,0,0,0]", 1.0f, 0xFF000000},                  // parts above 1 are held at 255
-        {"", 1.0f, 0x12345678},                                       // no keys: the colour stays
+        {"[FEADWAIT=10,400,0,0,0]", 1.0f, 0xFF000000},  // parts above 1 are held at 255
+        {"", 1.0f, 0x12345678},                         // no keys: the colour stays
     };
     for (const Case& c : cases) {
         Run(c.keys);

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "core/files.h"
+#include "core/game_state.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
-#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
-#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/chp/chp_writer.h"
 
 namespace {
@@ -72,8 +72,8 @@ TEST_F(SaveFile, RoundTripsByteForByte)
     };
     EXPECT_EQ(static_cast<i8>(bytes[388 + 1023]), -128);
     EXPECT_EQ(f32At(5500), 2.5f);
-    EXPECT_EQ(f32At(5504), 3.0f);  // the slot number as a float
-    EXPECT_EQ(f32At(5600 + 4), 1.0f);    // key 1: time, alpha, blue, green, red
+    EXPECT_EQ(f32At(5504), 3.0f);      // the slot number as a float
+    EXPECT_EQ(f32At(5600 + 4), 1.0f);  // key 1: time, alpha, blue, green, red
     EXPECT_EQ(f32At(5600 + 8), 0.5f);
     EXPECT_EQ(f32At(5600 + 16), 0.125f);
     EXPECT_EQ(f32At(18144), 45.0f);

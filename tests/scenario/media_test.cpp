@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/game_state.h"
 #include "core/settings.h"
 #include "render/sprite.h"
 #include "scenario/chip.h"
-#include "core/game_state.h"
-#include "tests/scenario/script_fixture.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/chp/chp_writer.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "core/game_state.h"
 #include "core/memory.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "render/sprite.h"
 #include "scenario/font.h"
-#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
 #include "tests/scenario/script_fixture.h"
@@ -49,7 +49,7 @@ TEST_F(Layout, VoiceNameAndText)
     EXPECT_FLOAT_EQ(G(0).posX, 40.0f);
     EXPECT_FLOAT_EQ(G(0).posY, 519.0f);  // 81 above the bottom
     EXPECT_FLOAT_EQ(G(1).posX, 70.33f);
-    EXPECT_FLOAT_EQ(G(2).posX, 40.0f);   // the text line
+    EXPECT_FLOAT_EQ(G(2).posX, 40.0f);  // the text line
     EXPECT_FLOAT_EQ(G(2).posY, 547.0f);
     EXPECT_FLOAT_EQ(G(3).posX, 61.5f);
     EXPECT_EQ(Placed(), 7);
@@ -67,13 +67,13 @@ TEST_F(Layout, FieldVariants)
         int nameGlyphs;
         int textGlyphs;
     } cases[] = {
-        {"エマ,はい", "", "エマ", 2, 2},              // a double-byte first field is no voice
-        {"はい", "", "", 0, 2},                       // text only
-        {"v,＠エマ,はい", "v", "＠エマ", 0, 2},        // "＠" hides the rest of the name
+        {"エマ,はい", "", "エマ", 2, 2},         // a double-byte first field is no voice
+        {"はい", "", "", 0, 2},                  // text only
+        {"v,＠エマ,はい", "v", "＠エマ", 0, 2},  // "＠" hides the rest of the name
         {"v,ミナ＠エマ,はい", "v", "ミナ＠エマ", 2, 2},
-        {"[c,#0000FF]あい", "", "", 0, 2},            // commas inside brackets are not separators
-        {"a,b,c,あ", "a", "c", 0, 1},                 // the name ends at the last comma
-        {"一行目\nv,名,あ", "", "名", 1, 1},          // the name starts on its own line
+        {"[c,#0000FF]あい", "", "", 0, 2},    // commas inside brackets are not separators
+        {"a,b,c,あ", "a", "c", 0, 1},         // the name ends at the last comma
+        {"一行目\nv,名,あ", "", "名", 1, 1},  // the name starts on its own line
     };
     for (const Case& c : cases) {
         Lay(c.paragraph);
@@ -191,8 +191,8 @@ TEST(Font, CellsFollowTheShiftJisCodes)
     struct Case {
         u32 code;
         i32 cell;
-    } cases[] = {{0x8140, 0}, {0x82A0, 0x160}, {0x9FFC, 7868}, {0xA000, -1}, {0xE03F, -1},
-                 {0xE040, 7871}, {0xFD62, 15329}, {0xFD63, -1}, {0x8100, -1}};
+    } cases[] = {{0x8140, 0},    {0x82A0, 0x160}, {0x9FFC, 7868}, {0xA000, -1}, {0xE03F, -1},
+                 {0xE040, 7871}, {0xFD62, 15329}, {0xFD63, -1},   {0x8100, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(FontCellIndex(c.code), c.cell) << std::hex << c.code;
 }
@@ -201,8 +201,8 @@ TEST(Font, GlyphCoverageBecomesAlphaTwoPixelsIn)
 {
     g_FontGlyphs = static_cast<u8*>(MemAlloc(FONT_FILE_SIZE));
     u8* cell = g_FontGlyphs + 0x160 * FONT_CELL_BYTES;  // "あ"
-    cell[0] = 0xF8;        // (0, 0) = 15, (1, 0) = 8
-    cell[16 * 31 + 15] = 0x01;  // (31, 31) = 1
+    cell[0] = 0xF8;                                     // (0, 0) = 15, (1, 0) = 8
+    cell[16 * 31 + 15] = 0x01;                          // (31, 31) = 1
 
     u32 wide[36 * 36];
     RenderGlyphPixels(reinterpret_cast<u8*>(wide), 36 * 4, D3DFMT_A8R8G8B8, 36, 36, 0x82A0, 32, 32);

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/settings.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scenario/message_layout.h"
 #include "scenario/read_bits.h"
 #include "scene/model_load.h"
-#include "tests/scenario/script_fixture.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 

@@ -17,16 +17,16 @@ TEST(MessageLines, CountsParagraphStartsAfterEmptyLinesAndComments)
         int count;
     } cases[] = {
         {"", 0},
-        {"\r\n\r\n", 0},                           // four bytes: never a start
-        {"ab\r\n\r\nX", 1},                        // after an empty line
-        {"ab\r\nX", 0},                            // no empty line before it
-        {"[BGM=a]\r\nX", 0},                       // right after a statement line
-        {"ab\r\n\r\n[FLG1=1]\r\n\r\nX", 1},        // statement lines are not messages
-        {"ab\r\n//note\r\nX", 1},                  // a comment line counts as the gap
-        {"ab\r\n\r\n//note\r\n\r\nX", 1},          // the comment line itself is not counted
-        {"ab\r\n\r\n\r\n\r\nX", 1},                // empty lines are not messages
+        {"\r\n\r\n", 0},                     // four bytes: never a start
+        {"ab\r\n\r\nX", 1},                  // after an empty line
+        {"ab\r\nX", 0},                      // no empty line before it
+        {"[BGM=a]\r\nX", 0},                 // right after a statement line
+        {"ab\r\n\r\n[FLG1=1]\r\n\r\nX", 1},  // statement lines are not messages
+        {"ab\r\n//note\r\nX", 1},            // a comment line counts as the gap
+        {"ab\r\n\r\n//note\r\n\r\nX", 1},    // the comment line itself is not counted
+        {"ab\r\n\r\n\r\n\r\nX", 1},          // empty lines are not messages
         {"ab\r\n\r\nX\r\n\r\nY\r\n\r\nZ", 3},
-        {"X\r\n\r\nY", 1},                         // the text's first line is never counted
+        {"X\r\n\r\nY", 1},  // the text's first line is never counted
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountMessageLines(c.text), c.count) << c.text;

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "core/screen_mode.h"
 #include "core/game_state.h"
+#include "core/screen_mode.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
 #include "tests/scenario/script_fixture.h"
@@ -87,9 +87,15 @@ TEST_F(Robustness, RandomMutations)
         for (int e = 0; e < edits; ++e) {
             size_t at = random() % mutated.size();
             switch (random() % 3) {
-            case 0: mutated[at] = noise[random() % sizeof noise]; break;
-            case 1: mutated.insert(at, 1, noise[random() % sizeof noise]); break;
-            default: mutated.erase(at, 1 + random() % 20); break;
+            case 0:
+                mutated[at] = noise[random() % sizeof noise];
+                break;
+            case 1:
+                mutated.insert(at, 1, noise[random() % sizeof noise]);
+                break;
+            default:
+                mutated.erase(at, 1 + random() % 20);
+                break;
             }
             if (mutated.empty())
                 mutated = "x";
@@ -105,7 +111,8 @@ TEST_F(Robustness, RandomMutations)
 TEST_F(Robustness, AbsurdNumbersAndPositions)
 {
     Feed(Sjis("[FLG99999999999999=99999999999999][WAIT=1e999][BLUR=1,-99999999999,99999999999]"
-              "[SELECT9=" + std::string(2000, 'x') + "][FEADWAIT=" + std::string(500, '9') + "]\n"));
+              "[SELECT9=" +
+              std::string(2000, 'x') + "][FEADWAIT=" + std::string(500, '9') + "]\n"));
     // A saved game whose positions point anywhere.
     g_GameState.messageStart = 1 << 30;
     g_GameState.resumePos = -5;

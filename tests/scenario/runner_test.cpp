@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/screen_mode.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "scenario/script_runner.h"
 #include "tests/scenario/script_fixture.h"
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/adventure_frame.h"
 #include "scenario/chip.h"
 #include "scenario/cue_tracks.h"
-#include "core/game_state.h"
 #include "scenario/message.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"

@@ -6,13 +6,11 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/scene/device_fixture.h"
-#include "tests/platform/math/math_expect.h"
-#include "tests/scene/mesh_fixtures.h"
 #include "platform/gfx/device.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "scenario/camera_place.h"
 #include "scene/animation.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
@@ -23,7 +21,9 @@
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model.h"
-#include "scenario/camera_place.h"
+#include "tests/platform/math/math_expect.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/scene/mesh_fixtures.h"
 
 namespace {
 
@@ -43,10 +43,7 @@ D3DXVECTOR3 Transform(const D3DXVECTOR3& p, const D3DXMATRIX& m)
     return *D3DXVec3TransformCoord(&r, &p, &m);
 }
 
-D3DXVECTOR3 WorldPosition(const FrameObject* frame)
-{
-    return {frame->world._41, frame->world._42, frame->world._43};
-}
+D3DXVECTOR3 WorldPosition(const FrameObject* frame) { return {frame->world._41, frame->world._42, frame->world._43}; }
 
 // What the skinning effect does with a model vertex and the cached palette: each blend
 // value is an entry plus 0.999 x its weight; weights adding up to 0 take entry 0.

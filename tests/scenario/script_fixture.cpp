@@ -1,5 +1,5 @@
-#include "core/screen_mode.h"
 #include "tests/scenario/script_fixture.h"
+#include "core/screen_mode.h"
 
 #include <iconv.h>
 #include <unistd.h>
@@ -11,29 +11,28 @@
 #include <sstream>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/main_window_handle.h"
 #include "core/settings.h"
-#include "tests/platform/gfx/recording_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/fs/fs.h"
-#include "tests/platform/image/image_writers.h"
-#include "platform/win/window.h"
 #include "platform/time/clock.h"
+#include "platform/win/window.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
-#include "scene/frame.h"
-#include "tools/mdt/mdt_writer.h"
-#include "core/game_state.h"
 #include "scenario/scenario_load.h"
 #include "scenario/script_runner.h"
+#include "scene/frame.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/platform/image/image_writers.h"
+#include "tools/mdt/mdt_writer.h"
 
 namespace {
 
 ScriptTest* g_Current = nullptr;
-
 
 }  // namespace
 
@@ -186,8 +185,8 @@ void ScriptTest::WriteWave(const std::string& path, u32 sampleBytes)
 {
     auto u32le = [](u32 v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16le = [](u32 v) { return std::string{char(v), char(v >> 8)}; };
-    std::string wave = "RIFF" + u32le(36 + sampleBytes) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) +
-                       u32le(8000) + u32le(16000) + u16le(2) + u16le(16) + "data" + u32le(sampleBytes) +
+    std::string wave = "RIFF" + u32le(36 + sampleBytes) + "WAVEfmt " + u32le(16) + u16le(1) + u16le(1) + u32le(8000) +
+                       u32le(16000) + u16le(2) + u16le(16) + "data" + u32le(sampleBytes) +
                        std::string(sampleBytes, '\0');
     WriteFile(path, wave);
 }

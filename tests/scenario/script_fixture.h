@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/gfx/recording/recording_device.h"
-#include "platform/win/fake/fake_backends.h"
 #include "platform/types.h"
+#include "platform/win/fake/fake_backends.h"
 #include "scenario/scenario_state.h"
 
 struct SoundObject;

@@ -13,8 +13,8 @@
 #include "scene/frame_pose.h"
 #include "scene/model.h"
 #include "scene/model_steps.h"
-#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
+#include "tests/scenario/script_fixture.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST_F(Staging, CameraStatementsKeepTheMoveAndTheTurn)
 TEST_F(Staging, ObjectsLoadAndActAtOnce)
 {
     WriteLayeredModel("MDT\\a.MDT", 0);  // with glow and shadow values of its own
-    g_GameState.hdrPower = 0.3f;  // the scenario load makes it the glow power
+    g_GameState.hdrPower = 0.3f;         // the scenario load makes it the glow power
     g_ShadowLightFov = 0.35f;
     Run("[OBJ2=MDT\\a][OBJPOS2=1,2,3][objrot2=90][OBJKEY2=7][OBJFACE2=3][OBJEYEMODE2=off]"
         "[OBJPOS5=1,2,3][OBJKEY5=7][OBJFACE5=3][OBJEYEMODE5=OFF][OBJPOS12=9,9,9]");
@@ -156,10 +156,10 @@ TEST_F(Staging, KeyedStatementsFillTheTracks)
     struct Expect {
         const CueKey* key;
         f32 time, value;
-    } keys[] = {{&g.faceTrack[5][0], 1, 2.001f},   {&g.faceTrack[5][1], 2, 3.001f},
-                {&g.faceTrack[5][2], 3, 1.001f},   {&g.motionTrack[2][0], 1.5f, 3.001f},
+    } keys[] = {{&g.faceTrack[5][0], 1, 2.001f},      {&g.faceTrack[5][1], 2, 3.001f},
+                {&g.faceTrack[5][2], 3, 1.001f},      {&g.motionTrack[2][0], 1.5f, 3.001f},
                 {&g.motionTrack[2][1], 0.5f, 4.001f}, {&g.motionTrack[2][2], 2.5f, 5.001f},
-                {&g.eyeModeTrack[1][0], 1, 0.0f},  {&g.eyeModeTrack[1][1], 2, 1.0f}};
+                {&g.eyeModeTrack[1][0], 1, 0.0f},     {&g.eyeModeTrack[1][1], 2, 1.0f}};
     for (const Expect& e : keys) {
         EXPECT_FLOAT_EQ(e.key->time, e.time);
         EXPECT_FLOAT_EQ(e.key->value, e.value);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 #include <cstring>
+#include <string>
 
 #include "scenario/sjis.h"
 #include "scenario/statement_parse.h"
@@ -16,7 +16,7 @@ TEST(ShiftJis, DoubleByteCharactersFollowTheCodeRanges)
     EXPECT_EQ(IsDoubleByteChar("\x81\x3F"), 0);  // second byte below 0x40
     EXPECT_EQ(IsDoubleByteChar("\xB1\x41"), 0);  // half-width katakana range
     EXPECT_EQ(IsDoubleByteChar("\xE0\x40"), 1);
-    EXPECT_EQ(IsDoubleByteChar("\x82"), 0);      // a lead byte at the end
+    EXPECT_EQ(IsDoubleByteChar("\x82"), 0);  // a lead byte at the end
     EXPECT_EQ(IsDoubleByteChar("A]"), 0);
     EXPECT_EQ(FindByte("\x83\x5D\x83\x5D]x", ']'), 4);
     EXPECT_EQ(FindByte("abc", ']'), 3);
@@ -44,10 +44,17 @@ TEST(StatementParse, NumbersAreDecimalWithSaturation)
         i32 integer;
         f32 number;
     } cases[] = {
-        {"12]", 12, 12.0f},          {"  -7,", -7, -7.0f},         {"+3", 3, 3.0f},
-        {"2.5", 2, 2.5f},            {".5", 0, 0.5f},              {"x", 0, 0.0f},
-        {"", 0, 0.0f},               {"1e3", 1, 1.0f},             {"0x10", 0, 0.0f},
-        {"99999999999", 2147483647, 99999999999.0f},               {"-99999999999", -2147483647 - 1, -99999999999.0f},
+        {"12]", 12, 12.0f},
+        {"  -7,", -7, -7.0f},
+        {"+3", 3, 3.0f},
+        {"2.5", 2, 2.5f},
+        {".5", 0, 0.5f},
+        {"x", 0, 0.0f},
+        {"", 0, 0.0f},
+        {"1e3", 1, 1.0f},
+        {"0x10", 0, 0.0f},
+        {"99999999999", 2147483647, 99999999999.0f},
+        {"-99999999999", -2147483647 - 1, -99999999999.0f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseInt(c.text), c.integer) << c.text;

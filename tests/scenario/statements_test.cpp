@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "scenario/script_runner.h"
 #include "scene/model_load.h"
-#include "tests/scenario/script_fixture.h"
 #include "shading/shading_params.h"
 #include "sound/sound_device.h"
+#include "tests/scenario/script_fixture.h"
 
 namespace {
 
@@ -63,9 +63,11 @@ TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
     // A grabbed screen, the work textures a wipe needs, and two masks of telling sizes.
     ASSERT_TRUE(CreateBlankSprite(&state.grabbedScreen, 64, 64, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, 0));
     ASSERT_EQ(g_Device->CreateTexture(800, 600, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                      &g_ScreenWorkTexture1), S_OK);
+                                      &g_ScreenWorkTexture1),
+              S_OK);
     ASSERT_EQ(g_Device->CreateTexture(800, 600, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                      &g_ScreenWorkTexture2), S_OK);
+                                      &g_ScreenWorkTexture2),
+              S_OK);
     g_ScreenWorkTexture1->GetSurfaceLevel(0, &g_ScreenWorkSurface1);
     g_ScreenWorkTexture2->GetSurfaceLevel(0, &g_ScreenWorkSurface2);
     WritePicture("Wipe\\12.bmp", 0xFF808080, 16, 4);
@@ -76,16 +78,25 @@ TEST_F(Statements, TransitionsEndTheFrameAndLetTheRunGoOn)
         const char* statement;
         const char* signature;
     } cases[] = {
-        {"[BO=2]", "live colour 00000000 bars"},   {"[BI=2]", "live colour FF000000 bars"},
-        {"[WO=2]", "live colour 00FFFFFF bars"},   {"[WI=2]", "live colour FFFFFFFF bars"},
-        {"[BOW=0.5]", "live colour 00000000"},     {"[BIW=2]", "live colour FF000000"},
-        {"[WOW=2]", "live colour 00FFFFFF"},       {"[WIW=2]", "live colour FFFFFFFF"},
-        {"[BB=3]", "live grab 1"},                 {"[BS=3]", "live grab 800"},
-        {"[WIPE12]", "live bars grab 1 mask 16x4"}, {"[WIPE12=5]", "live bars grab 1 mask 16x4"},
-        {"[WIPEW3=2]", "live grab 1 mask 4x8"},    {"[3BO=2]", " colour FF000000 bars grab 3"},
-        {"[3WO=2]", " colour FFFFFFFF bars grab 3"}, {"[3BB=2]", "live grab 3"},
+        {"[BO=2]", "live colour 00000000 bars"},
+        {"[BI=2]", "live colour FF000000 bars"},
+        {"[WO=2]", "live colour 00FFFFFF bars"},
+        {"[WI=2]", "live colour FFFFFFFF bars"},
+        {"[BOW=0.5]", "live colour 00000000"},
+        {"[BIW=2]", "live colour FF000000"},
+        {"[WOW=2]", "live colour 00FFFFFF"},
+        {"[WIW=2]", "live colour FFFFFFFF"},
+        {"[BB=3]", "live grab 1"},
+        {"[BS=3]", "live grab 800"},
+        {"[WIPE12]", "live bars grab 1 mask 16x4"},
+        {"[WIPE12=5]", "live bars grab 1 mask 16x4"},
+        {"[WIPEW3=2]", "live grab 1 mask 4x8"},
+        {"[3BO=2]", " colour FF000000 bars grab 3"},
+        {"[3WO=2]", " colour FFFFFFFF bars grab 3"},
+        {"[3BB=2]", "live grab 3"},
         // Mask numbers outside the table are clamped to its ends.
-        {"[WIPE40=2]", "live bars grab 1 mask 8x2"}, {"[WIPEW-3=2]", "live grab 1 mask 2x8"},
+        {"[WIPE40=2]", "live bars grab 1 mask 8x2"},
+        {"[WIPEW-3=2]", "live grab 1 mask 2x8"},
     };
     for (const Case& c : cases) {
         LoadScript(std::string(c.statement) + "\n済\n");
@@ -108,11 +119,11 @@ TEST_F(Statements, GameFlagArithmeticKeepsTheLowByte)
         const char* statement;
         i8 after;
     } cases[] = {
-        {12, 0, "[flg12+=3]", 3},          {12, 9, "[FLG12=flg3]", 0},     {12, 9, "[FLG12=FLG3]", 5},
-        {7, 127, "[FLG7+=1]", -128},       {7, -128, "[FLG7-=1]", 127},    {7, 10, "[FLG7/=256]", 10},
-        {7, -56, "[FLG7/=2]", -28},        {7, 100, "[FLG7*=3]", 44},      {7, 0, "[FLG7=300]", 44},
-        {7, 10, "[FLG7/=0]", 10},          {5, 9, "[FLG5]", 0},            {5, 9, "[FLG5=]", 0},
-        {1023, 0, "[FLG2000=1]", 1},       {0, 0, "[FLG-5=1]", 1},         {7, 0, "[FLG7=CFLG2]", -56},
+        {12, 0, "[flg12+=3]", 3},    {12, 9, "[FLG12=flg3]", 0},  {12, 9, "[FLG12=FLG3]", 5},
+        {7, 127, "[FLG7+=1]", -128}, {7, -128, "[FLG7-=1]", 127}, {7, 10, "[FLG7/=256]", 10},
+        {7, -56, "[FLG7/=2]", -28},  {7, 100, "[FLG7*=3]", 44},   {7, 0, "[FLG7=300]", 44},
+        {7, 10, "[FLG7/=0]", 10},    {5, 9, "[FLG5]", 0},         {5, 9, "[FLG5=]", 0},
+        {1023, 0, "[FLG2000=1]", 1}, {0, 0, "[FLG-5=1]", 1},      {7, 0, "[FLG7=CFLG2]", -56},
         {7, 0, "[FLG7 = 4]", 0},
     };
     for (const Case& c : cases) {
@@ -151,9 +162,9 @@ TEST_F(Statements, ConditionsCompareSignedBytes)
         const char* statement;
         bool jumps;
     } cases[] = {
-        {5, 0, "[IF(FLG3<=5)L]", true},   {5, 0, "[IF(FLG3<5)L]", false},   {5, 0, "[IF(FLG3>=5)L]", true},
-        {5, 0, "[IF(FLG3>5)L]", false},   {5, 0, "[IF(FLG3==5)L]", true},   {5, 0, "[if(flg3!=5)L]", false},
-        {-1, 0, "[IF(FLG3>200)L]", false}, {5, 0, "[IF(FLG3)L]", false},    {-5, 0, "[IF(FLG3)L]", true},
+        {5, 0, "[IF(FLG3<=5)L]", true},    {5, 0, "[IF(FLG3<5)L]", false},   {5, 0, "[IF(FLG3>=5)L]", true},
+        {5, 0, "[IF(FLG3>5)L]", false},    {5, 0, "[IF(FLG3==5)L]", true},   {5, 0, "[if(flg3!=5)L]", false},
+        {-1, 0, "[IF(FLG3>200)L]", false}, {5, 0, "[IF(FLG3)L]", false},     {-5, 0, "[IF(FLG3)L]", true},
         {0, 0, "[IF(FLG2000<1)L]", false}, {0, 200, "[IF(CFLG3<0)L]", true}, {5, 0, "[IF(FLG3==5)]", false},
         {5, 0, "[IF(FLG3==5)M]", false},
     };
@@ -343,7 +354,7 @@ TEST_F(Statements, DemoRunsGuideBenchmarkAndScore)
 TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
 {
     EXPECT_EQ(Run("[EXIT]"), SCRIPT_NORMAL);  // the prompt's present failed: no
-    bool multisampleRead = false;  // the prompt saved the multisample state
+    bool multisampleRead = false;             // the prompt saved the multisample state
     for (const plat::RecordedCall& call : recorder->calls())
         multisampleRead |= call.name == "GetRenderState" && call.args[0] == D3DRS_MULTISAMPLEANTIALIAS;
     EXPECT_TRUE(multisampleRead);
@@ -357,7 +368,7 @@ TEST_F(Statements, ModeStatementsAndTheQuitPrompt)
     ASSERT_NE(state.music, nullptr);
     EXPECT_EQ(Step(), SCRIPT_QUIT);
     EXPECT_GE(AdventureFrames(), 1u);  // the fade out over the live scene
-    EXPECT_EQ(state.music, nullptr);  // handed to the fade, which is ended and released
+    EXPECT_EQ(state.music, nullptr);   // handed to the fade, which is ended and released
     EXPECT_EQ(state.fadeThread, nullptr);
     EXPECT_FALSE(ReachedMessage());
     EXPECT_EQ(g_ScreenMode, -1);  // the yes to quitting

@@ -52,14 +52,16 @@ void MoveTo(const Geometry& g, double x, double y)
 {
     const ScreenPoint p = LayoutPoint(g, x, y);
     std::system(("xdotool mousemove " + std::to_string(p.x - 3) + " " + std::to_string(p.y - 3) +
-                 " sleep 0.2 mousemove " + std::to_string(p.x) + " " + std::to_string(p.y)).c_str());
+                 " sleep 0.2 mousemove " + std::to_string(p.x) + " " + std::to_string(p.y))
+                    .c_str());
 }
 
 void RightClickAt(const Geometry& g, double x, double y)
 {
     const ScreenPoint p = LayoutPoint(g, x, y);
     std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) +
-                 " sleep 0.3 mousedown 3 sleep 0.3 mouseup 3").c_str());
+                 " sleep 0.3 mousedown 3 sleep 0.3 mouseup 3")
+                    .c_str());
 }
 
 // One wheel step towards the user (button 5) or away (button 4) at the window's middle.
@@ -211,9 +213,8 @@ protected:
     // The title menu: its picture and five plates, the hovered one amber.
     void ExpectTitle(const std::string& name)
     {
-        const Screenshot title = WaitFor(name, 15, [&](const Screenshot& s) {
-            return CountIn(s, g_, 520, 250, 760, 524, PlateBlue) > 3000;
-        });
+        const Screenshot title = WaitFor(
+            name, 15, [&](const Screenshot& s) { return CountIn(s, g_, 520, 250, 760, 524, PlateBlue) > 3000; });
         EXPECT_GT(CountIn(title, g_, 520, 250, 760, 524, PlateBlue), 3000u) << "the five menu plates";
         EXPECT_GT(ColoursIn(title, g_), 50u) << "the title picture";
     }
@@ -226,7 +227,8 @@ protected:
         Screenshot first;
         for (int attempt = 0; attempt < 3 && MessagePixels(first, g_) <= 400; ++attempt) {
             PressAt(g_, 640, 331);
-            first = WaitFor(prefix + "_message1.png", 6, [&](const Screenshot& s) { return MessagePixels(s, g_) > 400; });
+            first =
+                WaitFor(prefix + "_message1.png", 6, [&](const Screenshot& s) { return MessagePixels(s, g_) > 400; });
         }
         EXPECT_GT(MessagePixels(first, g_), 400u) << "the first message's text";
         EXPECT_GT(CountIn(first, g_, 0, 60, 800, 490, Lit), 100000u) << "the hill picture between the bars";
@@ -318,9 +320,8 @@ TEST_F(StoryTest, FirstBranchBacklogVoiceSystemMenuAndQuit)
 
     // The backlog (F5): its rows hold the earlier messages.
     Key(main_, "F5");
-    const Screenshot backlog = WaitFor("story1_backlog.png", 6, [&](const Screenshot& s) {
-        return CountIn(s, g_, 17, 40, 687, 560, White) > 1500;
-    });
+    const Screenshot backlog = WaitFor(
+        "story1_backlog.png", 6, [&](const Screenshot& s) { return CountIn(s, g_, 17, 40, 687, 560, White) > 1500; });
     EXPECT_GT(CountIn(backlog, g_, 17, 40, 687, 560, White), 1500u) << "the backlog's lines";
     EXPECT_GT(CountIn(backlog, g_, 735, 0, 790, 540, PlateBlue), 500u) << "the backlog's scroll bar";
     // Replay the voice of a row that has one: the speaker mark left of the row.
@@ -370,9 +371,8 @@ TEST_F(StoryTest, OptionKeptSecondBranchAndTimedChoiceRunsOut)
     // Options from the title: a click near the left end of the text-speed track.
     Settle(1.5);
     PressAt(g_, 640, 443);
-    const Screenshot options = WaitFor("story2_options.png", 8, [&](const Screenshot& s) {
-        return CountIn(s, g_, 712, 8, 768, 46, PlateBlue) > 400;
-    });
+    const Screenshot options = WaitFor(
+        "story2_options.png", 8, [&](const Screenshot& s) { return CountIn(s, g_, 712, 8, 768, 46, PlateBlue) > 400; });
     EXPECT_GT(CountIn(options, g_, 712, 8, 768, 46, PlateBlue), 400u) << "the option screen's back button";
     PressAt(g_, 598, 126);
     Settle(1);
@@ -390,7 +390,8 @@ TEST_F(StoryTest, OptionKeptSecondBranchAndTimedChoiceRunsOut)
     }
     WaitForChoice("story2_choice.png");
     PressAt(g_, 400, 265);
-    Screenshot shot = WaitFor("story2_branch_left.png", 8, [&](const Screenshot& s) { return MessagePixels(s, g_) > 300; });
+    Screenshot shot =
+        WaitFor("story2_branch_left.png", 8, [&](const Screenshot& s) { return MessagePixels(s, g_) > 300; });
     EXPECT_GT(MessagePixels(shot, g_), 300u) << "the left path's message";
 
     // On through the transitions and the stage to the timed choice, Ctrl held to hurry the

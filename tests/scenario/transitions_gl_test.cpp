@@ -2,19 +2,19 @@
 // the letterbox black above them.
 #include <string>
 
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/main_window_handle.h"
 #include "core/screen_mode.h"
-#include "tests/platform/gfx/gl_fixture.h"
 #include "platform/time/clock.h"
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "scenario/scenario_state.h"
 #include "scenario/transitions.h"
 #include "scene/frame.h"
+#include "tests/platform/gfx/gl_fixture.h"
 
 namespace {
 

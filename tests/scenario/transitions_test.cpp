@@ -21,10 +21,7 @@ namespace {
 
 u32 g_Now = 0;
 // 100 ms pass at every reading, so a frame lasts a reading or two.
-u32 SteppingNow()
-{
-    return g_Now += 100;
-}
+u32 SteppingNow() { return g_Now += 100; }
 
 struct Transitions : ScriptTest {
     void SetUp() override

@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include "tests/shading/draw_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
 #include "scene/model.h"
+#include "tests/shading/draw_fixture.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "core/frame_clock.h"
 #include "core/graphics.h"
-#include "tests/bench/bench_fixture.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/frame_ops.h"
 #include "render/sprite.h"
 #include "scenario/scenario_state.h"
 #include "scenario/weather.h"
+#include "tests/bench/bench_fixture.h"
 
 namespace {
 

@@ -138,8 +138,8 @@ TEST(AnimationTrack, PreparationSortsAndDropsUnusedTimesOnlyWhenSorting)
 
 TEST(AnimationTrack, EqualTimesKeepTheirOrder)
 {
-    AnimTrackObject* track = MakeTrack({PositionKey(1, {1, 0, 0}), PositionKey(0, {0, 0, 0}),
-                                        PositionKey(1, {2, 0, 0})});
+    AnimTrackObject* track =
+        MakeTrack({PositionKey(1, {1, 0, 0}), PositionKey(0, {0, 0, 0}), PositionKey(1, {2, 0, 0})});
     PrepareTrackKeys(track);
     EXPECT_EQ(track->keys[1].position.x, 1.0f);
     EXPECT_EQ(track->keys[2].position.x, 2.0f);
@@ -205,8 +205,7 @@ TEST(AnimationTrack, KeySearch)
         i32 result, before, after;
     };
     const Case cases[] = {
-        {1, 1, 1, -1}, {4, 1, 3, -1}, {0, 1, 0, -1}, {1.5f, 0, 1, 2},
-        {3.9f, 0, 2, 3}, {-1, 0, -1, 0}, {5, 0, 3, -1},
+        {1, 1, 1, -1}, {4, 1, 3, -1}, {0, 1, 0, -1}, {1.5f, 0, 1, 2}, {3.9f, 0, 2, 3}, {-1, 0, -1, 0}, {5, 0, 3, -1},
     };
     for (const Case& c : cases) {
         i32 before = 7, after = 7;
@@ -236,10 +235,8 @@ TEST(AnimationTrack, SamplingInterpolatesAndHoldsTheEnds)
         D3DXQUATERNION rotation;
     };
     const Case cases[] = {
-        {2, {0, 0, 0}, {1, 1, 1}, {0, 0, 0, 1}},
-        {3, {1, 2, -1}, {1.5f, 1, 1}, AxisAngle({0, 1, 0}, kHalfPi / 4)},
-        {6, {4, 8, -4}, {3, 1, 1}, quarter},
-        {100, {4, 8, -4}, {3, 1, 1}, quarter},  // past the end: the last key
+        {2, {0, 0, 0}, {1, 1, 1}, {0, 0, 0, 1}}, {3, {1, 2, -1}, {1.5f, 1, 1}, AxisAngle({0, 1, 0}, kHalfPi / 4)},
+        {6, {4, 8, -4}, {3, 1, 1}, quarter},     {100, {4, 8, -4}, {3, 1, 1}, quarter},  // past the end: the last key
         {0, {0, 0, 0}, {1, 1, 1}, {0, 0, 0, 1}},  // before the first key: the rest pose
     };
     for (const Case& c : cases) {
@@ -327,7 +324,8 @@ TEST_F(Animation, BlendMixesIntoTheCurrentPose)
 {
     FrameObject* frame = Make();
     D3DXQUATERNION turn = AxisAngle({0, 1, 0}, 1.0f);
-    AnimTrackObject* track = MakeTrack({FullKey(0, {1, 0, 0}, {0, 0, 0, 1}), FullKey(2, {3, 0, 0}, turn, {2, 2, 2})}, frame);
+    AnimTrackObject* track =
+        MakeTrack({FullKey(0, {1, 0, 0}, {0, 0, 0, 1}), FullKey(2, {3, 0, 0}, turn, {2, 2, 2})}, frame);
     AnimTrackObject* other = MakeTrack({}, frame);  // bound last, so the frame's current track
 
     struct Case {
@@ -464,10 +462,8 @@ TEST_F(Animation, AnimatedChainFollowsItsKeys)
         f32 headScale;
     };
     const Case cases[] = {
-        {0, {0, 17, 0}, 1},
-        {5, {6, 16.414214f, 1}, 1.5f},
-        {10, {12, 15, 0}, 2},
-        {15, {12, 15, 0}, 2},  // past the end: clamped to the length
+        {0, {0, 17, 0}, 1},   {5, {6, 16.414214f, 1}, 1.5f},
+        {10, {12, 15, 0}, 2}, {15, {12, 15, 0}, 2},  // past the end: clamped to the length
         {-3, {0, 17, 0}, 1},
     };
     for (const Case& c : cases) {

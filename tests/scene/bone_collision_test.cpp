@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "tests/scene/dynamics_fixture.h"
 #include "scene/bone_collision.h"
 #include "scene/bone_geometry.h"
+#include "tests/scene/dynamics_fixture.h"
 
 namespace {
 
@@ -70,10 +70,10 @@ TEST(BoneGeometry, PushOutOfSphere)
         i32 result;
     };
     const Case cases[] = {
-        {{0, 2, 0}, 3, {0, 3, 0}, 1},  // inside: out to the surface
-        {{0, 4, 0}, 3, {0, 3, 0}, 0},  // outside: onto the surface, but no contact
+        {{0, 2, 0}, 3, {0, 3, 0}, 1},         // inside: out to the surface
+        {{0, 4, 0}, 3, {0, 3, 0}, 0},         // outside: onto the surface, but no contact
         {{0, 3.00005f, 0}, 3, {0, 3, 0}, 1},  // on it, within rounding
-        {{0, 0, 0}, 3, {0, 0, 0}, 0},  // at the centre: no direction
+        {{0, 0, 0}, 3, {0, 0, 0}, 0},         // at the centre: no direction
         {{0, 2, 0}, 0, {0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
@@ -95,9 +95,9 @@ TEST(BoneGeometry, CastRayOnSphereReportsWhereItEntersOrPassesBy)
         {{-10, 1, 0}, {0, 1, 0}, 1, {-std::sqrt(3.0f), 1, 0}},
         // Passes by at h = 5: X = (-sqrt(21), 5, 0), d = sqrt(46), out = X d / r.
         {{-10, 5, 0}, {0, 5, 0}, 1, {-std::sqrt(21.0f) * std::sqrt(46.0f) / 2, 5 * std::sqrt(46.0f) / 2, 0}},
-        {{-10, 2, 0}, {0, 2, 0}, 1, {0, 2, 0}},  // grazes
+        {{-10, 2, 0}, {0, 2, 0}, 1, {0, 2, 0}},     // grazes
         {{-10, 0, 0}, {-11, 0, 0}, -1, {9, 9, 9}},  // points away
-        {{-10, 0, 0}, {-10, 0, 0}, 0, {9, 9, 9}},  // no direction
+        {{-10, 0, 0}, {-10, 0, 0}, 0, {9, 9, 9}},   // no direction
     };
     for (const Case& c : cases) {
         D3DXVECTOR3 out = {9, 9, 9};
@@ -220,8 +220,8 @@ TEST_F(BoneCollision, AnchorThatSweptThroughIsReachedBackOut)
     D3DXVECTOR3 goal;
     ASSERT_EQ(CollideBones(arm, pole, base, &goal), 1);
     // c = (0.45, 15, 0.15), the path's point nearest the axis, pushed out to r from (0, 15, 0).
-    const D3DXVECTOR3 expected = D3DXVECTOR3{0.45f, 0, 0.15f} * (r / std::sqrt(0.45f * 0.45f + 0.15f * 0.15f)) +
-                                 D3DXVECTOR3{0, 15, 0};
+    const D3DXVECTOR3 expected =
+        D3DXVECTOR3{0.45f, 0, 0.15f} * (r / std::sqrt(0.45f * 0.45f + 0.15f * 0.15f)) + D3DXVECTOR3{0, 15, 0};
     ExpectVectorNear(goal, expected, 1e-3f);
 
     const f32 before = Distance(WorldPos(shoulder), goal);
@@ -350,7 +350,8 @@ TEST_F(BoneCollision, DamagedRigsStayFinite)
     FrameObject* bones[40] = {root};
     for (int i = 1; i < 40; ++i) {
         FrameObject* parent = bones[static_cast<int>(random() * i)];
-        D3DXVECTOR3 offset = i % 5 == 0 ? D3DXVECTOR3{0, 0, 0} : D3DXVECTOR3{random() * 4 - 2, -random() * 4, random() * 4 - 2};
+        D3DXVECTOR3 offset =
+            i % 5 == 0 ? D3DXVECTOR3{0, 0, 0} : D3DXVECTOR3{random() * 4 - 2, -random() * 4, random() * 4 - 2};
         FrameObject* b = bones[i] = Bone(parent, offset, i % 3);
         MakeDynamic(b, i % 4 == 0 ? 0.0f : random() * (i % 7 == 0 ? 300 : 3), random() * 20, i % 6 == 0 ? 1000 : i % 3);
         b->followFactor = random() * 3;

@@ -7,18 +7,17 @@
 #include <utility>
 #include <vector>
 
-#include "tests/scene/camera_fixture.h"
-#include "tests/scene/device_fixture.h"
-#include "tests/platform/math/math_expect.h"
 #include "platform/math/vector.h"
 #include "scene/animation.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/model.h"
+#include "tests/platform/math/math_expect.h"
+#include "tests/scene/camera_fixture.h"
+#include "tests/scene/device_fixture.h"
 
 namespace {
-
 
 // The key starts at the first "_" and compares over the earlier key's length up to its
 // next "_"; equal keys keep their tree order.

@@ -3,13 +3,13 @@
 #pragma once
 #include <cstring>
 
-#include "tests/platform/gfx/recording_fixture.h"
-#include "tests/scene/model_texture.h"
 #include "core/game_state.h"
-#include "scene/camera.h"
-#include "scene/light.h"
 #include "core/graphics.h"
 #include "render/transforms.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/scene/model_texture.h"
 #include "tests/scene/scene_fixture.h"
 
 struct SceneDeviceTest : SceneTest {

@@ -71,10 +71,7 @@ struct DynamicsTest : SceneTest {
     }
 };
 
-inline D3DXVECTOR3 WorldPos(const FrameObject* frame)
-{
-    return {frame->world._41, frame->world._42, frame->world._43};
-}
+inline D3DXVECTOR3 WorldPos(const FrameObject* frame) { return {frame->world._41, frame->world._42, frame->world._43}; }
 
 inline f32 Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {

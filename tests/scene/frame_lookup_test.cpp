@@ -35,9 +35,9 @@ TEST_F(FrameLookup, NameMatchesEndingsAndRegistryTwins)
         {"Body_Bone_#0001", "Bone", true},  // a registry twin holds the name anywhere
         {"BoneTip", "Bone", false},
         {"BoneTip_#0002", "Bone", true},  // the twin rule does not care where the match lies
-        {"Bo", "Bone", false},  // shorter than the query
-        {"ab_#", "b", true},  // the mark may close the name
-        {"_#xBoney", "Bone", false},  // a mark before position n does not count
+        {"Bo", "Bone", false},            // shorter than the query
+        {"ab_#", "b", true},              // the mark may close the name
+        {"_#xBoney", "Bone", false},      // a mark before position n does not count
         {"Arm", "Arm", true},
     };
     for (const Case& c : cases) {

@@ -13,10 +13,7 @@ using FramePose = SceneTest;
 
 constexpr f32 kHalfPi = 1.5707963f;
 
-D3DXVECTOR3 Unit(D3DXVECTOR3 v)
-{
-    return *D3DXVec3Normalize(&v, &v);
-}
+D3DXVECTOR3 Unit(D3DXVECTOR3 v) { return *D3DXVec3Normalize(&v, &v); }
 
 // A parent turned, moved and scaled, so that relative and world results differ.
 FrameObject* MakeAwkwardParent(f32 scale = 2)
@@ -150,8 +147,8 @@ TEST_F(FramePose, ScaleKeepsPositionAndTurn)
     // The new scale is applied after the frame's own turn, so only a uniform scale reads
     // back unchanged from a turned frame.
     const Case cases[] = {
-        {turned, {0.5f, 0.5f, 0.5f}}, {turned, {3, 3, 3}}, {turned, {1, 1, 1}},
-        {straight, {2, 3, 4}}, {straight, {1, 0.25f, 1}},
+        {turned, {0.5f, 0.5f, 0.5f}}, {turned, {3, 3, 3}},       {turned, {1, 1, 1}},
+        {straight, {2, 3, 4}},        {straight, {1, 0.25f, 1}},
     };
     for (const Case& c : cases) {
         SetFramePosition(c.frame, g_SceneRoot, 6, 6, -6);
@@ -245,12 +242,8 @@ TEST_F(FramePose, AimTurnsZTowardTheTarget)
         D3DXVECTOR3 from, to;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 10}},
-        {{0, 0, 0}, {10, 0, 10}},
-        {{1, 2, 3}, {-5, 8, -1}},
-        {{0, 12, -125}, {0, 40, 0}},
-        {{5, 5, 5}, {5, -20, 6}},
-        {{1, 1, 1}, {6, 1, 1}},  // along the frame's own x axis, the tilt's axis
+        {{0, 0, 0}, {0, 0, 10}},  {{0, 0, 0}, {10, 0, 10}}, {{1, 2, 3}, {-5, 8, -1}}, {{0, 12, -125}, {0, 40, 0}},
+        {{5, 5, 5}, {5, -20, 6}}, {{1, 1, 1}, {6, 1, 1}},  // along the frame's own x axis, the tilt's axis
     };
     FrameObject* parent = MakeAwkwardParent();
     FrameObject* target = Make();

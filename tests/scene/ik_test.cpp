@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "tests/scene/dynamics_fixture.h"
 #include "platform/math/matrix.h"
+#include "tests/scene/dynamics_fixture.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ TEST_F(InverseKinematics, PlaneTurnGivesAPositiveAxisAndASafeAngle)
         {{0, 1, 0}, {0, 0, 1}, 0, {1, 0, 0}, kDegree * 90},
         {{1, 5, 0}, {0, -2, 3}, 1, {0, 1, 0}, -kDegree * 90},
         {{0, 0, 1}, {0, 0, 2}, 0, {0, 0, 0}, 0},
-        {{1, 0, 0}, {0, 1, 1}, 0, {0, 0, 0}, 0},  // no direction left in the plane
+        {{1, 0, 0}, {0, 1, 1}, 0, {0, 0, 0}, 0},   // no direction left in the plane
         {{0, 0, 1}, {0, 0, -1}, 0, {0, 0, 0}, 0},  // opposite: no axis to turn about
         {{0, 0, 0}, {0, 0, 0}, 1, {0, 0, 0}, 0},
     };

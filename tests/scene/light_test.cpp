@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "tests/scene/device_fixture.h"
 #include "scene/frame.h"
 #include "scene/light.h"
+#include "tests/scene/device_fixture.h"
 
 namespace {
 

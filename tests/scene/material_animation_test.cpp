@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/scene/device_fixture.h"
 #include "scene/animation.h"
 #include "scene/material.h"
 #include "scene/material_animation.h"
 #include "scene/model.h"
+#include "tests/scene/device_fixture.h"
 
 namespace {
 
@@ -18,10 +18,7 @@ struct Colours {
     f32 specular[4];
 };
 
-Colours Grey(f32 v)
-{
-    return {{v, v, v, v}, {v, v, v, 1.0f}};
-}
+Colours Grey(f32 v) { return {{v, v, v, v}, {v, v, v, 1.0f}}; }
 
 i32 AddKey(MaterialTrackObject* track, f32 t, const Colours& c)
 {
@@ -120,9 +117,8 @@ TEST_F(MaterialTracks, EvaluationInterpolatesAndHoldsBothEnds)
         f32 t;
         f32 diffuseR, diffuseA, specularR;
     } cases[] = {
-        {0.0f, 0.0f, 0.0f, 0.0f},    {2.5f, 0.25f, 0.25f, 0.25f}, {10.0f, 1.0f, 1.0f, 1.0f},
-        {15.0f, 0.5f, 0.75f, 1.0f},  {20.0f, 0.0f, 0.5f, 1.0f},   {50.0f, 0.0f, 0.5f, 1.0f},
-        {-5.0f, 0.0f, 0.0f, 0.0f},   {kNaN, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},  {2.5f, 0.25f, 0.25f, 0.25f}, {10.0f, 1.0f, 1.0f, 1.0f}, {15.0f, 0.5f, 0.75f, 1.0f},
+        {20.0f, 0.0f, 0.5f, 1.0f}, {50.0f, 0.0f, 0.5f, 1.0f},   {-5.0f, 0.0f, 0.0f, 0.0f}, {kNaN, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         material->d3dMaterial.Diffuse = {9, 9, 9, 9};

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/scene/device_fixture.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
+#include "tests/scene/device_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/scene/mdt_fixtures.h"
 #include "scene/mdt_reader.h"
+#include "tests/scene/mdt_fixtures.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/scene/mdt_fixtures.h"
 #include "scene/mdt_reader.h"
+#include "tests/scene/mdt_fixtures.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {
@@ -66,8 +66,7 @@ TEST(MdtRoundTrip, LatestVersionKeepsEveryFeature)
     MdtFile sample = SampleModel();
     MdtFile read = ReadBack(WriteOrDie(sample));
     ExpectSameFile(read, ReducedToVersion(sample, MDT_VERSION_LATEST));
-    EXPECT_EQ(read.root.children[0].children[0].meshes[0].textures,
-              (std::vector<std::string>{"face.bmp"}));
+    EXPECT_EQ(read.root.children[0].children[0].meshes[0].textures, (std::vector<std::string>{"face.bmp"}));
     EXPECT_EQ(read.root.children[0].meshes[0].textures[1], "");
     EXPECT_EQ(read.trailer.captions[1].text, "\x82\xA0\x82\xA2");
 }
@@ -89,10 +88,10 @@ TEST(MdtMagic, VersionFromTheFourthByte)
         bool motion;
     };
     const Case cases[] = {
-        {"MDT7", 7, false}, {"MDT0", 0, false}, {"MDA9", 9, true}, {"MDt0", 10, false}, {"MDt6", 16, false},
-        {"MDa3", 13, true}, {"MDT:", 10, false},  // any character: ':' - '0' is 10
+        {"MDT7", 7, false},  {"MDT0", 0, false},  {"MDA9", 9, true},   {"MDt0", 10, false},
+        {"MDt6", 16, false}, {"MDa3", 13, true},  {"MDT:", 10, false},  // any character: ':' - '0' is 10
         {"mdt7", -1, false}, {"MDX7", -1, false}, {"Mdt7", -1, false}, {"MDt7", -1, false},  // 17: unknown
-        {"MDT/", -1, false},  // -1
+        {"MDT/", -1, false},                                                                 // -1
     };
     for (const Case& c : cases) {
         bool motion = !c.motion;
@@ -161,8 +160,10 @@ TEST(MdtTrailer, OptionalPartsEndWhereTheFileEnds)
     struct Case {
         bool fov, cues, captions, cameras;
     };
-    const Case cases[] = {{false, false, false, false}, {true, false, false, false},
-                          {true, true, false, false}, {true, true, true, false}};
+    const Case cases[] = {{false, false, false, false},
+                          {true, false, false, false},
+                          {true, true, false, false},
+                          {true, true, true, false}};
     for (i32 version : {10, 13, 16}) {
         for (const Case& c : cases) {
             MdtFile file = ReducedToVersion(SampleModel(), version);

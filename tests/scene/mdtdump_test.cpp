@@ -37,10 +37,10 @@ TEST(MdtDump, PrintsTreeTableAndTrailer)
     int status = -1;
     std::string out = RunDump(folder.Linux("model.MDT"), &status);
     EXPECT_EQ(status, 0);
-    for (const char* text : {"model version 16", "frame 3 \"Head\"", "mesh 10 \"BodyMesh\": 4 vertices",
-                             "texture 2 \"toon.bmp\"", "light 30", "morph set \"Mouth\"", "preset list 1 \"Rest\"",
-                             "material track: material 21", "layer 0: target \"Head\"", "Walk", "caption 50 \"あい\"",
-                             "camera cue 40 camera 2"})
+    for (const char* text :
+         {"model version 16", "frame 3 \"Head\"", "mesh 10 \"BodyMesh\": 4 vertices", "texture 2 \"toon.bmp\"",
+          "light 30", "morph set \"Mouth\"", "preset list 1 \"Rest\"", "material track: material 21",
+          "layer 0: target \"Head\"", "Walk", "caption 50 \"あい\"", "camera cue 40 camera 2"})
         EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << out;
 
     out = RunDump(folder.Linux("motion.MDA"), &status);

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "tests/scene/device_fixture.h"
-#include "tests/scene/mesh_fixtures.h"
 #include "platform/gfx/device.h"
 #include "scene/material.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/scene/mesh_fixtures.h"
 
 namespace {
 
@@ -22,11 +22,11 @@ TEST(MeshFormat, VertexSizesFollowTheFormatBits)
         {0x112, 32},  // position, normal, one texture set
         {0x142, 24},  // position, diffuse, one texture set
         {0x144, 28},  // pre-transformed sprite vertex
-        {0x002, 12},  {0x004, 16}, {0x006, 16}, {0x008, 20}, {0x00A, 24}, {0x00C, 28}, {0x00E, 32},
-        {0x0C2, 20},  // diffuse and specular
-        {0x802, 76},  // eight texture sets
-        {0x000, 0},   {0x4002, 0},  // no position, or one the table does not know
-        {0x022, 12},  // point size adds nothing
+        {0x002, 12}, {0x004, 16}, {0x006, 16}, {0x008, 20},
+        {0x00A, 24}, {0x00C, 28}, {0x00E, 32}, {0x0C2, 20},  // diffuse and specular
+        {0x802, 76},                                         // eight texture sets
+        {0x000, 0},  {0x4002, 0},                            // no position, or one the table does not know
+        {0x022, 12},                                         // point size adds nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetFvfVertexSize(c.fvf), c.size) << std::hex << c.fvf;
@@ -35,9 +35,9 @@ TEST(MeshFormat, VertexSizesFollowTheFormatBits)
 // The flag word is stored in the model files, so its bits are fixed.
 TEST(MeshFormat, FlagBitsKeepTheirStoredValues)
 {
-    const u32 flags[] = {MESH_FLAG_TWO_SIDED, MESH_FLAG_NO_ZTEST, MESH_FLAG_NO_ZWRITE, MESH_FLAG_OUTLINE_BIAS,
+    const u32 flags[] = {MESH_FLAG_TWO_SIDED, MESH_FLAG_NO_ZTEST,     MESH_FLAG_NO_ZWRITE, MESH_FLAG_OUTLINE_BIAS,
                          MESH_FLAG_SHADOW,    MESH_FLAG_FLIP_NORMALS, MESH_FLAG_WIREFRAME, MESH_FLAG_DOF_MASK,
-                         MESH_FLAG_UNLIT,     MESH_FLAG_HIDDEN,   MESH_FLAG_BRIGHT,    MESH_FLAG_AFTER_POST};
+                         MESH_FLAG_UNLIT,     MESH_FLAG_HIDDEN,       MESH_FLAG_BRIGHT,    MESH_FLAG_AFTER_POST};
     for (u32 i = 0; i < std::size(flags); ++i)
         EXPECT_EQ(flags[i], 1u << i);
     EXPECT_EQ(MESH_FVF, 0x25Cu);
@@ -77,7 +77,8 @@ TEST_F(Meshes, ACreatedMeshHoldsItsDataAndTheCreationDefaults)
         return std::vector<u64>{};
     };
     EXPECT_EQ(created("CreateVertexBuffer"), (std::vector<u64>{360, 0, MESH_FVF, D3DPOOL_MANAGED}));
-    EXPECT_EQ(created("CreateIndexBuffer"), (std::vector<u64>{24, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED}));
+    EXPECT_EQ(created("CreateIndexBuffer"),
+              (std::vector<u64>{24, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED}));
     EXPECT_EQ(ReleaseObject(mesh), 0u);
 }
 
@@ -102,8 +103,7 @@ TEST_F(Meshes, BadInputCreatesNothing)
     };
     for (const Case& c : cases) {
         MeshObject* mesh = reinterpret_cast<MeshObject*>(1);
-        EXPECT_TRUE(FAILED(CreateMesh(&mesh, MESH_FVF, c.vertices, c.vertexCount, c.indices, c.indexCount)))
-            << c.what;
+        EXPECT_TRUE(FAILED(CreateMesh(&mesh, MESH_FVF, c.vertices, c.vertexCount, c.indices, c.indexCount))) << c.what;
         EXPECT_EQ(mesh, nullptr) << c.what;
     }
     EXPECT_EQ(recorder->CountCalls("CreateIndexBuffer"), 0u);
@@ -124,8 +124,7 @@ TEST_F(Meshes, DeviceFailuresGiveTheirCodeAndLeaveNothing)
     for (const char* call : {"CreateVertexBuffer", "VertexBuffer::Lock", "CreateIndexBuffer", "IndexBuffer::Lock"}) {
         recorder->FailCall(call, D3DERR_OUTOFVIDEOMEMORY);
         MeshObject* mesh = reinterpret_cast<MeshObject*>(1);
-        EXPECT_EQ(CreateMesh(&mesh, MESH_FVF, vertices.data(), 4, indices.data(), 6), D3DERR_OUTOFVIDEOMEMORY)
-            << call;
+        EXPECT_EQ(CreateMesh(&mesh, MESH_FVF, vertices.data(), 4, indices.data(), 6), D3DERR_OUTOFVIDEOMEMORY) << call;
         EXPECT_EQ(mesh, nullptr);
     }
 }

@@ -8,16 +8,16 @@
 #include <random>
 #include <vector>
 
+#include "core/graphics.h"
 #include "core/object.h"
 #include "core/random.h"
-#include "tests/platform/gfx/recording_fixture.h"
-#include "tests/scene/mdt_fixtures.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
-#include "render/transforms.h"
-#include "core/graphics.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/scene/mdt_fixtures.h"
 
 struct ModelTest : ::testing::Test {
     void SetUp() override
@@ -85,7 +85,4 @@ inline FrameObject* Named(ModelObject* model, const char* name)
     return frame;
 }
 
-inline f32 BodyHeight(const ModelObject* model)
-{
-    return model->rootFrame->children[0]->local._42;
-}
+inline f32 BodyHeight(const ModelObject* model) { return model->rootFrame->children[0]->local._42; }

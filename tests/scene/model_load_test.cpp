@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/core/temp_folder.h"
-#include "tests/scene/model_fixture.h"
 #include "scene/animation.h"
 #include "scene/frame_pose.h"
+#include "tests/core/temp_folder.h"
+#include "tests/scene/model_fixture.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"
 
@@ -122,10 +122,10 @@ TEST_F(ModelLoad, ShadingValuesByVersion)
         f32 expectFov;
     };
     const Case cases[] = {
-        {7, 0.7f, true, 0.5f, false, true, 0.5f},  // shadow values only from 8
-        {8, 0.0f, true, 0.5f, false, true, 0.5f},  // and only with a positive field of view
+        {7, 0.7f, true, 0.5f, false, true, 0.5f},    // shadow values only from 8
+        {8, 0.0f, true, 0.5f, false, true, 0.5f},    // and only with a positive field of view
         {8, 0.6f, true, 0.001f, true, true, 0.25f},  // 0.001 or less becomes 0.25
-        {6, 0.6f, true, 0.5f, false, false, 0.5f},  // no HDR power before 7
+        {6, 0.6f, true, 0.5f, false, false, 0.5f},   // no HDR power before 7
         {16, 0.6f, false, 0.0f, true, true, 0.25f},  // a trailer ending after the HDR power
     };
     for (const Case& c : cases) {

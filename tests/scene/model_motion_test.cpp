@@ -2,18 +2,15 @@
 // with a seeded generator for the random repeats.
 #include <cmath>
 
-#include "tests/scene/model_fixture.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame_pose.h"
+#include "tests/scene/model_fixture.h"
 
 namespace {
 
 std::mt19937 g_generator;
-i32 Seeded()
-{
-    return static_cast<i32>(g_generator() & 0x7FFFFFFF);
-}
+i32 Seeded() { return static_cast<i32>(g_generator() & 0x7FFFFFFF); }
 
 MotionEntry Loop(f32 start, f32 end, f32 speed, i32 repeats)
 {
@@ -63,9 +60,9 @@ TEST_F(ModelMotion, CountedRepeatsThenChain)
             ++restarts;
     }
     EXPECT_EQ(restarts, 3);
-    EXPECT_EQ(updates, 20);  // four runs of five steps of 2.5: a run ends when it passes 10
+    EXPECT_EQ(updates, 20);              // four runs of five steps of 2.5: a run ends when it passes 10
     EXPECT_EQ(model->repeatCounter, 0);  // cleared by the chain
-    EXPECT_EQ(model->time, 60.0f);  // the next motion plays backward: it starts at its end
+    EXPECT_EQ(model->time, 60.0f);       // the next motion plays backward: it starts at its end
 }
 
 TEST_F(ModelMotion, EndlessLoopAndHold)

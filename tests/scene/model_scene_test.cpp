@@ -2,17 +2,17 @@
 // bones, lights, morph sets and presets, material tracks.
 #include <cstring>
 
-#include "tests/scene/model_fixture.h"
+#include "platform/math/matrix.h"
+#include "render/transforms.h"
 #include "scene/material.h"
 #include "scene/material_animation.h"
 #include "scene/mesh.h"
 #include "scene/mesh_list.h"
 #include "scene/model_lookup.h"
 #include "scene/morph.h"
-#include "tests/scene/model_texture.h"
-#include "platform/math/matrix.h"
-#include "render/transforms.h"
 #include "shading/mesh_effect.h"
+#include "tests/scene/model_fixture.h"
+#include "tests/scene/model_texture.h"
 
 namespace {
 

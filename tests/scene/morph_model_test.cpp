@@ -5,10 +5,10 @@
 
 #include "core/frame_clock.h"
 #include "core/memory.h"
-#include "tests/scene/model_fixture.h"
 #include "scene/mesh.h"
 #include "scene/morph.h"
 #include "sound/sound_object.h"
+#include "tests/scene/model_fixture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "scene/mesh.h"
 #include "scene/model.h"
 #include "scene/morph.h"
-#include "tests/scene/scene_fixture.h"
 #include "sound/sound_object.h"
+#include "tests/scene/scene_fixture.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ int InjectedLevel(SoundObject*, float* level)
 }
 
 i32 g_random = 0;
-i32 InjectedRandom()
-{
-    return g_random;
-}
+i32 InjectedRandom() { return g_random; }
 
 // Target k puts every vertex at x = 10 (k + 1); the mesh starts at x = 0. Vertex i keeps
 // y = i, so a moved y would show a vertex written to the wrong place.
@@ -230,7 +227,7 @@ TEST_F(MorphPlayback, GroupTimersPlayTogetherThenWait)
     MorphSetObject* shortSet = AddSet(2, {{0, 10, 3.7f}}, {{0, 0}, {20, 1}});
     MorphSetObject* longSet = AddSet(2, {{0, 20, 3.2f}}, {{0, 0}, {20, 1}});
     g_random = 37;
-    const f32 expected[][2] = {{0, 0},      {0, 0},      {0, 0},     {0, 0},  // timer -0.375 .. 0
+    const f32 expected[][2] = {{0, 0},         {0, 0},      {0, 0},       {0, 0},  // timer -0.375 .. 0
                                {6.25f, 6.25f}, {10, 12.5f}, {10, 18.75f}, {10, 20}};
     for (const auto& times : expected) {
         Update();
@@ -319,12 +316,10 @@ TEST_F(MorphPlayback, EyesFollowTheCamera)
         D3DXVECTOR3 camera;
         f32 f;
     } cases[] = {
-        {5, {0, 0, -100}, 0.5f},  // straight ahead
-        {5, {-25, 0, -100}, 0.25f},
-        {5, {80, 0, -100}, 1.0f},  // clamped
-        {5, {100, 0, 0}, 0.5f},  // no depth
-        {6, {0, 50, -100}, 1.0f},
-        {6, {0, -10, 100}, 0.4f},  // behind: the depth counts without its sign
+        {5, {0, 0, -100}, 0.5f},                               // straight ahead
+        {5, {-25, 0, -100}, 0.25f}, {5, {80, 0, -100}, 1.0f},  // clamped
+        {5, {100, 0, 0}, 0.5f},                                // no depth
+        {6, {0, 50, -100}, 1.0f},   {6, {0, -10, 100}, 0.4f},  // behind: the depth counts without its sign
     };
     for (const Case& c : cases) {
         Reset();

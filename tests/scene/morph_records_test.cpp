@@ -82,10 +82,7 @@ TEST_F(MorphRecords, KeysReplaceAtTheSameTime)
     ReleaseObject(set);
 }
 
-i32 Fixed()
-{
-    return 1234;
-}
+i32 Fixed() { return 1234; }
 
 TEST_F(MorphRecords, ControllerTimersAndReferences)
 {

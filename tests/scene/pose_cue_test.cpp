@@ -1,8 +1,8 @@
 // Pose cues firing across frames and the presets they apply; SetModelMorphPose.
 #include "core/memory.h"
-#include "tests/scene/model_fixture.h"
 #include "scene/model_build.h"
 #include "scene/morph.h"
+#include "tests/scene/model_fixture.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(PoseCues, FireOnTheFrameThatPassesThem)
     EXPECT_EQ(Previous(model, 0), 0);
     EXPECT_EQ(Pose(model, 2), 1);  // the preset's second index: the group's second set
     EXPECT_EQ(Pose(model, 1), 2);  // group 1's own list
-    UpdateModel(model, 0.5f);  // 15 -> 20: the cue at 15 again (its time is the boundary)
+    UpdateModel(model, 0.5f);      // 15 -> 20: the cue at 15 again (its time is the boundary)
     EXPECT_EQ(Pose(model, 1), 2);
     EXPECT_EQ(Pose(model, 0), 3);
 }

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/object.h"
-#include "tests/platform/math/math_expect.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
+#include "tests/platform/math/math_expect.h"
 
 struct SceneTest : ::testing::Test {
     void SetUp() override
@@ -40,7 +40,4 @@ inline bool IsFiniteMatrix(const D3DXMATRIX& m)
     return true;
 }
 
-inline D3DXVECTOR3 Row(const D3DXMATRIX& m, int i)
-{
-    return {m.m[i][0], m.m[i][1], m.m[i][2]};
-}
+inline D3DXVECTOR3 Row(const D3DXMATRIX& m, int i) { return {m.m[i][0], m.m[i][1], m.m[i][2]}; }

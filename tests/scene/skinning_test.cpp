@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "tests/scene/device_fixture.h"
-#include "tests/platform/math/math_expect.h"
-#include "tests/scene/mesh_fixtures.h"
-#include "platform/math/matrix.h"
-#include "scene/mesh.h"
 #include "core/graphics.h"
+#include "platform/math/matrix.h"
 #include "render/transforms.h"
+#include "scene/mesh.h"
+#include "tests/platform/math/math_expect.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/scene/mesh_fixtures.h"
 
 namespace {
 

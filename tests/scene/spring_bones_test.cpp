@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "tests/scene/dynamics_fixture.h"
 #include "platform/math/matrix.h"
+#include "tests/scene/dynamics_fixture.h"
 
 namespace {
 
@@ -150,7 +150,8 @@ TEST_F(SpringBones, TimeStepGuardsHoldTheBoneAtItsSimulatedPoint)
         } else {
             ExpectVectorNear(WorldPos(s.bone), {3, 4, 5}, 1e-4f);
             ExpectVectorNear(s.bone->springPosition, {3, 4, 5});
-            ExpectVectorNear(s.bone->springVelocity, c.velocityCleared ? D3DXVECTOR3{0, 0, 0} : D3DXVECTOR3{0.5f, 0, 0});
+            ExpectVectorNear(s.bone->springVelocity,
+                             c.velocityCleared ? D3DXVECTOR3{0, 0, 0} : D3DXVECTOR3{0.5f, 0, 0});
         }
     }
 }

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "core/files.h"
-#include "core/settings.h"
-#include "tests/core/temp_folder.h"
 #include "core/game_state.h"
+#include "core/settings.h"
 #include "scenario/read_bits.h"
 #include "scenario/scenario_state.h"
 #include "screens/save_files.h"
+#include "tests/core/temp_folder.h"
 
 namespace {
 
@@ -172,9 +172,10 @@ TEST(AtomicWrites, AReadOnlyOrFullSaveFolderKeepsTheOldFilesAndSaysWhy)
         folder.Put("save/save0.sav", std::string(SYSTEM_BLOCK_SIZE, 's'));
         const std::filesystem::path save = std::filesystem::path(folder.path) / "save";
         if (c.readOnly) {
-            std::filesystem::permissions(save, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                                   std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                                   std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+            std::filesystem::permissions(save,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
             std::filesystem::permissions(folder.path, std::filesystem::perms::all);
         }
         const std::string said = SaveInChild(c.readOnly, c.full);

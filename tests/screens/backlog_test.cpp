@@ -6,8 +6,8 @@
 #include "core/memory.h"
 #include "render/sprite.h"
 #include "screens/backlog.h"
-#include "tests/screens/screens_fixture.h"
 #include "sound/sound_object.h"
+#include "tests/screens/screens_fixture.h"
 
 namespace {
 
@@ -149,8 +149,13 @@ TEST_F(Backlog, RowsShowTheirEntriesAndClosingFadesOut)
     std::snprintf(state.backlog[1].text, BACKLOG_ENTRY_SIZE, "%s", Sjis(",,前の行").c_str());
     WriteWave("v01.wav");
     // Click the bottom row (its voice), then the row above (no voice), then Esc.
-    PlayKeyFrames({{1, {300, 550, 0}}, {11, {300, 550, 1}}, {12, {300, 550, 0}}, {13, {300, 420, 1}},
-                   {14, {300, 420, 0}}, {15, {300, 420, 2}}, {16, {300, 420, 0}}});
+    PlayKeyFrames({{1, {300, 550, 0}},
+                   {11, {300, 550, 1}},
+                   {12, {300, 550, 0}},
+                   {13, {300, 420, 1}},
+                   {14, {300, 420, 0}},
+                   {15, {300, 420, 2}},
+                   {16, {300, 420, 0}}});
     PresentFramesUntilFailure(1000);
     RunBacklogScreen(state);
     // Opened (0.2 s) and closed (0.2 s) at 20 ms a frame.

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "render/sprite.h"
 #include "core/game_state.h"
+#include "render/sprite.h"
 #include "scenario/script_runner.h"
 #include "tests/screens/screens_fixture.h"
 
@@ -13,7 +13,9 @@ TEST_F(BmpMenu, StatementsFillTheMenuRecords)
 {
     WritePicture("CG\\menu.tga");
     LoadScript("[BMP2=CG\\menu.tga][BMPRECT12=2,100,200,300,50,0,10,300,50][BMPSELRECT3=2,1,2,3,4,5,6,7,8]"
-               "[BMPSELJUMPNOSE3=Start][BMPSELJUMP31=" + std::string(80, 'L') + "][BMPRCLICKJUMP=Back]"
+               "[BMPSELJUMPNOSE3=Start][BMPSELJUMP31=" +
+               std::string(80, 'L') +
+               "][BMPRCLICKJUMP=Back]"
                "[BMPRECT1=2,1,2,3,4,5,6,7,8][BMPRECT40=2,1,2,3,4,5,6,7,8][BMPSELJUMP32=Far][BMPSTOP]\n済\n");
     state.glyphs[5]->posX = 40.0f;
     EXPECT_EQ(Step(), SCRIPT_NORMAL);

@@ -8,9 +8,9 @@
 #include "render/sprite.h"
 #include "screens/option_screen.h"
 #include "screens/system_menu.h"
-#include "tests/screens/screens_fixture.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/screens/screens_fixture.h"
 
 using OptionScreen = ScreensTest;
 
@@ -38,7 +38,8 @@ TEST_F(OptionScreen, SliderJumpsDragsAndClamps)
         {"click at the track's right end", 0.2f, {{At(656, 126, LEFT, 0), 1.0f, 1}}},
         {"drag beyond the bar keeps 1", 0.2f, {{At(656, 126, LEFT, 0), 1.0f, 1}, {At(790, 300, LEFT, LEFT), 1.0f, 1}}},
         {"drag back to the start", 1.0f, {{At(656, 126, LEFT, 0), 1.0f, 1}, {At(100, 126, LEFT, LEFT), 0.0f, 1}}},
-        {"the drag ends on release", 0.5f,
+        {"the drag ends on release",
+         0.5f,
          {{At(463, 126, LEFT, 0), 0.5f, 1}, {At(463, 126, 0, LEFT), 0.5f, 0}, {At(270, 126, 0, 0), 0.5f, 0}}},
         {"a click beside the track", 0.3f, {{At(660, 126, LEFT, 0), 0.3f, 0}}},
         {"a held button moved onto the track", 0.3f, {{At(500, 126, LEFT, LEFT), 0.3f, 0}}},
@@ -63,8 +64,8 @@ TEST_F(OptionScreen, TogglesSwitchOnlyToTheOtherSide)
         u32 start, end;
         bool click;
     } cases[] = {
-        {"small ON while off", 160, 0, 1, true},  {"small ON while on", 160, 1, 1, false},
-        {"small OFF while on", 190, 1, 0, true},  {"the gap between", 177, 1, 1, false},
+        {"small ON while off", 160, 0, 1, true}, {"small ON while on", 160, 1, 1, false},
+        {"small OFF while on", 190, 1, 0, true}, {"the gap between", 177, 1, 1, false},
         {"ON's left edge", 148, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -96,8 +97,8 @@ TEST_F(OptionScreen, MusicFollowsTheSoundTabAtOnce)
     PlaySound(state.music, plat::DSBPLAY_LOOPING);
     g_SystemBlock.bgmOn = 1;
     // Tab 1's selector (773, 197)-(800, 317), then the music's OFF (180..207, 156..174).
-    PlayKeyFrames({{1, {400, 300, 0}}, {41, {786, 250, 1}}, {42, {786, 250, 0}}, {51, {195, 165, 1}},
-                   {52, {195, 165, 0}}});
+    PlayKeyFrames(
+        {{1, {400, 300, 0}}, {41, {786, 250, 1}}, {42, {786, 250, 0}}, {51, {195, 165, 1}}, {52, {195, 165, 0}}});
     PresentFramesUntilFailure(52);
     RunOptionScreen(state, nullptr);
     EXPECT_EQ(g_SystemBlock.bgmOn, 0u);
@@ -125,11 +126,11 @@ TEST_F(OptionScreen, SystemMenuClickAreas)
         i32 x, y;
         int item;
     } cases[] = {
-        {600, 100, -1},  // save: drawn, not clicked
-        {600, 160, -1},  // load
-        {600, 220, 2},   {580, 196, 2},  // top-left corner, edges included
-        {765, 238, 2},   {579, 220, -1}, {766, 220, -1},
-        {600, 270, 3},   {600, 330, 4},  {600, 390, 5}, {600, 450, 6}, {600, 480, -1},
+        {600, 100, -1},                 // save: drawn, not clicked
+        {600, 160, -1},                 // load
+        {600, 220, 2},  {580, 196, 2},  // top-left corner, edges included
+        {765, 238, 2},  {579, 220, -1}, {766, 220, -1}, {600, 270, 3},
+        {600, 330, 4},  {600, 390, 5},  {600, 450, 6},  {600, 480, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemMenuItemAt(c.x, c.y), c.item) << c.x << "," << c.y;
@@ -139,8 +140,8 @@ TEST_F(OptionScreen, SystemMenuTakesNoSaveClickAndClosesByItsCloseItem)
 {
     // Slid in after a third of a second; a click on the save item does nothing, the close
     // item slides the menu out again.
-    PlayKeyFrames({{1, {600, 100, 0}}, {31, {600, 100, 1}}, {32, {600, 100, 0}}, {41, {600, 330, 1}},
-                   {42, {600, 330, 0}}});
+    PlayKeyFrames(
+        {{1, {600, 100, 0}}, {31, {600, 100, 1}}, {32, {600, 100, 0}}, {41, {600, 330, 1}}, {42, {600, 330, 0}}});
     PresentFramesUntilFailure(1000);
     RunSystemMenu(state);
     EXPECT_GT(Polls(), 45);
@@ -170,7 +171,7 @@ TEST_F(OptionScreen, SystemMenuComesInAsItSlides)
     EXPECT_LT(panel.front(), 40u);
     const auto top = std::max_element(panel.begin(), panel.end());
     EXPECT_EQ(*top, 255u);
-    EXPECT_TRUE(std::is_sorted(panel.begin(), top));  // coming in
+    EXPECT_TRUE(std::is_sorted(panel.begin(), top));                     // coming in
     EXPECT_TRUE(std::is_sorted(top, panel.end(), std::greater<u32>()));  // going out
     EXPECT_LT(panel.back(), 40u);
     ASSERT_FALSE(bar.empty());

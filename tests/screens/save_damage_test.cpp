@@ -8,8 +8,8 @@
 #include <limits>
 #include <random>
 
-#include "scenario/adventure_frame.h"
 #include "core/game_state.h"
+#include "scenario/adventure_frame.h"
 #include "scenario/script_runner.h"
 #include "screens/save_files.h"
 #include "screens/save_load.h"
@@ -141,8 +141,8 @@ TEST_F(SaveDamage, TheLoadScreenRefusesADamagedSlotAndStaysOpen)
     // the prompt's yes button would be.
     LoadScript("[LOADMODE]\n済\n");
     std::memset(&g_GameState, 0, sizeof g_GameState);
-    PlayKeyFrames({{1, {200, 340, 0}}, {81, {200, 340, 1}}, {82, {300, 300, 0}}, {101, {300, 300, 1}},
-                   {102, {300, 300, 0}}});
+    PlayKeyFrames(
+        {{1, {200, 340, 0}}, {81, {200, 340, 1}}, {82, {300, 300, 0}}, {101, {300, 300, 1}}, {102, {300, 300, 0}}});
     PresentFramesUntilFailure(300);
     Step();
     // The screen ran until its presents failed (it did not end on a load), and the title

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/game_state.h"
 #include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/sprite.h"
-#include "core/game_state.h"
 #include "screens/save_files.h"
 #include "tests/screens/screens_fixture.h"
 
@@ -64,7 +64,7 @@ TEST_F(SaveFiles, DateCaptions)
         int year, month, day;
         const char* weekday;
     } days[] = {
-        {2007, 7, 18, "水"}, {2008, 1, 1, "火"}, {2008, 2, 29, "金"}, {2000, 3, 1, "水"},
+        {2007, 7, 18, "水"},  {2008, 1, 1, "火"}, {2008, 2, 29, "金"}, {2000, 3, 1, "水"},
         {1999, 12, 31, "金"}, {2024, 2, 4, "日"}, {2023, 9, 30, "土"}, {2100, 1, 4, "月"},
     };
     for (const Case& c : days) {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/settings.h"
 #include "core/game_state.h"
+#include "core/settings.h"
 #include "screens/save_files.h"
 #include "screens/save_load.h"
 #include "tests/screens/screens_fixture.h"
@@ -18,9 +18,8 @@ TEST_F(SaveLoad, SlotAndButtonHitTests)
         int slot;
     } slots[] = {
         {200, 150, -1},  // above the left column's first slot
-        {200, 340, 0},   {200, 530, 3},  {600, 140, 4},  {600, 560, 10},
-        {35, 340, -1},   // on the frame's left edge
-        {385, 340, -1},  // on its right edge
+        {200, 340, 0},  {200, 530, 3}, {600, 140, 4}, {600, 560, 10}, {35, 340, -1},  // on the frame's left edge
+        {385, 340, -1},                                                               // on its right edge
         {200, 315, -1},  // on its top edge (row 3: 120 + 195)
         {200, 370, -1},  // on its bottom edge
         {36, 316, 0},
@@ -32,8 +31,8 @@ TEST_F(SaveLoad, SlotAndButtonHitTests)
         i32 x, y, wheel;
         int button;
     } buttons[] = {
-        {580, 20, 0, 0}, {660, 20, 0, 1}, {540, 20, 0, -1}, {620, 20, 0, -1}, {300, 300, -1, 0},
-        {300, 300, 2, 1}, {580, 20, 1, 0},  // over button 0 the wheel does not choose 1
+        {580, 20, 0, 0},   {660, 20, 0, 1},  {540, 20, 0, -1}, {620, 20, 0, -1},
+        {300, 300, -1, 0}, {300, 300, 2, 1}, {580, 20, 1, 0},  // over button 0 the wheel does not choose 1
     };
     for (const Button& b : buttons)
         EXPECT_EQ(SwitchButtonAt(b.x, b.y, b.wheel), b.button) << b.x << "," << b.y << " wheel " << b.wheel;
@@ -74,8 +73,8 @@ TEST_F(SaveLoad, SavingIntoAnEmptySlotKeepsTheScreenOpenOrCloses)
         g_SystemBlock.lastSavedSlot = -1;
         std::strcpy(g_GameState.title, "saved");
         // Wait for the fade, click slot 4 (right column, first row), then Esc.
-        PlayKeyFrames({{1, {600, 150, 0}}, {81, {600, 150, 1}}, {82, {600, 150, 0}}, {101, {600, 150, 2}},
-                       {102, {600, 150, 0}}});
+        PlayKeyFrames(
+            {{1, {600, 150, 0}}, {81, {600, 150, 1}}, {82, {600, 150, 0}}, {101, {600, 150, 2}}, {102, {600, 150, 0}}});
         PresentFramesUntilFailure(1000);
         const int code = RunSaveLoadScreen(state, nullptr, SAVE_LOAD_SAVE);
         EXPECT_EQ(code, closeAfterSave ? SCREEN_DONE : SCREEN_CLOSED);
@@ -131,8 +130,8 @@ TEST_F(SaveLoad, LoadModeStatementLoadsTheClickedSlot)
     WriteFile("save\\save1.sav", std::string(reinterpret_cast<const char*>(&game), sizeof game));
     LoadScript("[LOADMODE]\n済\n");
     // Slot 0 after the fade, then the prompt's yes button (300, 300) a few frames later.
-    PlayKeyFrames({{1, {200, 340, 0}}, {81, {200, 340, 1}}, {82, {300, 300, 0}}, {101, {300, 300, 1}},
-                   {102, {300, 300, 0}}});
+    PlayKeyFrames(
+        {{1, {200, 340, 0}}, {81, {200, 340, 1}}, {82, {300, 300, 0}}, {101, {300, 300, 1}}, {102, {300, 300, 0}}});
     PresentFramesUntilFailure(1000);
     Step();
     EXPECT_STREQ(state.scriptPath, "TEXT\\Other.txt");

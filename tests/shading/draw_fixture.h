@@ -5,24 +5,24 @@
 #include <array>
 #include <vector>
 
-#include "tests/shading/mesh_hanging.h"
-#include "platform/gfx/program.h"
-#include "platform/fx/effect.h"
+#include "core/graphics.h"
 #include "core/memory.h"
+#include "platform/fx/effect.h"
+#include "platform/gfx/program.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
-#include "scene/light.h"
-#include "tests/scene/model_texture.h"
-#include "core/graphics.h"
 #include "render/transforms.h"
-#include "tests/scene/device_fixture.h"
-#include "shading/draw_lists.h"
+#include "scene/light.h"
 #include "scene/material.h"
-#include "tests/scene/mesh_fixtures.h"
 #include "scene/mesh_list.h"
+#include "shading/draw_lists.h"
 #include "shading/shading_params.h"
+#include "tests/scene/device_fixture.h"
+#include "tests/scene/mesh_fixtures.h"
+#include "tests/scene/model_texture.h"
+#include "tests/shading/mesh_hanging.h"
 #include "tests/shading/source_effect.h"
 
 struct DrawTest : SceneDeviceTest {

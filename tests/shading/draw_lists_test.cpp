@@ -2,10 +2,10 @@
 // which culling, depth and blend states.
 #include <vector>
 
-#include "tests/shading/draw_fixture.h"
 #include "platform/math/matrix.h"
 #include "scene/frame_pose.h"
 #include "scene/light.h"
+#include "tests/shading/draw_fixture.h"
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST_F(DrawListTest, TransparentMeshesDrawnInGroupsOfDescendingSortValue)
 
     const auto seen = Seen({a, b, c, d});
     // Within a group every mesh is drawn first without depth write, then with its own.
-    const std::vector<std::pair<const MeshObject*, u32>> expected = {
-        {a, 0}, {a, 1}, {b, 0}, {b, 1}, {c, 0}, {d, 0}, {c, 1}, {d, 1}};
+    const std::vector<std::pair<const MeshObject*, u32>> expected = {{a, 0}, {a, 1}, {b, 0}, {b, 1},
+                                                                     {c, 0}, {d, 0}, {c, 1}, {d, 1}};
     ASSERT_EQ(seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(seen[i].mesh, expected[i].first) << i;

@@ -6,13 +6,13 @@
 
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "tests/shading/source_effect.h"
 #include "platform/fx/effect.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "shading/shading_params.h"
 #include "tests/platform/gfx/gl_fixture.h"
+#include "tests/shading/source_effect.h"
 
 class EffectsGlTest : public plat::GlTest {
 protected:
@@ -97,8 +97,8 @@ inline PictureDifference Compare(const plat::Pixels& a, const plat::Pixels& b)
     double sum = 0;
     for (size_t i = 0; i < a.argb.size(); ++i)
         for (int shift : {0, 8, 16}) {
-            const int delta = std::abs(static_cast<int>((a.argb[i] >> shift) & 0xFF) -
-                                       static_cast<int>((b.argb[i] >> shift) & 0xFF));
+            const int delta =
+                std::abs(static_cast<int>((a.argb[i] >> shift) & 0xFF) - static_cast<int>((b.argb[i] >> shift) & 0xFF));
             sum += delta;
             d.largest = std::max(d.largest, delta);
         }

@@ -8,21 +8,21 @@
 #include <set>
 
 #include "core/frame_clock.h"
+#include "core/game_state.h"
 #include "core/graphics.h"
 #include "core/settings.h"
-#include "tests/shading/source_effect.h"
 #include "platform/fx/effect.h"
 #include "platform/gfx/recording/recording_device.h"
 #include "platform/win/fake/fake_backends.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
-#include "core/game_state.h"
 #include "shading/glow.h"
 #include "shading/screen_filters.h"
 #include "shading/shading_params.h"
 #include "shading/soft_filter.h"
 #include "tests/platform/gfx/recording_fixture.h"
+#include "tests/shading/source_effect.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST(SoftFilterSamples, WeightsFallOffAndTwiceTheirSumIsOne)
 struct RangeCase {
     const char* name;
     f32 from, to, speed;
-    int frames;       // of half a second each
+    int frames;  // of half a second each
     bool bitSet;
     f32 phase, light;
 };

@@ -2,8 +2,8 @@
 // streaks along the diagonals; the glow adds nothing while it is switched off.
 #include <array>
 
-#include "tests/shading/effects_gl_fixture.h"
 #include "shading/glow.h"
+#include "tests/shading/effects_gl_fixture.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ TEST_F(GlowGlTest, BrightSquareBloomsPastItsEdgeAndThrowsDiagonalStreaks)
     const plat::Pixels p = DrawGlow("glow");
     EXPECT_EQ(p.at(160, 120) & 0xFFFFFF, 0xFFFFFFu) << "the square itself";
     // Past each edge the glow lifts the background, less the further out.
-    for (auto [x, y, dx, dy] : {std::array{RIGHT, 120, 1, 0}, {LEFT - 1, 120, -1, 0}, {160, BOTTOM, 0, 1},
-                                {160, TOP - 1, 0, -1}}) {
+    for (auto [x, y, dx, dy] :
+         {std::array{RIGHT, 120, 1, 0}, {LEFT - 1, 120, -1, 0}, {160, BOTTOM, 0, 1}, {160, TOP - 1, 0, -1}}) {
         const int near = Red(p.at(x + 6 * dx, y + 6 * dy)), mid = Red(p.at(x + 30 * dx, y + 30 * dy));
         EXPECT_GE(near, 0x30) << x << " " << y;
         EXPECT_GT(near, mid) << x << " " << y;

@@ -1,8 +1,8 @@
 // The back-highlight draw on the recording device: its passes and textures by material,
 // the highlight colour, the draw over the finished frame and the fall-back to the toon draw.
 #include "core/settings.h"
-#include "tests/shading/draw_fixture.h"
 #include "shading/highlight.h"
+#include "tests/shading/draw_fixture.h"
 
 namespace {
 
@@ -48,11 +48,8 @@ TEST_F(HighlightTest, PassesAndTexturesFollowTheMaterialsSlots)
         std::vector<int> passes;
     };
     const Case cases[] = {
-        {false, false, false, {4}},
-        {true, false, false, {5}},
-        {false, true, false, {4, 6}},
-        {false, false, true, {0}},
-        {true, true, true, {1, 2}},
+        {false, false, false, {4}}, {true, false, false, {5}},  {false, true, false, {4, 6}},
+        {false, false, true, {0}},  {true, true, true, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "second " << c.second << " overlay " << c.overlay << " map " << c.map);

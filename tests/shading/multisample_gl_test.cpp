@@ -3,11 +3,11 @@
 // effect's working image over black.
 #include <string>
 
-#include "tests/shading/effects_gl_fixture.h"
 #include "core/game_state.h"
 #include "shading/glow.h"
 #include "shading/screen_filters.h"
 #include "shading/soft_filter.h"
+#include "tests/shading/effects_gl_fixture.h"
 
 namespace {
 

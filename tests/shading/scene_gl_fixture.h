@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/shading/mesh_hanging.h"
+#include "core/graphics.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -14,18 +14,18 @@
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/transforms.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/light.h"
 #include "scene/material.h"
 #include "scene/mesh_list.h"
-#include "core/graphics.h"
+#include "shading/draw_lists.h"
 #include "shading/shading_params.h"
-#include "tests/shading/box_mesh.h"
-#include "tests/shading/sphere_mesh.h"
-#include "tests/shading/source_effect.h"
 #include "tests/platform/gfx/gl_fixture.h"
+#include "tests/shading/box_mesh.h"
+#include "tests/shading/mesh_hanging.h"
+#include "tests/shading/source_effect.h"
+#include "tests/shading/sphere_mesh.h"
 
 class SceneGlTest : public plat::GlTest {
 protected:
@@ -129,9 +129,9 @@ protected:
     // A sphere on frame `model`, its upper half on bone 1 (the frame `bone`).
     MeshObject* AddSphere(D3DXVECTOR3 centre, f32 radius, D3DCOLORVALUE diffuse, u32 flags, bool upperOnBone = false)
     {
-        MeshObject* mesh = AddShape(
-            MakeSphere(centre, radius, 16, 24, [&](int ring) { return upperOnBone && ring < 8 ? 1u : 0u; }), diffuse,
-            flags);
+        MeshObject* mesh =
+            AddShape(MakeSphere(centre, radius, 16, 24, [&](int ring) { return upperOnBone && ring < 8 ? 1u : 0u; }),
+                     diffuse, flags);
         if (upperOnBone) {
             const u32 id = 1;
             D3DXMATRIX offset;

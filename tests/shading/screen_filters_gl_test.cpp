@@ -2,9 +2,9 @@
 // through the order ApplyScreenFilters serves the GameState's filter bits in.
 #include <cstdlib>
 
-#include "tests/shading/effects_gl_fixture.h"
 #include "core/game_state.h"
 #include "shading/screen_filters.h"
+#include "tests/shading/effects_gl_fixture.h"
 
 namespace {
 

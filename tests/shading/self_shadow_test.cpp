@@ -1,11 +1,11 @@
 // The self shadow on the recording device: the switch to the shadow map and back, the
 // light arrays and light matrices, the passes of the three draw modes and the scene's
 // shadow-map pass.
-#include "tests/shading/draw_fixture.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "shading/mesh_effect.h"
 #include "shading/self_shadow.h"
+#include "tests/shading/draw_fixture.h"
 #include "tests/shading/shadow_map_targets.h"
 
 namespace {
@@ -117,7 +117,11 @@ TEST_F(SelfShadowTest, SwitchTargetsTheClearedMapOncePerFrameAndPutsEverythingBa
 
 TEST_F(SelfShadowTest, SwitchChangesNothingWithoutTheMapOrWhenTheTargetCannotBeSet)
 {
-    enum Missing { MapSurface, DepthSurface, TargetRefused };
+    enum Missing {
+        MapSurface,
+        DepthSurface,
+        TargetRefused
+    };
     MeshObject* mesh = AddMesh(Make(), MESH_FLAG_SHADOW);
     for (Missing missing : {MapSurface, DepthSurface, TargetRefused}) {
         plat::Surface* map = g_ShadowMapSurface;
@@ -233,10 +237,10 @@ TEST_F(SelfShadowTest, LightMatricesCorrectThePlanesAndAlwaysHaveAView)
     };
     const Case cases[] = {
         {{0, 0, -1}, {0, 1, 0}, {0, 0, 10}},
-        {{0, 0, -1}, {0, 0, 0}, {0, 0, 10}},     // no up: the start values of an unlit mesh
-        {{0, 1, 0}, {0, 1, 0}, {0, -10, 0}},     // straight down, up along it
-        {{0, -1, 0}, {0, 0, 0}, {0, 10, 0}},     // straight up, no up
-        {{0, 0, 0}, {0, 0, 0}, {0, -10, 0}},     // no direction: straight down
+        {{0, 0, -1}, {0, 0, 0}, {0, 0, 10}},  // no up: the start values of an unlit mesh
+        {{0, 1, 0}, {0, 1, 0}, {0, -10, 0}},  // straight down, up along it
+        {{0, -1, 0}, {0, 0, 0}, {0, 10, 0}},  // straight up, no up
+        {{0, 0, 0}, {0, 0, 0}, {0, -10, 0}},  // no direction: straight down
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);
@@ -274,14 +278,10 @@ TEST_F(SelfShadowTest, ModesDrawTheirPassesWithTheMapOnStage2AndEndClean)
         std::vector<int> passes;
     };
     const Case cases[] = {
-        {1, false, false, false, false, {1}},
-        {1, false, true, false, false, {2}},
-        {1, true, false, false, false, {3}},
-        {1, true, true, false, false, {4}},
-        {1, false, false, true, false, {1, 6}},
-        {1, true, true, true, false, {4, 7}},
-        {2, false, false, false, true, {5}},
-        {2, false, false, false, false, {}},
+        {1, false, false, false, false, {1}},   {1, false, true, false, false, {2}},
+        {1, true, false, false, false, {3}},    {1, true, true, false, false, {4}},
+        {1, false, false, true, false, {1, 6}}, {1, true, true, true, false, {4, 7}},
+        {2, false, false, false, true, {5}},    {2, false, false, false, false, {}},
     };
     g_OutlineOn = 1;
     for (const Case& c : cases) {

@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/shading/mesh_hanging.h"
-#include "tests/shading/sphere_mesh.h"
-#include "tests/shading/effects_gl_fixture.h"
+#include "core/graphics.h"
 #include "platform/math/matrix.h"
 #include "render/transforms.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/light.h"
-#include "core/graphics.h"
+#include "shading/draw_lists.h"
 #include "shading/soft_filter.h"
+#include "tests/shading/effects_gl_fixture.h"
+#include "tests/shading/mesh_hanging.h"
+#include "tests/shading/sphere_mesh.h"
 
 namespace {
 
@@ -161,8 +161,9 @@ int LargestChange(const plat::Pixels& a, const plat::Pixels& b, u32 y, u32 from,
 {
     int worst = 0;
     for (u32 x = from; x < to; ++x)
-        worst = std::max({worst, std::abs(Red(a.at(x, y)) - Red(b.at(x, y))),
-                          std::abs(Green(a.at(x, y)) - Green(b.at(x, y))), std::abs(Blue(a.at(x, y)) - Blue(b.at(x, y)))});
+        worst =
+            std::max({worst, std::abs(Red(a.at(x, y)) - Red(b.at(x, y))),
+                      std::abs(Green(a.at(x, y)) - Green(b.at(x, y))), std::abs(Blue(a.at(x, y)) - Blue(b.at(x, y)))});
     return worst;
 }
 
@@ -219,7 +220,8 @@ TEST_P(DepthOfFieldGlTest, TheBrightPassSeesTheWholeBrightSphere)
     u32 inside = 0;
     for (u32 y = 0; y < H; ++y)
         for (u32 x = 0; x < W; ++x) {
-            const int dx = static_cast<int>(x) - static_cast<int>(W / 2), dy = static_cast<int>(y) - static_cast<int>(H / 2);
+            const int dx = static_cast<int>(x) - static_cast<int>(W / 2),
+                      dy = static_cast<int>(y) - static_cast<int>(H / 2);
             if (dx * dx + dy * dy > 40 * 40)
                 continue;  // well inside the sphere's outline
             ++inside;

@@ -3,7 +3,10 @@
 #pragma once
 #include "platform/types.h"
 
-namespace plat { class Device; class Effect; }
+namespace plat {
+class Device;
+class Effect;
+}  // namespace plat
 
 // Compiles data/Ef/<name> for the device; null when it does not compile.
 plat::Effect* LoadSourceEffect(plat::Device* device, const char* name);

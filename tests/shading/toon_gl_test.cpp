@@ -60,8 +60,8 @@ TEST_F(ToonGlTest, OutlineRingOfTheLineColourAroundTheSilhouette)
     ball->lineWidth = 8.0f;
     const plat::Pixels pixels = DrawFrame("outline");
     // Just outside the silhouette on all four sides: the line colour.
-    for (D3DXVECTOR3 p : {D3DXVECTOR3(1.6f, 0, 0), D3DXVECTOR3(-1.6f, 0, 0), D3DXVECTOR3(0, 1.6f, 0),
-                          D3DXVECTOR3(0, -1.6f, 0)})
+    for (D3DXVECTOR3 p :
+         {D3DXVECTOR3(1.6f, 0, 0), D3DXVECTOR3(-1.6f, 0, 0), D3DXVECTOR3(0, 1.6f, 0), D3DXVECTOR3(0, -1.6f, 0)})
         EXPECT_EQ(At(pixels, p), 0xFF0000u) << p.x << " " << p.y;
     EXPECT_GE(Red(At(pixels, {-1.0f, 0, -1.0f})), 250u);
     EXPECT_GE(Green(At(pixels, {-1.0f, 0, -1.0f})), 250u) << "the body covers the outline inside";

@@ -1,16 +1,16 @@
 // The toon draw's parameters, textures, passes and end-of-draw reset on the recording device.
 #include <array>
 
-#include "tests/shading/draw_fixture.h"
+#include "core/graphics.h"
+#include "platform/math/matrix.h"
 #include "render/render_targets.h"
 #include "render/sprite.h"
-#include "core/graphics.h"
 #include "render/transforms.h"
 #include "scene/frame_pose.h"
 #include "scene/light.h"
 #include "shading/toon.h"
-#include "platform/math/matrix.h"
 #include "tests/scene/model_texture.h"
+#include "tests/shading/draw_fixture.h"
 
 namespace {
 
@@ -67,12 +67,12 @@ TEST_F(ToonTest, LightArraysTakeTheFirstTwoLitDirectionalLightsTheMeshDoesNotExc
         data.Direction = d;
         SetLightData(bySlot[slot], &data);
     };
-    make(0, D3DLIGHT_DIRECTIONAL, 0, 0, 0, {1, 0, 0});      // black: passed over
-    make(2, D3DLIGHT_DIRECTIONAL, 1, 1, 1, {0, 1, 0});      // excluded
+    make(0, D3DLIGHT_DIRECTIONAL, 0, 0, 0, {1, 0, 0});  // black: passed over
+    make(2, D3DLIGHT_DIRECTIONAL, 1, 1, 1, {0, 1, 0});  // excluded
     make(4, D3DLIGHT_DIRECTIONAL, 0.5f, 0.25f, 1, {0, 0, 1});
     make(9, D3DLIGHT_DIRECTIONAL, 1, 0, 0, {0, -1, 0});
     make(12 % 10, D3DLIGHT_DIRECTIONAL, 1, 0, 0, {0, -1, 0});
-    make(7, D3DLIGHT_DIRECTIONAL, 0, 1, 0, {1, 0, 0});      // after slot 4 and 7: unused
+    make(7, D3DLIGHT_DIRECTIONAL, 0, 1, 0, {1, 0, 0});  // after slot 4 and 7: unused
     mesh->lightExcludeMask = 1u << 2;
     // The camera turned 0.5 to the right and tipped 0.3 down: it looks along its own z axis,
     // the third row of its matrix (not the third column, which a yaw mirrors).
@@ -208,11 +208,10 @@ TEST_F(ToonTest, OutlineOnlyWithTheSwitchAndTheMeshFlag)
 
 TEST_F(ToonTest, EffectWithoutTheTechniqueDrawsNothingButStillResets)
 {
-    static const char text[] =
-        "parameter float ZBias\n"
-        "technique Other\n"
-        "pass 0\nvertex\n{{\nvoid main() { gl_Position = vec4(inPosition.xyz, 1.0); }\n}}\n"
-        "fragment\n{{\nvoid main() { outColor = vec4(1.0); }\n}}\n";
+    static const char text[] = "parameter float ZBias\n"
+                               "technique Other\n"
+                               "pass 0\nvertex\n{{\nvoid main() { gl_Position = vec4(inPosition.xyz, 1.0); }\n}}\n"
+                               "fragment\n{{\nvoid main() { outColor = vec4(1.0); }\n}}\n";
     plat::Effect* other = nullptr;
     std::string errors;
     ASSERT_EQ(plat::CreateEffect(g_Device, text, sizeof text - 1, &other, &errors), S_OK) << errors;

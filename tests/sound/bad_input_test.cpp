@@ -37,7 +37,8 @@ protected:
 TEST_F(BadSoundInputTest, EveryPrefixOfAWaveFile)
 {
     Bytes pcm = SinePcm16(1, 8000, 40, 0.5f);
-    Bytes wave = WaveWriter().Chunk("LIST", {'a', 'b', 'c'}).Chunk("fmt ", FormatBody(1, 8000, 16)).Chunk("data", pcm).Image();
+    Bytes wave =
+        WaveWriter().Chunk("LIST", {'a', 'b', 'c'}).Chunk("fmt ", FormatBody(1, 8000, 16)).Chunk("data", pcm).Image();
     size_t samplesAt = wave.size() - pcm.size();
     for (size_t n = 0; n <= wave.size(); ++n) {
         // A buffer needs at least the device's 4 bytes of the samples that are present.

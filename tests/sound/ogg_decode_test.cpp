@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "tests/sound/null_sound_test.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
+#include "tests/sound/null_sound_test.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace {
@@ -96,12 +96,12 @@ TEST(OggDecode, PcmBlockSize)
         u64 bytes;
     };
     const Case cases[] = {
-        {44100, 2, 20000, 176400},              // the stream's own length
-        {441000, 1, 3000, 882000},              // far beyond 24 x the file: kept
-        {-1, 2, 1000, 24000},                   // no length told: 24 x the file size
-        {-1, 1, 100000000, 0x0FFFFFFC},         // ... within one buffer
-        {1LL << 40, 2, 200, 200u * 2048 * 4},   // a damaged length: what 200 bytes can carry
-        {1LL << 40, 2, 1u << 30, 0x0FFFFFFC},   // one buffer at most, whole frames
+        {44100, 2, 20000, 176400},             // the stream's own length
+        {441000, 1, 3000, 882000},             // far beyond 24 x the file: kept
+        {-1, 2, 1000, 24000},                  // no length told: 24 x the file size
+        {-1, 1, 100000000, 0x0FFFFFFC},        // ... within one buffer
+        {1LL << 40, 2, 200, 200u * 2048 * 4},  // a damaged length: what 200 bytes can carry
+        {1LL << 40, 2, 1u << 30, 0x0FFFFFFC},  // one buffer at most, whole frames
         {1000, 0, 500, 0},
     };
     for (const Case& c : cases)
@@ -147,10 +147,19 @@ TEST(OggDecode, MemoryStreamCallbacks)
         i64 to;
     };
     const Case cases[] = {
-        {5, 0, SEEK_END, 10}, {5, 3, SEEK_SET, 3}, {5, 2, SEEK_CUR, 7}, {5, -7, SEEK_CUR, 0},
-        {5, -3, SEEK_END, 7}, {5, -20, SEEK_SET, 0}, {5, INT64_MIN, SEEK_END, 0}, {5, 9, SEEK_CUR, 10},
+        {5, 0, SEEK_END, 10},
+        {5, 3, SEEK_SET, 3},
+        {5, 2, SEEK_CUR, 7},
+        {5, -7, SEEK_CUR, 0},
+        {5, -3, SEEK_END, 7},
+        {5, -20, SEEK_SET, 0},
+        {5, INT64_MIN, SEEK_END, 0},
+        {5, 9, SEEK_CUR, 10},
         // An offset not below the size moves nothing, whatever the origin.
-        {5, 10, SEEK_SET, 5}, {5, 20, SEEK_SET, 5}, {5, 10, SEEK_CUR, 5}, {5, INT64_MAX, SEEK_CUR, 5},
+        {5, 10, SEEK_SET, 5},
+        {5, 20, SEEK_SET, 5},
+        {5, 10, SEEK_CUR, 5},
+        {5, INT64_MAX, SEEK_CUR, 5},
         {5, 10, SEEK_END, 5},
     };
     for (const Case& c : cases) {

@@ -11,8 +11,8 @@
 #include <numbers>
 
 #include "core/memory.h"
-#include "tools/gamedata/audio_files.h"
 #include "sound/sound_device.h"
+#include "tools/gamedata/audio_files.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ std::string WriteTempFile(const std::string& name, const Bytes& bytes)
     auto dir = std::filesystem::temp_directory_path() / ("aldervale_sound_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     auto path = (dir / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }

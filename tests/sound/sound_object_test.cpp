@@ -57,8 +57,14 @@ TEST_F(SoundObjectTest, VolumeIsClampedAndRoundTrips)
 {
     SoundObject* s = HalfSecond();
     const std::pair<i32, i32> cases[] = {
-        {0, 0}, {-1, -1}, {-2500, -2500}, {-10000, -10000}, {5, 0},
-        {-10001, -10000}, {std::numeric_limits<i32>::min(), -10000}, {std::numeric_limits<i32>::max(), 0},
+        {0, 0},
+        {-1, -1},
+        {-2500, -2500},
+        {-10000, -10000},
+        {5, 0},
+        {-10001, -10000},
+        {std::numeric_limits<i32>::min(), -10000},
+        {std::numeric_limits<i32>::max(), 0},
     };
     for (auto [set, expected] : cases) {
         SetSoundVolume(s, set);
@@ -70,8 +76,8 @@ TEST_F(SoundObjectTest, VolumeIsClampedAndRoundTrips)
 TEST(SoundVolume, SettingsMapToAttenuation)
 {
     const std::pair<f32, i32> cases[] = {
-        {1.0f, 0}, {0.0f, -10000}, {0.5f, -5000}, {0.75f, -2500}, {0.25f, -7500},
-        {2.0f, 0}, {-1.0f, -10000}, {std::nanf(""), -10000}, {1e30f, 0}, {-1e30f, -10000},
+        {1.0f, 0}, {0.0f, -10000},  {0.5f, -5000},           {0.75f, -2500}, {0.25f, -7500},
+        {2.0f, 0}, {-1.0f, -10000}, {std::nanf(""), -10000}, {1e30f, 0},     {-1e30f, -10000},
     };
     for (auto [v, expected] : cases)
         EXPECT_EQ(VolumeFromSetting(v), expected) << v;

@@ -1,8 +1,8 @@
 // The level meter for lip sync, on known PCM.
 #include <gtest/gtest.h>
 
-#include "tests/sound/null_sound_test.h"
 #include "sound/speech_level.h"
+#include "tests/sound/null_sound_test.h"
 #include "tests/sound/sound_fixtures.h"
 
 namespace {

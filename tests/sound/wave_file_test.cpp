@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "tests/sound/null_sound_test.h"
 #include "sound/wave_file.h"
+#include "tests/sound/null_sound_test.h"
 #include "tests/sound/sound_fixtures.h"
 #include "tools/pack/pack_writer.h"
 #include "tools/pack/scramble.h"
@@ -50,8 +50,7 @@ TEST(WaveFile, ChunksInAnyOrderAndOfAnySizeAreWalked)
         {"18-byte format", WaveWriter().Chunk("fmt ", fmt18).Chunk("fact", {8, 0, 0, 0}).Chunk("data", PCM).Image(),
          PCM},
         {"data before format", WaveWriter().Chunk("data", PCM).Chunk("fmt ", fmt).Image(), PCM},
-        {"odd data with pad", WaveWriter().Chunk("fmt ", fmt).Chunk("data", pcmOdd).Chunk("LIST", odd).Image(),
-         pcmOdd},
+        {"odd data with pad", WaveWriter().Chunk("fmt ", fmt).Chunk("data", pcmOdd).Chunk("LIST", odd).Image(), pcmOdd},
         {"decoy tag", WaveWriter().Chunk("junk", decoy).Chunk("fmt ", fmt).Chunk("data", PCM).Image(), PCM},
         {"lying data size", lying, PCM},
     };

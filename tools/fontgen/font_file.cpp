@@ -159,7 +159,8 @@ bool RenderFont(const FontOptions& options, const std::vector<u32>& codes, std::
     const i32 origin = static_cast<i32>(kCellSide - options.pixelSize) / 2;
     const double ascent = ft.face->ascender, descent = -static_cast<double>(ft.face->descender);
     const i32 baseline =
-        origin + static_cast<i32>(std::lround(options.pixelSize * (ascent + descent > 0 ? ascent / (ascent + descent) : 0.88)));
+        origin +
+        static_cast<i32>(std::lround(options.pixelSize * (ascent + descent > 0 ? ascent / (ascent + descent) : 0.88)));
 
     std::vector<u8> out(kFontFileSize, 0);
     for (u32 code : codes) {

@@ -13,7 +13,8 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-Canvas SparkleCells() {
+Canvas SparkleCells()
+{
     Canvas c(128, 64);
     for (int k = 0; k < 2; ++k) {
         const float cx = 32.0f + 64 * k;
@@ -25,7 +26,8 @@ Canvas SparkleCells() {
     return c;
 }
 
-Canvas Halo() {
+Canvas Halo()
+{
     Canvas c(160, 160);
     c.Fill(Ring(80, 80, 70, 3), WithAlpha(palette::kCream, 0.7f));
     for (int i = 0; i < 12; ++i) {
@@ -36,7 +38,8 @@ Canvas Halo() {
     return c;
 }
 
-Canvas PopMark() {
+Canvas PopMark()
+{
     Canvas c(96, 96);
     c.Fill(Circle(48, 48, 42), RadialGradient(48, 40, 44, Hex(0xfff6e6), Hex(0xf47c9a)));
     c.Fill(Ring(48, 48, 41, 2.5f), palette::kWhite);
@@ -45,13 +48,15 @@ Canvas PopMark() {
     return c;
 }
 
-ChipCell Cell(i32 left, i32 width, i32 height, f32 start) {
+ChipCell Cell(i32 left, i32 width, i32 height, f32 start)
+{
     return {left, 0, left + width, height, 0, start, width / 2.0f, height / 2.0f};
 }
 
 // The halo turns once in four seconds and breathes; its three stars sit on the ring (so they
 // orbit with it), grow and shrink, and change cells every second.
-ChipFile Sparkle() {
+ChipFile Sparkle()
+{
     ChipFile file;
     file.root.name = "halo";
     file.root.textures = {"halo.tga"};
@@ -62,7 +67,8 @@ ChipFile Sparkle() {
         ChipFileNode star;
         star.name = "star" + std::to_string(s);
         star.textures = {"sparkle.tga"};
-        for (int t = 0; t < 4; ++t) star.cells.push_back(Cell((t + s) % 2 ? 64 : 0, 64, 64, float(t)));
+        for (int t = 0; t < 4; ++t)
+            star.cells.push_back(Cell((t + s) % 2 ? 64 : 0, 64, 64, float(t)));
         const float a = float(s) * 2 * kPi / 3;
         for (int k = 0; k <= 4; ++k)
             star.keys.push_back(MakeChipKey(float(k), 70 * std::cos(a), 70 * std::sin(a), (k + s) % 2 ? 0.9f : 0.5f,
@@ -74,7 +80,8 @@ ChipFile Sparkle() {
 }
 
 // Pops up over a third of a second, holds, and fades out by two seconds; played once.
-ChipFile Pop() {
+ChipFile Pop()
+{
     ChipFile file;
     file.root.name = "pop";
     file.root.textures = {"pop.tga"};
@@ -86,14 +93,16 @@ ChipFile Pop() {
     return file;
 }
 
-void AddChip(GameData& data, const std::string& path, const ChipFile& file) {
+void AddChip(GameData& data, const std::string& path, const ChipFile& file)
+{
     std::vector<u8> bytes = WriteChipFile(file);
     data.Add(path, Bytes(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
 
-void AddAnimations(GameData& data) {
+void AddAnimations(GameData& data)
+{
     AddPicture(data, "CHP\\sparkle.tga", SparkleCells());
     AddPicture(data, "CHP\\halo.tga", Halo());
     AddPicture(data, "CHP\\pop.tga", PopMark());

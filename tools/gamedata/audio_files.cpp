@@ -8,17 +8,22 @@
 namespace gamedata {
 namespace {
 
-void Put(std::vector<u8>& out, u32 v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(u8(v >> (8 * i)));
+void Put(std::vector<u8>& out, u32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(u8(v >> (8 * i)));
 }
 
-void PutTag(std::vector<u8>& out, const char* tag) {
-    for (int i = 0; i < 4; ++i) out.push_back(u8(tag[i]));
+void PutTag(std::vector<u8>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(u8(tag[i]));
 }
 
 }  // namespace
 
-std::vector<u8> EncodeWav16(const std::vector<i16>& samples, int channels, int rate) {
+std::vector<u8> EncodeWav16(const std::vector<i16>& samples, int channels, int rate)
+{
     const u32 dataBytes = u32(samples.size() * 2);
     std::vector<u8> out;
     out.reserve(44 + dataBytes);
@@ -35,11 +40,13 @@ std::vector<u8> EncodeWav16(const std::vector<i16>& samples, int channels, int r
     Put(out, 16, 2);
     PutTag(out, "data");
     Put(out, dataBytes, 4);
-    for (i16 s : samples) Put(out, u16(s), 2);
+    for (i16 s : samples)
+        Put(out, u16(s), 2);
     return out;
 }
 
-std::vector<u8> EncodeOgg(const std::vector<i16>& samples, int channels, int rate, float quality, int serial) {
+std::vector<u8> EncodeOgg(const std::vector<i16>& samples, int channels, int rate, float quality, int serial)
+{
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
@@ -67,7 +74,8 @@ std::vector<u8> EncodeOgg(const std::vector<i16>& samples, int channels, int rat
     ogg_stream_packetin(&stream, &id);
     ogg_stream_packetin(&stream, &comments);
     ogg_stream_packetin(&stream, &codebooks);
-    while (ogg_stream_flush(&stream, &page)) writePage();  // audio starts on a fresh page
+    while (ogg_stream_flush(&stream, &page))
+        writePage();  // audio starts on a fresh page
 
     auto drain = [&] {
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {
@@ -76,7 +84,8 @@ std::vector<u8> EncodeOgg(const std::vector<i16>& samples, int channels, int rat
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) writePage();
+                while (ogg_stream_pageout(&stream, &page))
+                    writePage();
             }
         }
     };
@@ -86,14 +95,16 @@ std::vector<u8> EncodeOgg(const std::vector<i16>& samples, int channels, int rat
         size_t n = std::min(kChunk, frames - pos);
         float** buffer = vorbis_analysis_buffer(&dsp, int(n));
         for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(pos + i) * channels + c] / 32768.0f;
+            for (int c = 0; c < channels; ++c)
+                buffer[c][i] = samples[(pos + i) * channels + c] / 32768.0f;
         vorbis_analysis_wrote(&dsp, int(n));
         pos += n;
         drain();
     }
     vorbis_analysis_wrote(&dsp, 0);  // end of stream
     drain();
-    while (ogg_stream_flush(&stream, &page)) writePage();
+    while (ogg_stream_flush(&stream, &page))
+        writePage();
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
     vorbis_dsp_clear(&dsp);

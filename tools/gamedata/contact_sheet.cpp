@@ -13,7 +13,8 @@ constexpr int kTileW = 270, kTileH = 250, kImageH = 200, kMargin = 10;
 
 // Scaled with a box filter over the source pixels that fall in each target pixel, so that
 // alpha and thin lines survive; laid on a checkerboard so that transparency shows.
-void DrawThumbnail(Canvas& sheet, const Canvas& image, int x0, int y0) {
+void DrawThumbnail(Canvas& sheet, const Canvas& image, int x0, int y0)
+{
     // Small pictures are enlarged (up to 3 times) so that their detail shows.
     float scale = std::min({3.0f, float(kTileW - 2 * kMargin) / image.width(), float(kImageH) / image.height()});
     int w = std::max(1, int(image.width() * scale)), h = std::max(1, int(image.height() * scale));
@@ -31,13 +32,15 @@ void DrawThumbnail(Canvas& sheet, const Canvas& image, int x0, int y0) {
                     r += p.r * p.a, g += p.g * p.a, b += p.b * p.a, a += p.a;
                 }
             float n = float((std::min(sy1, image.height()) - sy0) * (std::min(sx1, image.width()) - sx0));
-            if (a > 0) sheet.Blend(ox + x, oy + y, {r / a, g / a, b / a, a / n});
+            if (a > 0)
+                sheet.Blend(ox + x, oy + y, {r / a, g / a, b / a, a / n});
         }
 }
 
 }  // namespace
 
-Canvas MakeContactSheet(const std::vector<DrawnPicture>& pictures) {
+Canvas MakeContactSheet(const std::vector<DrawnPicture>& pictures)
+{
     int rows = int(pictures.size() + kColumns - 1) / kColumns;
     Canvas sheet(kColumns * kTileW, std::max(1, rows) * kTileH, Rgba{0.16f, 0.17f, 0.2f, 1});
     TextStyle name{.size = 15, .fill = {0.95f, 0.95f, 0.95f, 1}};
@@ -47,8 +50,8 @@ Canvas MakeContactSheet(const std::vector<DrawnPicture>& pictures) {
         const DrawnPicture& p = pictures[i];
         DrawThumbnail(sheet, p.image, x0, y0);
         DrawText(sheet, p.path, x0 + kTileW / 2.0f, y0 + kImageH + 28, name, Align::Centre);
-        DrawText(sheet, std::to_string(p.image.width()) + " x " + std::to_string(p.image.height()),
-                 x0 + kTileW / 2.0f, y0 + kImageH + 44, size, Align::Centre);
+        DrawText(sheet, std::to_string(p.image.width()) + " x " + std::to_string(p.image.height()), x0 + kTileW / 2.0f,
+                 y0 + kImageH + 44, size, Align::Centre);
     }
     return sheet;
 }

@@ -21,13 +21,16 @@ using timeline::kUnitsPerBeat;
 D3DXQUATERNION Conj(const D3DXQUATERNION& q) { return {-q.x, -q.y, -q.z, q.w}; }
 
 // The shortest turn that takes direction u onto v.
-D3DXQUATERNION Align(V3 u, V3 v) {
+D3DXQUATERNION Align(V3 u, V3 v)
+{
     V3 axis = Cross(u, v);
     float s = Length(axis), c = Dot(u, v);
-    if (s < 1e-5f) return {0, 0, 0, 1};
+    if (s < 1e-5f)
+        return {0, 0, 0, 1};
     float degrees = std::atan2(s, c) * 180 / kPi;
     D3DXQUATERNION q = Turn(axis * (1 / s), degrees);
-    if (Length(Rotate(u, q) - v) > 1e-3f) q = Turn(axis * (1 / s), -degrees);
+    if (Length(Rotate(u, q) - v) > 1e-3f)
+        q = Turn(axis * (1 / s), -degrees);
     return q;
 }
 
@@ -38,12 +41,14 @@ struct Pose {
     V3 foot[2] = {{8, rig::kAnkleHeight, 0}, {-8, rig::kAnkleHeight, 0}};
     float footYaw[2] = {0, 0};
 
-    void Add(const std::string& bone, const D3DXQUATERNION& q) {
+    void Add(const std::string& bone, const D3DXQUATERNION& q)
+    {
         auto it = turns.find(bone);
         turns[bone] = it == turns.end() ? q : Then(it->second, q);
     }
     // Arms by side: sideways raise (degrees, 0 hanging, 90 level), forward raise, elbow bend.
-    void Arm(int side, float out, float forward, float elbow, float twist = 0) {
+    void Arm(int side, float out, float forward, float elbow, float twist = 0)
+    {
         float sx = side == 0 ? 1.0f : -1.0f;
         std::string s = side == 0 ? "_L" : "_R";
         Add("Arm" + s, Then(Then(Turn({0, 1, 0}, twist * sx), Turn({1, 0, 0}, forward)), Turn({0, 0, 1}, out * sx)));
@@ -52,7 +57,8 @@ struct Pose {
 };
 
 float Wave(float beat, float period, float phase = 0) { return std::sin(2 * kPi * (beat / period + phase)); }
-float Ease(float x) {
+float Ease(float x)
+{
     x = std::clamp(x, 0.0f, 1.0f);
     return x * x * (3 - 2 * x);
 }
@@ -60,7 +66,8 @@ float Ease(float x) {
 float Dip(float beat) { return 0.5f + 0.5f * std::cos(2 * kPi * beat); }
 
 // Where the music is: the section and the beat inside it.
-song::Part PartAt(float beat, float* inPart) {
+song::Part PartAt(float beat, float* inPart)
+{
     for (const song::Section& s : song::Sections()) {
         float first = float(s.firstBar * timeline::kBeatsPerBar), beats = float(s.bars * timeline::kBeatsPerBar);
         if (beat < first + beats || &s == &song::Sections().back()) {
@@ -73,7 +80,8 @@ song::Part PartAt(float beat, float* inPart) {
 }
 
 // Before the music: standing, a little breathing, a wave to the audience near the end.
-void Greeting(Pose& p, float t) {
+void Greeting(Pose& p, float t)
+{
     float breath = std::sin(t / 30 * 2 * kPi * 0.4f);
     p.centre.y += 0.3f * breath;
     p.Add("Spine2", Turn({1, 0, 0}, -1.5f * breath));
@@ -85,7 +93,8 @@ void Greeting(Pose& p, float t) {
 }
 
 // Side to side with the weight, arms swinging: the intro.
-void Sway(Pose& p, float b) {
+void Sway(Pose& p, float b)
+{
     float s = Wave(b, 2);
     p.centre.x += 3.5f * s;
     p.centre.y -= 2.0f * Dip(b);
@@ -96,7 +105,8 @@ void Sway(Pose& p, float b) {
 }
 
 // Step-touch: a step to one side on every other beat, the other foot closing; arms pump.
-void StepTouch(Pose& p, float b) {
+void StepTouch(Pose& p, float b)
+{
     float cycle = std::fmod(b, 4.0f);  // right, close, left, close
     float shift = 0;
     for (int side = 0; side < 2; ++side) {
@@ -119,7 +129,8 @@ void StepTouch(Pose& p, float b) {
 }
 
 // Arms up waving over the head, the body turning to each side; a spin at the end.
-void Chorus(Pose& p, float b, float beats) {
+void Chorus(Pose& p, float b, float beats)
+{
     float s = Wave(b, 4);
     p.centre.x += 3 * s;
     p.centre.y -= 2.2f * Dip(b);
@@ -136,14 +147,14 @@ void Chorus(Pose& p, float b, float beats) {
     yaw += spin;
     p.centreTurn = Turn({0, 1, 0}, yaw);
     for (int side = 0; side < 2; ++side) {
-        p.foot[side] = Rotate(p.foot[side] - V3{0, p.foot[side].y, 0}, Turn({0, 1, 0}, yaw)) +
-                       V3{0, p.foot[side].y, 0};
+        p.foot[side] = Rotate(p.foot[side] - V3{0, p.foot[side].y, 0}, Turn({0, 1, 0}, yaw)) + V3{0, p.foot[side].y, 0};
         p.footYaw[side] = yaw;
     }
 }
 
 // Claps on the beat in front of the chest.
-void Claps(Pose& p, float b) {
+void Claps(Pose& p, float b)
+{
     float clap = 1 - Dip(b);
     p.centre.y -= 1.5f * Dip(b);
     p.Arm(0, 12 + 10 * clap, 55, 70, -30 * (1 - clap));
@@ -152,12 +163,14 @@ void Claps(Pose& p, float b) {
 }
 
 // Jumps on every beat with the arms in a V.
-void Jumps(Pose& p, float b) {
+void Jumps(Pose& p, float b)
+{
     float f = b - std::floor(b);
     float air = f < 0.5f ? std::sin(kPi * f * 2) : 0.0f;
     float crouch = f >= 0.5f ? std::sin(kPi * (f - 0.5f) * 2) : 0.0f;
     p.centre.y += 7 * air - 4 * crouch;
-    for (V3& foot : p.foot) foot.y += 7 * air;
+    for (V3& foot : p.foot)
+        foot.y += 7 * air;
     float s = Wave(b, 2);
     p.Arm(0, 135 + 15 * air, 15, 10);
     p.Arm(1, 135 + 15 * air, 15, 10);
@@ -166,7 +179,8 @@ void Jumps(Pose& p, float b) {
 }
 
 // The closing pose: the right arm up to the sky, the left hand on the hip.
-void Finale(Pose& p, float b) {
+void Finale(Pose& p, float b)
+{
     float in = Ease(b / 2);
     p.centre.x -= 3 * in;
     p.foot[1].x -= 4 * in;
@@ -176,7 +190,8 @@ void Finale(Pose& p, float b) {
     p.Add("Head", Then(Turn({1, 0, 0}, 12 * in), Turn({0, 0, 1}, -8 * in)));
 }
 
-Pose DanceAt(float t) {
+Pose DanceAt(float t)
+{
     Pose p;
     float beat = (t - timeline::kMusicStart) / kUnitsPerBeat;
     if (beat < 0) {
@@ -185,18 +200,31 @@ Pose DanceAt(float t) {
     }
     float in = 0;
     switch (PartAt(beat, &in)) {
-        case song::Part::Intro: Sway(p, beat); break;
-        case song::Part::Verse: StepTouch(p, in); break;
-        case song::Part::Chorus: Chorus(p, in, 32); break;
-        case song::Part::Break: Claps(p, in); break;
-        case song::Part::FinalChorus: Jumps(p, in); break;
-        case song::Part::Ending: Finale(p, in); break;
+    case song::Part::Intro:
+        Sway(p, beat);
+        break;
+    case song::Part::Verse:
+        StepTouch(p, in);
+        break;
+    case song::Part::Chorus:
+        Chorus(p, in, 32);
+        break;
+    case song::Part::Break:
+        Claps(p, in);
+        break;
+    case song::Part::FinalChorus:
+        Jumps(p, in);
+        break;
+    case song::Part::Ending:
+        Finale(p, in);
+        break;
     }
     return p;
 }
 
 // Sections change over half a beat: the pose after a change starts as a mix of both.
-Pose Blend(const Pose& a, const Pose& b, float w) {
+Pose Blend(const Pose& a, const Pose& b, float w)
+{
     Pose r = a;
     r.centre = Lerp(a.centre, b.centre, w);
     D3DXQuaternionSlerp(&r.centreTurn, &a.centreTurn, &b.centreTurn, w);
@@ -210,11 +238,13 @@ Pose Blend(const Pose& a, const Pose& b, float w) {
     }
     const D3DXQUATERNION rest{0, 0, 0, 1};
     for (auto& [bone, q] : a.turns)
-        if (!b.turns.count(bone)) D3DXQuaternionSlerp(&r.turns[bone], &q, &rest, w);
+        if (!b.turns.count(bone))
+            D3DXQuaternionSlerp(&r.turns[bone], &q, &rest, w);
     return r;
 }
 
-Pose SmoothDanceAt(float t) {
+Pose SmoothDanceAt(float t)
+{
     // Half a beat after each section start (and after the music starts), the old move fades.
     float beat = (t - timeline::kMusicStart) / kUnitsPerBeat;
     for (const song::Section& s : song::Sections()) {
@@ -232,7 +262,8 @@ struct LegTurns {
 };
 
 // Two-bone leg reaching the ankle target from the hip, knee forward, foot flat on its yaw.
-LegTurns SolveLeg(const Pose& p, int side) {
+LegTurns SolveLeg(const Pose& p, int side)
+{
     const std::string s = side == 0 ? "_L" : "_R";
     V3 hipOffset = rig::BindPosition("Leg" + s) - rig::BindPosition("Center");
     V3 hip = p.centre + Rotate(hipOffset, p.centreTurn);
@@ -249,19 +280,22 @@ LegTurns SolveLeg(const Pose& p, int side) {
     return legs;
 }
 
-std::vector<float> KeyTimes() {
+std::vector<float> KeyTimes()
+{
     std::vector<float> times = {0};
     const float step = kUnitsPerBeat / 4;
     for (float t = timeline::kMusicStart - std::floor(timeline::kMusicStart / step) * step; t < timeline::kMotionEnd;
          t += step)
-        if (t > 0) times.push_back(t);
+        if (t > 0)
+            times.push_back(t);
     times.push_back(timeline::kMotionEnd);
     return times;
 }
 
 }  // namespace
 
-void AddDance(MdtFile& file, const DancerFrames& frames) {
+void AddDance(MdtFile& file, const DancerFrames& frames)
+{
     const float end = timeline::kMotionEnd;
     std::map<std::string, MdtTrack> tracks;
     auto track = [&](const std::string& name) -> MdtTrack& {
@@ -272,11 +306,12 @@ void AddDance(MdtFile& file, const DancerFrames& frames) {
     };
     auto offset = [](const std::string& name) {
         for (const rig::Bone& b : rig::Bones())
-            if (b.name == name) return b.offset;
+            if (b.name == name)
+                return b.offset;
         return V3{0, 0, 0};
     };
-    static const char* kUpper[] = {"Spine1", "Spine2", "Neck", "Head", "Shoulder_L", "Shoulder_R", "Arm_L", "Arm_R",
-                                   "Elbow_L", "Elbow_R", "Wrist_L", "Wrist_R"};
+    static const char* kUpper[] = {"Spine1", "Spine2", "Neck",    "Head",    "Shoulder_L", "Shoulder_R",
+                                   "Arm_L",  "Arm_R",  "Elbow_L", "Elbow_R", "Wrist_L",    "Wrist_R"};
     for (float t : KeyTimes()) {
         Pose p = SmoothDanceAt(t);
         track("Center").keys.push_back(PoseKey(t, p.centre, p.centreTurn));
@@ -295,12 +330,15 @@ void AddDance(MdtFile& file, const DancerFrames& frames) {
     }
     file.motion.name = "Dance";
     file.motion.length = end;
-    for (auto& [name, t] : tracks) file.motion.tracks.push_back(std::move(t));
+    for (auto& [name, t] : tracks)
+        file.motion.tracks.push_back(std::move(t));
     // Every other frame of the body holds still, so that the spring bones and the colliders
     // have a track to swing from.
     std::function<void(const MdtFrame&)> still = [&](const MdtFrame& f) {
-        if (&f != frames.root && !tracks.count(f.name) && !(f.flags & 0x2)) file.motion.tracks.push_back(StillTrack(f, end));
-        for (const MdtFrame& c : f.children) still(c);
+        if (&f != frames.root && !tracks.count(f.name) && !(f.flags & 0x2))
+            file.motion.tracks.push_back(StillTrack(f, end));
+        for (const MdtFrame& c : f.children)
+            still(c);
     };
     still(*frames.root);
 

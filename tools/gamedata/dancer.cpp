@@ -12,13 +12,16 @@
 
 namespace gamedata {
 
-u32 DancerFrames::Id(const std::string& name) const {
+u32 DancerFrames::Id(const std::string& name) const
+{
     auto it = ids.find(name);
-    if (it == ids.end()) throw std::logic_error("dancer has no frame " + name);
+    if (it == ids.end())
+        throw std::logic_error("dancer has no frame " + name);
     return it->second;
 }
 
-MdtTrack StillTrack(const MdtFrame& frame, float end) {
+MdtTrack StillTrack(const MdtFrame& frame, float end)
+{
     V3 p{frame.local._41, frame.local._42, frame.local._43};
     D3DXQUATERNION q = RotationOf(frame.local);
     return {frame.name, frame.id, {PoseKey(0, p, q), PoseKey(end, p, q)}};
@@ -33,20 +36,24 @@ struct Collider {
     float radius;
 };
 constexpr Collider kColliders[] = {
-    {"HeadCap", 9.0f}, {"Spine2", 9.0f}, {"Neck", 8.5f},  {"Spine1", 9.5f},
-    {"Knee_L", 6.5f},   {"Knee_R", 6.5f}, {"Ankle_L", 4.5f}, {"Ankle_R", 4.5f},
+    {"HeadCap", 9.0f}, {"Spine2", 9.0f}, {"Neck", 8.5f},    {"Spine1", 9.5f},
+    {"Knee_L", 6.5f},  {"Knee_R", 6.5f}, {"Ankle_L", 4.5f}, {"Ankle_R", 4.5f},
 };
 constexpr float kBodyPriority = 20, kChainPriority = 10;
 
 MdtFrame BoneFrame(const std::string& name, V3 offset) { return MakeFrame(0, name, offset); }
 
-void AddChildren(MdtFrame& frame) {
+void AddChildren(MdtFrame& frame)
+{
     for (const rig::Bone& b : rig::Bones())
-        if (b.parent == frame.name) frame.children.push_back(BoneFrame(b.name, b.offset));
-    if (frame.name == "Head") frame.children.push_back(BoneFrame("HeadCap", {0, 11, 2}));
+        if (b.parent == frame.name)
+            frame.children.push_back(BoneFrame(b.name, b.offset));
+    if (frame.name == "Head")
+        frame.children.push_back(BoneFrame("HeadCap", {0, 11, 2}));
     for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
         for (const rig::Chain& c : *chains) {
-            if (c.parent != frame.name) continue;
+            if (c.parent != frame.name)
+                continue;
             // A chain is a line of frames, each the child of the one before, all turned so
             // that their z axis runs down the chain: the spring bones swing a bone by turns
             // about its parent's x and y axes, which move it only when it lies along z.
@@ -59,10 +66,12 @@ void AddChildren(MdtFrame& frame) {
             }
             frame.children.push_back(std::move(first));
         }
-    for (MdtFrame& child : frame.children) AddChildren(child);
+    for (MdtFrame& child : frame.children)
+        AddChildren(child);
 }
 
-void SetChainSettings(MdtFrame& root) {
+void SetChainSettings(MdtFrame& root)
+{
     for (const auto* chains : {&rig::HairChains(), &rig::SkirtChains()})
         for (const rig::Chain& c : *chains) {
             const bool skirt = c.parent == "Center";
@@ -95,13 +104,16 @@ void SetChainSettings(MdtFrame& root) {
     }
 }
 
-void AssignIds(MdtFrame& f, DancerFrames& frames, u32* next) {
+void AssignIds(MdtFrame& f, DancerFrames& frames, u32* next)
+{
     f.id = (*next)++;
     frames.ids[f.name] = f.id;
-    for (MdtFrame& c : f.children) AssignIds(c, frames, next);
+    for (MdtFrame& c : f.children)
+        AssignIds(c, frames, next);
 }
 
-void SetLegIk(MdtFrame& root, const DancerFrames& frames) {
+void SetLegIk(MdtFrame& root, const DancerFrames& frames)
+{
     // The solver's turn about y (limited by the first components) would twist a leg about
     // its own length, where the projected reach is only noise: no turn there. Its turn about
     // x (the second components) mends the bend by a few degrees at most.
@@ -125,7 +137,8 @@ void SetLegIk(MdtFrame& root, const DancerFrames& frames) {
 // of her own, so without these she would be a black shape on the lit stage. The benchmark
 // hangs its stage under her and loads the stage first, so the stage's lights keep the lower
 // slots and stay the two the shading takes; these cast no self shadow.
-MdtFrame DancerLight(const std::string& name, V3 from, u32 colour, float level, u32 id) {
+MdtFrame DancerLight(const std::string& name, V3 from, u32 colour, float level, u32 id)
+{
     MdtFrame f = MakeFrame(0, name, from);
     const V3 target{0, 80, 0};
     f.local = Facing(from, target - from);
@@ -142,15 +155,20 @@ MdtFrame DancerLight(const std::string& name, V3 from, u32 colour, float level, 
 
 }  // namespace
 
-MdtFile MakeDancer(int costume, const std::string& texture) {
+MdtFile MakeDancer(int costume, const std::string& texture)
+{
     MdtFile file;
     file.root = MakeFrame(0, costume == 0 ? "Demo_Root" : "Demo02_Root", {0, 0, 0});
     MdtFrame& root = file.root;
     for (const rig::Bone& b : rig::Bones())
-        if (b.parent.empty()) root.children.push_back(BoneFrame(b.name, b.offset));
-    for (MdtFrame& child : root.children) AddChildren(child);
-    for (const char* target : rig::kFootTarget) root.children.push_back(MakeFrame(0, target, {0, 0, 0}));
-    for (MdtFrame& camera : MakeCameraFrames()) root.children.push_back(std::move(camera));
+        if (b.parent.empty())
+            root.children.push_back(BoneFrame(b.name, b.offset));
+    for (MdtFrame& child : root.children)
+        AddChildren(child);
+    for (const char* target : rig::kFootTarget)
+        root.children.push_back(MakeFrame(0, target, {0, 0, 0}));
+    for (MdtFrame& camera : MakeCameraFrames())
+        root.children.push_back(std::move(camera));
     root.children.push_back(DancerLight("Light_Key", {-160, 300, -260}, 0xfff6e6, 1.0f, 1));
     root.children.push_back(DancerLight("Light_Fill", {220, 140, 160}, 0x9fb8d8, 0.55f, 2));
 
@@ -159,7 +177,8 @@ MdtFile MakeDancer(int costume, const std::string& texture) {
     u32 next = 1;
     AssignIds(root, frames, &next);
     frames.bindWorld = BindMatrices(root);
-    for (const auto& [frame, m] : frames.bindWorld) frames.bind[frame] = {m._41, m._42, m._43};
+    for (const auto& [frame, m] : frames.bindWorld)
+        frames.bind[frame] = {m._41, m._42, m._43};
     SetChainSettings(root);
     SetLegIk(root, frames);
 
@@ -168,7 +187,8 @@ MdtFile MakeDancer(int costume, const std::string& texture) {
     AddDance(file, frames);
     AddCameras(file, frames);
 
-    for (const SongCaption& c : SongCaptionList()) file.trailer.captions.push_back({c.time, c.text});
+    for (const SongCaption& c : SongCaptionList())
+        file.trailer.captions.push_back({c.time, c.text});
     SetSceneShading(file.trailer);
     return file;
 }

@@ -17,7 +17,8 @@ struct Parts {
     V3 At(const std::string& name) const { return frames.bind.at(Bone(name)); }
 };
 
-MdtMesh Textured(MeshBuilder& b, const std::string& texture, u32 flags = MESH_FLAGS_NEW) {
+MdtMesh Textured(MeshBuilder& b, const std::string& texture, u32 flags = MESH_FLAGS_NEW)
+{
     MdtMesh m = b.Finish();
     m.textures = {texture};
     m.material.diffuse = {1, 1, 1, 1};
@@ -29,7 +30,8 @@ MdtMesh Textured(MeshBuilder& b, const std::string& texture, u32 flags = MESH_FL
     return m;
 }
 
-void AddLimbs(MeshBuilder& b, const Parts& p, int costume) {
+void AddLimbs(MeshBuilder& b, const Parts& p, int costume)
+{
     const D3DXVECTOR2 skin = SwatchUv(Swatch::Skin), top = SwatchUv(Swatch::Top);
     for (const char* s : {"_L", "_R"}) {
         auto n = [&](const char* base) { return std::string(base) + s; };
@@ -50,7 +52,8 @@ void AddLimbs(MeshBuilder& b, const Parts& p, int costume) {
     }
 }
 
-void AddTorso(MeshBuilder& b, const Parts& p, int costume) {
+void AddTorso(MeshBuilder& b, const Parts& p, int costume)
+{
     const D3DXVECTOR2 skin = SwatchUv(Swatch::Skin), top = SwatchUv(Swatch::Top);
     const V3 thin{1, 1, 0.72f};
     b.Ellipsoid(p.At("Center") + V3{0, -3, 0.5f}, {11.5f, 8, 8.5f}, 12, 28, SwatchUv(Swatch::Skirt), p.Bone("Center"));
@@ -71,13 +74,15 @@ void AddTorso(MeshBuilder& b, const Parts& p, int costume) {
     b.Ellipsoid({0, 117.5f, -7.8f}, {1.2f, 1.3f, 1.0f}, 6, 10, ribbon, p.Bone("Spine2"));
 }
 
-void AddHead(MeshBuilder& b, const Parts& p) {
+void AddHead(MeshBuilder& b, const Parts& p)
+{
     b.Ellipsoid({0, 142, -0.5f}, {9.8f, 11.0f, 10.3f}, 20, 32, SwatchUv(Swatch::Skin), p.Bone("Head"));
 }
 
 // The skirt: a cone around the hips whose rings follow the eight chains, each vertex shared
 // between the two chains on either side of it.
-void AddSkirt(MeshBuilder& b, const Parts& p) {
+void AddSkirt(MeshBuilder& b, const Parts& p)
+{
     const auto& chains = rig::SkirtChains();
     const int around = 48, rows = 12, bones = chains[0].bones;
     const D3DXVECTOR2 uv = SwatchUv(Swatch::Skirt);
@@ -109,7 +114,8 @@ void AddSkirt(MeshBuilder& b, const Parts& p) {
 }
 
 // A strand of hair along a chain: one tube per bone, tapering to the tip.
-void AddStrand(MeshBuilder& b, const Parts& p, const rig::Chain& c, float rootRadius, float tipRadius, V3 squash) {
+void AddStrand(MeshBuilder& b, const Parts& p, const rig::Chain& c, float rootRadius, float tipRadius, V3 squash)
+{
     const D3DXVECTOR2 uv = SwatchUv(Swatch::Hair);
     for (int n = 1; n <= c.bones; ++n) {
         const MdtFrame* bone = p.Bone(rig::ChainBone(c, n));
@@ -121,7 +127,8 @@ void AddStrand(MeshBuilder& b, const Parts& p, const rig::Chain& c, float rootRa
     }
 }
 
-void AddHair(MeshBuilder& b, const Parts& p, int costume) {
+void AddHair(MeshBuilder& b, const Parts& p, int costume)
+{
     const D3DXVECTOR2 hair = SwatchUv(Swatch::Hair), shade = SwatchUv(Swatch::HairShade);
     const MdtFrame* head = p.Bone("Head");
     b.Ellipsoid({0, 144.8f, 1.6f}, {10.8f, 11.4f, 11.0f}, 18, 32, hair, head);
@@ -130,7 +137,8 @@ void AddHair(MeshBuilder& b, const Parts& p, int costume) {
     for (int i = 0; i < 7; ++i) {
         float x = float(i - 3) * 2.9f;
         float len = (costume == 0 ? 12.0f : 10.5f) - (i == 3 ? 3.0f : 0.0f);
-        V3 top{x * 0.6f, 154.5f, -5.5f}, tip{x * 1.15f, 154.5f - len + std::fabs(x) * 0.25f, -10.9f + std::fabs(x) * 0.12f};
+        V3 top{x * 0.6f, 154.5f, -5.5f},
+            tip{x * 1.15f, 154.5f - len + std::fabs(x) * 0.25f, -10.9f + std::fabs(x) * 0.12f};
         b.Tube(top, tip, 2.6f, 0.5f, 4, 10, hair, head, nullptr, 0.1f, {1, 1, 0.55f});
     }
     // Side locks in front of the ears.
@@ -151,7 +159,8 @@ void AddHair(MeshBuilder& b, const Parts& p, int costume) {
 
 }  // namespace
 
-void AddBodyMeshes(MdtFrame& root, const DancerFrames& frames, int costume, const std::string& texture) {
+void AddBodyMeshes(MdtFrame& root, const DancerFrames& frames, int costume, const std::string& texture)
+{
     Parts p{frames};
     MeshBuilder body("Body", kMeshIds + 1, &frames.bindWorld);
     AddTorso(body, p, costume);

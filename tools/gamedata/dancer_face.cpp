@@ -24,20 +24,23 @@ constexpr float kBlinkTimer = 0;
 // A shape of a face part: where each vertex (by index) goes, given its base position.
 using Shape = std::function<V3(size_t, V3)>;
 
-MdtMesh Finished(MeshBuilder& b, const std::string& texture) {
+MdtMesh Finished(MeshBuilder& b, const std::string& texture)
+{
     MdtMesh m = b.Finish();
     m.textures = {texture};
     m.flags = 0;  // no outline or shadow on the small face parts
     m.lineWidth = 0;
     m.vertexIds.resize(m.vertices.size());
-    for (size_t i = 0; i < m.vertexIds.size(); ++i) m.vertexIds[i] = u32(i + 1);
+    for (size_t i = 0; i < m.vertexIds.size(); ++i)
+        m.vertexIds[i] = u32(i + 1);
     return m;
 }
 
 // A morph set over the vertices [first, last) of a mesh: each target is the mesh with those
 // vertices put where the shape puts their base positions.
 MdtMorphSet MorphOver(const std::string& name, const MdtMesh& mesh, size_t first, size_t last,
-                      const std::vector<V3>& base, const std::vector<std::pair<std::string, Shape>>& shapes) {
+                      const std::vector<V3>& base, const std::vector<std::pair<std::string, Shape>>& shapes)
+{
     MdtMorphSet s;
     s.name = name;
     s.meshId = mesh.id;
@@ -52,28 +55,34 @@ MdtMorphSet MorphOver(const std::string& name, const MdtMesh& mesh, size_t first
         MdtMorphTarget t;
         t.name = targetName;
         t.vertices = mesh.vertices;
-        for (size_t i = first; i < last; ++i) t.vertices[i].position = shape(i, base[i]);
+        for (size_t i = first; i < last; ++i)
+            t.vertices[i].position = shape(i, base[i]);
         s.targets.push_back(std::move(t));
     }
     return s;
 }
 
-std::vector<V3> Positions(const MdtMesh& m) {
+std::vector<V3> Positions(const MdtMesh& m)
+{
     std::vector<V3> out;
-    for (const MdtVertex& v : m.vertices) out.push_back(v.position);
+    for (const MdtVertex& v : m.vertices)
+        out.push_back(v.position);
     return out;
 }
 
 // The mesh's rest shape: the first target.
-void Rest(MdtMesh& mesh, const MdtMorphSet& set) {
+void Rest(MdtMesh& mesh, const MdtMorphSet& set)
+{
     for (size_t i = 0; i < mesh.vertices.size(); ++i)
-        if (set.vertexMap[i] != MDT_NO_VERTEX) mesh.vertices[i].position = set.targets[0].vertices[i].position;
+        if (set.vertexMap[i] != MDT_NO_VERTEX)
+            mesh.vertices[i].position = set.targets[0].vertices[i].position;
 }
 
 // Eye positions in the "Eyes" frame: the frame sits between the eyes on the face's surface.
 constexpr float kEyeX = 3.8f;
 
-void AddEyes(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
+void AddEyes(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture)
+{
     MeshBuilder b("Eyes", kMeshIds + 10);
     for (float sx : {1.0f, -1.0f})
         b.Ellipsoid({kEyeX * sx, 0, -0.9f}, {2.3f, 2.9f, 0.5f}, 8, 16, SwatchUv(Swatch::EyeWhite), nullptr);
@@ -90,10 +99,12 @@ void AddEyes(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
     // The two eye sets pull the same vertices at half strength each, so each shape goes
     // farther than the eyes are meant to turn.
     auto shift = [](V3 d) { return Shape([d](size_t, V3 p) { return p + d; }); };
-    MdtMorphSet across = MorphOver("EyeAcross", mesh, irisFirst, irisLast, base,
-                                   {{"Left", shift({-2.2f, 0, 0})}, {"Ahead", shift({0, 0, 0})}, {"Right", shift({2.2f, 0, 0})}});
-    MdtMorphSet upDown = MorphOver("EyeUpDown", mesh, irisFirst, irisLast, base,
-                                   {{"Down", shift({0, -1.1f, 0})}, {"Ahead", shift({0, 0, 0})}, {"Up", shift({0, 1.1f, 0})}});
+    MdtMorphSet across =
+        MorphOver("EyeAcross", mesh, irisFirst, irisLast, base,
+                  {{"Left", shift({-2.2f, 0, 0})}, {"Ahead", shift({0, 0, 0})}, {"Right", shift({2.2f, 0, 0})}});
+    MdtMorphSet upDown =
+        MorphOver("EyeUpDown", mesh, irisFirst, irisLast, base,
+                  {{"Down", shift({0, -1.1f, 0})}, {"Ahead", shift({0, 0, 0})}, {"Up", shift({0, 1.1f, 0})}});
     for (MdtMorphSet* s : {&across, &upDown}) {
         s->keys = {{0, 0}, {10, 1}, {20, 2}};
         s->presetGroup = kEyeGroup;
@@ -109,14 +120,16 @@ void AddEyes(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
 
 // A unit part (radius 1 around its centre) scaled and moved; `lift` raises its ends (a smile)
 // or, negative, its middle.
-V3 Placed(V3 p, V3 centre, V3 scale, V3 move, float lift = 0) {
+V3 Placed(V3 p, V3 centre, V3 scale, V3 move, float lift = 0)
+{
     V3 q = p - centre;
     return centre + move + Mul(q, scale) + V3{0, lift * q.x * q.x, 0};
 }
 
 // Lids that close over the eyes from above, with the lash line riding on their lower edge.
 // Targets: open, closed, and closed in a smile (the lash arched).
-void AddLids(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
+void AddLids(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture)
+{
     MeshBuilder b("Lids", kMeshIds + 12);
     std::vector<V3> centres;
     std::vector<size_t> ends;
@@ -137,12 +150,14 @@ void AddLids(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
             size_t part = partOf(i);
             V3 c = centres[part];
             float top = 3.05f, half = (top - lidBottom) / 2;
-            if (part < 2) return Placed(p, c, {2.65f, half, 0.45f}, {0, top - half, 0});
+            if (part < 2)
+                return Placed(p, c, {2.65f, half, 0.45f}, {0, top - half, 0});
             return Placed(p, c, {2.7f, 0.32f, 0.3f}, {0, lidBottom, 0}, lashLift);
         });
     };
-    MdtMorphSet s = MorphOver("Blink", mesh, 0, mesh.vertices.size(), base,
-                              {{"Open", shape(2.7f, 0)}, {"Closed", shape(-3.0f, -0.1f)}, {"Smile", shape(-3.0f, -0.8f)}});
+    MdtMorphSet s =
+        MorphOver("Blink", mesh, 0, mesh.vertices.size(), base,
+                  {{"Open", shape(2.7f, 0)}, {"Closed", shape(-3.0f, -0.1f)}, {"Smile", shape(-3.0f, -0.8f)}});
     s.keys = {{0, 0}, {5, 1}, {10, 0}, {20, 2}, {30, 2}};
     s.playMode = kGroupTimer;
     // Pose 0 blinks on group timer 0; pose 1 keeps the eyes shut in a smile.
@@ -155,7 +170,8 @@ void AddLids(MdtFile& file, MdtFrame& eyesFrame, const std::string& texture) {
 
 // The mouth, on the face frame 5.6 below the nose line: closed, open, smiling and a smiling
 // open mouth. The lip sync opens it from its pose's start toward its end.
-void AddMouth(MdtFile& file, MdtFrame& faceFrame, const std::string& texture) {
+void AddMouth(MdtFile& file, MdtFrame& faceFrame, const std::string& texture)
+{
     MeshBuilder b("Mouth", kMeshIds + 13);
     const V3 c{0, -5.6f, -0.05f};
     b.Ellipsoid(c, {1, 1, 1}, 6, 16, SwatchUv(Swatch::Mouth), nullptr);
@@ -181,7 +197,8 @@ void AddMouth(MdtFile& file, MdtFrame& faceFrame, const std::string& texture) {
 }
 
 // Brows and cheeks: still parts of the face.
-void AddFaceDetail(MdtFrame& faceFrame, const std::string& texture) {
+void AddFaceDetail(MdtFrame& faceFrame, const std::string& texture)
+{
     MeshBuilder b("FaceDetail", kMeshIds + 14);
     for (float sx : {1.0f, -1.0f}) {
         b.Tube({1.6f * sx, 6.6f, -1.2f}, {6.2f * sx, 6.9f, 0.1f}, 0.45f, 0.3f, 3, 8, SwatchUv(Swatch::Brow), nullptr);
@@ -193,9 +210,14 @@ void AddFaceDetail(MdtFrame& faceFrame, const std::string& texture) {
     faceFrame.meshes.push_back(std::move(mesh));
 }
 
-enum FacePreset { kNormal, kSmile, kJoy };
+enum FacePreset {
+    kNormal,
+    kSmile,
+    kJoy
+};
 
-void AddPresets(MdtFile& file) {
+void AddPresets(MdtFile& file)
+{
     // Sets of group 0 in file order: Blink, Mouth; of group 1: EyeAcross, EyeUpDown.
     file.presets[kFaceGroup] = {
         {"Normal", {0, 0}, kFaceGroup}, {"Smile", {0, 1}, kFaceGroup}, {"Joy", {1, 1}, kFaceGroup}};
@@ -206,8 +228,8 @@ void AddPresets(MdtFile& file) {
         float beat;
         int preset;
     };
-    const Cue face[] = {{-5, kSmile}, {-0.5f, kNormal}, {48, kSmile}, {76, kJoy}, {80, kNormal},
-                        {88, kSmile}, {104, kSmile}, {106, kJoy}};
+    const Cue face[] = {{-5, kSmile},  {-0.5f, kNormal}, {48, kSmile},  {76, kJoy},
+                        {80, kNormal}, {88, kSmile},     {104, kSmile}, {106, kJoy}};
     for (const Cue& c : face)
         file.trailer.poseCues[kFaceGroup].push_back({int(std::lround(timeline::BeatToMotionTime(c.beat))), c.preset});
     file.trailer.poseCues[kEyeGroup].push_back({0, 0});
@@ -215,7 +237,8 @@ void AddPresets(MdtFile& file) {
 
 }  // namespace
 
-void AddFace(MdtFile& file, const DancerFrames& frames, const std::string& texture) {
+void AddFace(MdtFile& file, const DancerFrames& frames, const std::string& texture)
+{
     MdtFrame& eyes = *FindFrame(*frames.root, "Eyes");
     MdtFrame& face = *FindFrame(*frames.root, "Face_ema");
     AddEyes(file, eyes, texture);

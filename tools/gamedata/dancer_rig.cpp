@@ -5,15 +5,12 @@
 
 namespace gamedata::rig {
 
-const std::vector<Bone>& Bones() {
+const std::vector<Bone>& Bones()
+{
     static const std::vector<Bone> bones = [] {
         std::vector<Bone> b = {
-            {"Center", "", {0, 86, 0}},
-            {"Spine1", "Center", {0, 8, 0}},
-            {"Spine2", "Spine1", {0, 14, 0}},
-            {"Neck", "Spine2", {0, 17, 0}},
-            {"Head", "Neck", {0, 6, 0}},
-            {"Face_ema", "Head", {0, 10, -9}},
+            {"Center", "", {0, 86, 0}},     {"Spine1", "Center", {0, 8, 0}}, {"Spine2", "Spine1", {0, 14, 0}},
+            {"Neck", "Spine2", {0, 17, 0}}, {"Head", "Neck", {0, 6, 0}},     {"Face_ema", "Head", {0, 10, -9}},
             {"Eyes", "Head", {0, 12, -9}},
         };
         for (int side = 0; side < 2; ++side) {
@@ -33,17 +30,21 @@ const std::vector<Bone>& Bones() {
     return bones;
 }
 
-V3 BindPosition(const std::string& name) {
+V3 BindPosition(const std::string& name)
+{
     for (const Bone& bone : Bones())
-        if (bone.name == name) return bone.parent.empty() ? bone.offset : BindPosition(bone.parent) + bone.offset;
+        if (bone.name == name)
+            return bone.parent.empty() ? bone.offset : BindPosition(bone.parent) + bone.offset;
     for (const auto* chains : {&HairChains(), &SkirtChains()})
         for (const Chain& c : *chains)
             for (int n = 1; n <= c.bones; ++n)
-                if (ChainBone(c, n) == name) return BindPosition(c.parent) + c.start + c.step * float(n - 1);
+                if (ChainBone(c, n) == name)
+                    return BindPosition(c.parent) + c.start + c.step * float(n - 1);
     throw std::logic_error("no bone " + name);
 }
 
-const std::vector<Chain>& HairChains() {
+const std::vector<Chain>& HairChains()
+{
     static const std::vector<Chain> chains = [] {
         std::vector<Chain> c = {
             {"TailL", "Head", {10, 18, 3}, {2.2f, -8.5f, 1.8f}, 5, 2.6f},
@@ -58,7 +59,8 @@ const std::vector<Chain>& HairChains() {
     return chains;
 }
 
-const std::vector<Chain>& SkirtChains() {
+const std::vector<Chain>& SkirtChains()
+{
     static const std::vector<Chain> chains = [] {
         std::vector<Chain> c;
         for (int i = 0; i < 8; ++i) {

@@ -7,19 +7,22 @@
 namespace gamedata {
 namespace {
 
-void Put16(std::vector<u8>& out, u32 v) {
+void Put16(std::vector<u8>& out, u32 v)
+{
     out.push_back(u8(v));
     out.push_back(u8(v >> 8));
 }
 
-void Put32(std::vector<u8>& out, u32 v) {
+void Put32(std::vector<u8>& out, u32 v)
+{
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
 
 }  // namespace
 
-std::vector<u8> EncodeBmp24(const Canvas& picture) {
+std::vector<u8> EncodeBmp24(const Canvas& picture)
+{
     const u32 w = u32(picture.width()), h = u32(picture.height());
     const u32 stride = (w * 3 + 3) & ~3u;
     const u32 pixelBytes = stride * h;
@@ -56,7 +59,8 @@ std::vector<u8> EncodeBmp24(const Canvas& picture) {
     return out;
 }
 
-std::vector<u8> EncodeTga32(const Canvas& picture) {
+std::vector<u8> EncodeTga32(const Canvas& picture)
+{
     const u32 w = u32(picture.width()), h = u32(picture.height());
     std::vector<u8> out = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // no ID, no colour map, type 2
     Put16(out, w);
@@ -74,7 +78,8 @@ std::vector<u8> EncodeTga32(const Canvas& picture) {
     return out;
 }
 
-std::vector<u8> EncodePng(const Canvas& picture) {
+std::vector<u8> EncodePng(const Canvas& picture)
+{
     std::vector<u8> out;
     const std::vector<u8> rgba = picture.ToRgba8();
     stbi_write_png_to_func(

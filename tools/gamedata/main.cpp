@@ -12,23 +12,30 @@
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr, "usage: gamedata GAME_DIR [--data SOURCE_DATA] [--contact SHEET.png]\n");
     return 2;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     std::filesystem::path gameDir, sourceData = "data", contact;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--data" && i + 1 < argc) sourceData = argv[++i];
-        else if (arg == "--contact" && i + 1 < argc) contact = argv[++i];
-        else if (gameDir.empty() && !arg.starts_with("--")) gameDir = arg;
-        else return Usage();
+        if (arg == "--data" && i + 1 < argc)
+            sourceData = argv[++i];
+        else if (arg == "--contact" && i + 1 < argc)
+            contact = argv[++i];
+        else if (gameDir.empty() && !arg.starts_with("--"))
+            gameDir = arg;
+        else
+            return Usage();
     }
-    if (gameDir.empty()) return Usage();
+    if (gameDir.empty())
+        return Usage();
     try {
         gamedata::GameData data = gamedata::BuildGameData(sourceData);
         if (!contact.empty())

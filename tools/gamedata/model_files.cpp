@@ -9,7 +9,8 @@
 
 namespace gamedata {
 
-void SetSceneShading(MdtTrailer& t) {
+void SetSceneShading(MdtTrailer& t)
+{
     t.shadowFov = 0.55f;
     t.shadowNear = 50;
     t.shadowFar = 900;
@@ -18,14 +19,17 @@ void SetSceneShading(MdtTrailer& t) {
     t.fieldOfView = 0.6f;
 }
 
-Bytes EncodeModel(const MdtFile& file) {
+Bytes EncodeModel(const MdtFile& file)
+{
     Bytes bytes;
     std::string error;
-    if (!WriteMdtFile(file, &bytes, &error)) throw std::logic_error("model: " + error);
+    if (!WriteMdtFile(file, &bytes, &error))
+        throw std::logic_error("model: " + error);
     return bytes;
 }
 
-void AddModels(GameData& data) {
+void AddModels(GameData& data)
+{
     const char* dancers[2] = {"Demo", "Demo02"};
     for (int costume = 0; costume < 2; ++costume) {
         std::string texture = std::string(dancers[costume]) + "_toon.bmp";

@@ -13,29 +13,34 @@ namespace gamedata {
 float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 float Length(V3 a) { return std::sqrt(Dot(a, a)); }
-V3 Normalized(V3 a) {
+V3 Normalized(V3 a)
+{
     float l = Length(a);
     return l > 0 ? a * (1 / l) : V3{0, 1, 0};
 }
 V3 Lerp(V3 a, V3 b, float t) { return a + (b - a) * t; }
 
-D3DXQUATERNION Turn(V3 axis, float degrees) {
+D3DXQUATERNION Turn(V3 axis, float degrees)
+{
     D3DXQUATERNION q;
     D3DXQuaternionRotationAxis(&q, &axis, Radians(degrees));
     return q;
 }
 
-D3DXQUATERNION Then(const D3DXQUATERNION& first, const D3DXQUATERNION& second) {
+D3DXQUATERNION Then(const D3DXQUATERNION& first, const D3DXQUATERNION& second)
+{
     D3DXQUATERNION q;
     D3DXQuaternionMultiply(&q, &first, &second);
     return q;
 }
 
-D3DXQUATERNION TurnXyz(float x, float y, float z) {
+D3DXQUATERNION TurnXyz(float x, float y, float z)
+{
     return Then(Then(Turn({1, 0, 0}, x), Turn({0, 1, 0}, y)), Turn({0, 0, 1}, z));
 }
 
-V3 Rotate(V3 v, const D3DXQUATERNION& q) {
+V3 Rotate(V3 v, const D3DXQUATERNION& q)
+{
     D3DXMATRIX m;
     D3DXMatrixRotationQuaternion(&m, &q);
     V3 out;
@@ -43,13 +48,15 @@ V3 Rotate(V3 v, const D3DXQUATERNION& q) {
     return out;
 }
 
-D3DXMATRIX TranslationMatrix(V3 p) {
+D3DXMATRIX TranslationMatrix(V3 p)
+{
     D3DXMATRIX m;
     D3DXMatrixTranslation(&m, p.x, p.y, p.z);
     return m;
 }
 
-D3DXMATRIX Facing(V3 p, V3 dir) {
+D3DXMATRIX Facing(V3 p, V3 dir)
+{
     V3 z = Normalized(dir);
     V3 x = Normalized(Cross({0, 1, 0}, z));
     V3 y = Cross(z, x);
@@ -60,13 +67,15 @@ D3DXMATRIX Facing(V3 p, V3 dir) {
     return m;
 }
 
-D3DXQUATERNION RotationOf(const D3DXMATRIX& m) {
+D3DXQUATERNION RotationOf(const D3DXMATRIX& m)
+{
     D3DXQUATERNION q;
     D3DXQuaternionRotationMatrix(&q, &m);
     return q;
 }
 
-AnimKey PoseKey(float time, V3 position, const D3DXQUATERNION& rotation, V3 scale) {
+AnimKey PoseKey(float time, V3 position, const D3DXQUATERNION& rotation, V3 scale)
+{
     AnimKey k = ANIM_KEY_UNUSED;
     k.time = time;
     k.hasPosition = k.hasScale = k.hasRotation = 1;
@@ -76,7 +85,8 @@ AnimKey PoseKey(float time, V3 position, const D3DXQUATERNION& rotation, V3 scal
     return k;
 }
 
-MdtFrame MakeFrame(u32 id, const std::string& name, V3 position) {
+MdtFrame MakeFrame(u32 id, const std::string& name, V3 position)
+{
     MdtFrame f;
     f.id = id;
     f.name = name;
@@ -84,23 +94,29 @@ MdtFrame MakeFrame(u32 id, const std::string& name, V3 position) {
     return f;
 }
 
-MdtFrame* FindFrame(MdtFrame& root, const std::string& name) {
-    if (root.name == name) return &root;
+MdtFrame* FindFrame(MdtFrame& root, const std::string& name)
+{
+    if (root.name == name)
+        return &root;
     for (MdtFrame& child : root.children)
-        if (MdtFrame* found = FindFrame(child, name)) return found;
+        if (MdtFrame* found = FindFrame(child, name))
+            return found;
     return nullptr;
 }
 
-const MdtFrame* FindFrame(const MdtFrame& root, const std::string& name) {
+const MdtFrame* FindFrame(const MdtFrame& root, const std::string& name)
+{
     return FindFrame(const_cast<MdtFrame&>(root), name);
 }
 
-D3DCOLORVALUE Colour(u32 rgb, float scale) {
+D3DCOLORVALUE Colour(u32 rgb, float scale)
+{
     return {float((rgb >> 16) & 255) / 255 * scale, float((rgb >> 8) & 255) / 255 * scale,
             float(rgb & 255) / 255 * scale, 1.0f};
 }
 
-std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root) {
+std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root)
+{
     std::map<const MdtFrame*, D3DXMATRIX> out;
     std::function<void(const MdtFrame&, const D3DXMATRIX&)> walk = [&](const MdtFrame& f, const D3DXMATRIX& parent) {
         D3DXMATRIX world;
@@ -109,7 +125,8 @@ std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root) {
         else
             D3DXMatrixMultiply(&world, &f.local, &parent);
         out[&f] = world;
-        for (const MdtFrame& c : f.children) walk(c, world);
+        for (const MdtFrame& c : f.children)
+            walk(c, world);
     };
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -118,23 +135,28 @@ std::map<const MdtFrame*, D3DXMATRIX> BindMatrices(const MdtFrame& root) {
 }
 
 MeshBuilder::MeshBuilder(std::string name, u32 id, const std::map<const MdtFrame*, D3DXMATRIX>* bindWorld)
-    : bind_(bindWorld) {
+    : bind_(bindWorld)
+{
     mesh_.name = std::move(name);
     mesh_.id = id;
     mesh_.material.id = id;
 }
 
-float MeshBuilder::PaletteIndex(const MdtFrame* bone) {
+float MeshBuilder::PaletteIndex(const MdtFrame* bone)
+{
     for (size_t i = 0; i < mesh_.bones.size(); ++i)
-        if (mesh_.bones[i].frameId == bone->id) return float(i + 1);
-    if (!bind_ || !bind_->count(bone)) throw std::logic_error("bone without a bind pose: " + bone->name);
+        if (mesh_.bones[i].frameId == bone->id)
+            return float(i + 1);
+    if (!bind_ || !bind_->count(bone))
+        throw std::logic_error("bone without a bind pose: " + bone->name);
     D3DXMATRIX offset;
     D3DXMatrixInverse(&offset, nullptr, &bind_->at(bone));
     mesh_.bones.push_back({bone->id, offset});
     return float(mesh_.bones.size());
 }
 
-u16 MeshBuilder::Vertex(V3 position, V3 normal, D3DXVECTOR2 uv, Influence a, Influence b) {
+u16 MeshBuilder::Vertex(V3 position, V3 normal, D3DXVECTOR2 uv, Influence a, Influence b)
+{
     MdtVertex v{};
     v.position = position;
     v.normal = Normalized(normal);
@@ -144,27 +166,32 @@ u16 MeshBuilder::Vertex(V3 position, V3 normal, D3DXVECTOR2 uv, Influence a, Inf
     float total = (a.bone ? a.weight : 0) + (b.bone ? b.weight : 0);
     int slot = 0;
     for (const Influence& inf : {a, b})
-        if (inf.bone && inf.weight > 0) v.blend[slot++] = PaletteIndex(inf.bone) + 0.999f * inf.weight / total;
-    if (mesh_.vertices.size() >= 65535) throw std::logic_error("mesh too large for 16-bit indices: " + mesh_.name);
+        if (inf.bone && inf.weight > 0)
+            v.blend[slot++] = PaletteIndex(inf.bone) + 0.999f * inf.weight / total;
+    if (mesh_.vertices.size() >= 65535)
+        throw std::logic_error("mesh too large for 16-bit indices: " + mesh_.name);
     mesh_.vertices.push_back(v);
     return u16(mesh_.vertices.size() - 1);
 }
 
-void MeshBuilder::Triangle(u16 a, u16 b, u16 c) {
+void MeshBuilder::Triangle(u16 a, u16 b, u16 c)
+{
     const MdtVertex& va = mesh_.vertices[a];
     const MdtVertex& vb = mesh_.vertices[b];
     const MdtVertex& vc = mesh_.vertices[c];
     // Front faces are clockwise on screen: their cross product points out, along the normals.
     V3 facing = Cross(vb.position - va.position, vc.position - va.position);
     V3 normals = va.normal + vb.normal + vc.normal;
-    if (Dot(facing, normals) < 0) std::swap(b, c);
+    if (Dot(facing, normals) < 0)
+        std::swap(b, c);
     mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
 }
 
 namespace {
 
 // Two axes across a direction.
-void Across(V3 d, V3* u, V3* w) {
+void Across(V3 d, V3* u, V3* w)
+{
     V3 ref = std::fabs(d.y) < 0.9f ? V3{0, 1, 0} : V3{0, 0, 1};
     *u = Normalized(Cross(ref, d));
     *w = Cross(d, *u);
@@ -173,7 +200,8 @@ void Across(V3 d, V3* u, V3* w) {
 }  // namespace
 
 void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* from,
-                       const MdtFrame* to, float bulge, V3 squash, bool open) {
+                       const MdtFrame* to, float bulge, V3 squash, bool open)
+{
     V3 d = Normalized(b - a), u, w;
     Across(d, &u, &w);
     float len = Length(b - a);
@@ -208,12 +236,14 @@ void MeshBuilder::Tube(V3 a, V3 b, float ra, float rb, int rings, int sides, D3D
             mesh_.indices.insert(mesh_.indices.end(), {tip, p, q});
             const MdtVertex& vt = mesh_.vertices[tip];
             V3 facing = Cross(mesh_.vertices[p].position - vt.position, mesh_.vertices[q].position - vt.position);
-            if (Dot(facing, out) < 0) std::swap(mesh_.indices[mesh_.indices.size() - 1], mesh_.indices[mesh_.indices.size() - 2]);
+            if (Dot(facing, out) < 0)
+                std::swap(mesh_.indices[mesh_.indices.size() - 1], mesh_.indices[mesh_.indices.size() - 2]);
         }
     }
 }
 
-void MeshBuilder::StitchRings(const std::vector<u16>& ring, int rows, int perRing) {
+void MeshBuilder::StitchRings(const std::vector<u16>& ring, int rows, int perRing)
+{
     auto at = [&](int r, int i) { return ring[size_t(r * perRing + i % perRing)]; };
     for (int r = 0; r < rows; ++r)
         for (int i = 0; i < perRing; ++i) {
@@ -223,7 +253,8 @@ void MeshBuilder::StitchRings(const std::vector<u16>& ring, int rows, int perRin
 }
 
 void MeshBuilder::Ellipsoid(V3 centre, V3 radii, int rings, int sides, D3DXVECTOR2 uv, const MdtFrame* bone,
-                            const D3DXQUATERNION& turn) {
+                            const D3DXQUATERNION& turn)
+{
     u16 first = u16(VertexCount());
     for (int r = 0; r <= rings; ++r) {
         float phi = kPi * r / rings;
@@ -239,12 +270,15 @@ void MeshBuilder::Ellipsoid(V3 centre, V3 radii, int rings, int sides, D3DXVECTO
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < sides; ++s) {
             u16 p0 = u16(first + r * row + s), p1 = u16(p0 + 1), q0 = u16(p0 + row), q1 = u16(q0 + 1);
-            if (r > 0) Triangle(p0, p1, q1);
-            if (r < rings - 1) Triangle(p0, q1, q0);
+            if (r > 0)
+                Triangle(p0, p1, q1);
+            if (r < rings - 1)
+                Triangle(p0, q1, q0);
         }
 }
 
-void MeshBuilder::Quad(V3 centre, V3 right, V3 up, D3DXVECTOR2 uv, const MdtFrame* bone, bool twoSided) {
+void MeshBuilder::Quad(V3 centre, V3 right, V3 up, D3DXVECTOR2 uv, const MdtFrame* bone, bool twoSided)
+{
     V3 n = Normalized(Cross(up, right));
     for (int side = 0; side < (twoSided ? 2 : 1); ++side) {
         V3 nn = side ? n * -1.0f : n;
@@ -257,8 +291,10 @@ void MeshBuilder::Quad(V3 centre, V3 right, V3 up, D3DXVECTOR2 uv, const MdtFram
     }
 }
 
-MdtMesh MeshBuilder::Finish() {
-    if (mesh_.bones.size() > MDT_PALETTE_BONES) throw std::logic_error("too many bones in mesh " + mesh_.name);
+MdtMesh MeshBuilder::Finish()
+{
+    if (mesh_.bones.size() > MDT_PALETTE_BONES)
+        throw std::logic_error("too many bones in mesh " + mesh_.name);
     return mesh_;
 }
 

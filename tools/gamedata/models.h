@@ -12,7 +12,12 @@ namespace gamedata {
 // of the dancer's toon texture, which AddModels writes beside it.
 MdtFile MakeDancer(int costume, const std::string& texture);
 
-enum class StageKind { Day, Evening, Night, Picture };
+enum class StageKind {
+    Day,
+    Evening,
+    Night,
+    Picture
+};
 MdtFile MakeStage(StageKind kind);
 
 // 0: confetti ("CHIP\p00.MDT"), 1: snow ("CHIP\p01.MDT").

@@ -8,7 +8,8 @@
 
 namespace gamedata {
 
-const std::vector<StorageRule>& StorageRules() {
+const std::vector<StorageRule>& StorageRules()
+{
     static const std::vector<StorageRule> rules = {
         {"TEXT", true, true},      // the title script from an archive, unscrambled after reading
         {"CHIP", true, false},     // sprites from an archive
@@ -22,21 +23,25 @@ const std::vector<StorageRule>& StorageRules() {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
+std::string FolderOf(const std::string& path)
+{
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-const StorageRule* RuleFor(const std::string& path) {
+const StorageRule* RuleFor(const std::string& path)
+{
     std::string folder = FolderOf(path);
     for (const StorageRule& rule : StorageRules())
-        if (folder == rule.folder) return &rule;
+        if (folder == rule.folder)
+            return &rule;
     return nullptr;
 }
 
 }  // namespace
 
-void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir) {
+void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir)
+{
     for (GameFile& f : data.files) {
         const StorageRule* rule = RuleFor(f.path);
         if (rule && rule->scramble && !ScrambleData(f.bytes.data(), f.bytes.size()))
@@ -46,7 +51,8 @@ void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir) {
     std::map<std::string, std::vector<size_t>> byArchive;  // ordered: the same output every build
     for (size_t i = 0; i < data.files.size(); ++i) {
         const StorageRule* rule = RuleFor(data.files[i].path);
-        if (rule && rule->archive) byArchive[rule->folder].push_back(i);
+        if (rule && rule->archive)
+            byArchive[rule->folder].push_back(i);
     }
     std::vector<bool> packed(data.files.size(), false);
     std::vector<GameFile> archives;
@@ -59,14 +65,17 @@ void ApplyStorageRules(GameData& data, const std::filesystem::path& gameDir) {
         }
         Bytes archive;
         std::string error;
-        if (!BuildPackArchive(entries, &archive, &error)) throw std::logic_error(error);
+        if (!BuildPackArchive(entries, &archive, &error))
+            throw std::logic_error(error);
         archives.push_back({folder + ".dat", std::move(archive)});
         data.folders.push_back(folder);
     }
     std::vector<GameFile> kept;
     for (size_t i = 0; i < data.files.size(); ++i)
-        if (!packed[i]) kept.push_back(std::move(data.files[i]));
-    for (GameFile& a : archives) kept.push_back(std::move(a));
+        if (!packed[i])
+            kept.push_back(std::move(data.files[i]));
+    for (GameFile& a : archives)
+        kept.push_back(std::move(a));
     data.files = std::move(kept);
 }
 

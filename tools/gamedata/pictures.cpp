@@ -8,14 +8,17 @@
 
 namespace gamedata {
 
-void AddPicture(GameData& data, std::string path, Canvas image) {
+void AddPicture(GameData& data, std::string path, Canvas image)
+{
     std::string ext;
-    for (size_t i = path.rfind('.'); i < path.size(); ++i) ext += char(std::tolower(path[i]));
+    for (size_t i = path.rfind('.'); i < path.size(); ++i)
+        ext += char(std::tolower(path[i]));
     data.Add(path, ext == ".bmp" ? EncodeBmp24(image) : EncodeTga32(image));
     data.pictures.push_back({std::move(path), std::move(image)});
 }
 
-void AddPictures(GameData& data) {
+void AddPictures(GameData& data)
+{
     AddBenchmarkOverlays(data);
     AddCreditPictures(data);
     AddScreenPictures(data);
@@ -26,8 +29,8 @@ void AddPictures(GameData& data) {
     AddAnimations(data);
 }
 
-void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, const Paint& fill,
-               Rgba rim) {
+void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, const Paint& fill, Rgba rim)
+{
     Canvas shadow(c.width(), c.height());
     shadow.Fill(RoundRect(x0 + 3, y0 + 5, x1 + 3, y1 + 5, radius), Rgba{0, 0, 0, 0.45f});
     shadow.Blur(4);
@@ -39,7 +42,8 @@ void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, 
            rim);
 }
 
-Shape Star(float cx, float cy, float outer, float inner, float turn) {
+Shape Star(float cx, float cy, float outer, float inner, float turn)
+{
     std::vector<float> xy;
     for (int i = 0; i < 10; ++i) {
         float a = turn - std::numbers::pi_v<float> / 2 + float(i) * std::numbers::pi_v<float> / 5;
@@ -50,7 +54,8 @@ Shape Star(float cx, float cy, float outer, float inner, float turn) {
     return Polygon(std::move(xy));
 }
 
-void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour) {
+void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour)
+{
     c.Fill(Ring(cx, cy, r * 0.86f, r * 0.14f), colour);
     // Leaf: two arcs meeting at the tips, as the intersection of two offset circles.
     float off = r * 0.42f, rad = r * 0.72f;
@@ -62,24 +67,25 @@ void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour) {
            WithAlpha(palette::kNight, colour.a * 0.8f));
 }
 
-void DrawDancer(Canvas& c, float cx, float feetY, float height, const Paint& paint) {
+void DrawDancer(Canvas& c, float cx, float feetY, float height, const Paint& paint)
+{
     float u = height / 100.0f;  // the figure is drawn on a 100-unit grid
     auto X = [&](float v) { return cx + v * u; };
     auto Y = [&](float v) { return feetY - v * u; };
-    Shape body = Circle(X(0), Y(87), 10 * u);                                  // hair
-    body = Union(body, Capsule(X(-9), Y(89), X(-16), Y(64), 4.5f * u));         // twin tails
+    Shape body = Circle(X(0), Y(87), 10 * u);                            // hair
+    body = Union(body, Capsule(X(-9), Y(89), X(-16), Y(64), 4.5f * u));  // twin tails
     body = Union(body, Capsule(X(9), Y(89), X(16), Y(64), 4.5f * u));
-    body = Union(body, Circle(X(0), Y(85), 9 * u));                             // face
-    body = Union(body, Capsule(X(0), Y(78), X(0), Y(72), 2.6f * u));            // neck
-    body = Union(body, Polygon({X(-8), Y(74), X(8), Y(74), X(5), Y(56), X(-5), Y(56)}));  // torso
+    body = Union(body, Circle(X(0), Y(85), 9 * u));                                         // face
+    body = Union(body, Capsule(X(0), Y(78), X(0), Y(72), 2.6f * u));                        // neck
+    body = Union(body, Polygon({X(-8), Y(74), X(8), Y(74), X(5), Y(56), X(-5), Y(56)}));    // torso
     body = Union(body, Polygon({X(-6), Y(59), X(6), Y(59), X(17), Y(39), X(-17), Y(39)}));  // skirt
-    body = Union(body, Capsule(X(-4), Y(42), X(-6), Y(22), 3.4f * u));          // legs
+    body = Union(body, Capsule(X(-4), Y(42), X(-6), Y(22), 3.4f * u));                      // legs
     body = Union(body, Capsule(X(-6), Y(22), X(-7), Y(3), 2.8f * u));
     body = Union(body, Capsule(X(-7), Y(2), X(-2), Y(2), 2.0f * u));
     body = Union(body, Capsule(X(4), Y(42), X(12), Y(26), 3.4f * u));
     body = Union(body, Capsule(X(12), Y(26), X(9), Y(8), 2.8f * u));
     body = Union(body, Capsule(X(9), Y(7), X(14), Y(6), 2.0f * u));
-    body = Union(body, Capsule(X(-7), Y(72), X(-17), Y(82), 2.6f * u));         // arms
+    body = Union(body, Capsule(X(-7), Y(72), X(-17), Y(82), 2.6f * u));  // arms
     body = Union(body, Capsule(X(-17), Y(82), X(-19), Y(97), 2.2f * u));
     body = Union(body, Circle(X(-19), Y(99), 2.6f * u));
     body = Union(body, Capsule(X(7), Y(72), X(18), Y(64), 2.6f * u));

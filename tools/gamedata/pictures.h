@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "tools/gamedata/canvas.h"
-#include "tools/gamedata/picture_layout.h"
 #include "tools/gamedata/game_data.h"
+#include "tools/gamedata/picture_layout.h"
 #include "tools/gamedata/text.h"
 
 namespace gamedata {
@@ -37,8 +37,7 @@ inline const Rgba kWhite = Hex(0xffffff);
 }  // namespace palette
 
 // A rounded panel with a soft drop shadow and a thin light rim.
-void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, const Paint& fill,
-               Rgba rim);
+void DrawPanel(Canvas& c, float x0, float y0, float x1, float y1, float radius, const Paint& fill, Rgba rim);
 
 // The Aldervale mark: a stylised leaf in a ring, centred at (cx, cy).
 void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour);
@@ -46,10 +45,13 @@ void DrawEmblem(Canvas& c, float cx, float cy, float r, Rgba colour);
 // A dancing figure silhouette (head, body, skirt, limbs) standing on (cx, feetY).
 void DrawDancer(Canvas& c, float cx, float feetY, float height, const Paint& paint);
 
-enum class PlateState { Normal, Hover, On };
+enum class PlateState {
+    Normal,
+    Hover,
+    On
+};
 // A rounded button plate filling the cell, its label centred.
-void DrawButtonPlate(Canvas& c, const layout::Rect& cell, std::string_view label, PlateState state,
-                     float textSize);
+void DrawButtonPlate(Canvas& c, const layout::Rect& cell, std::string_view label, PlateState state, float textSize);
 
 // A star with five points.
 Shape Star(float cx, float cy, float outer, float inner, float turn = 0);

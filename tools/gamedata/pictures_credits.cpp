@@ -10,19 +10,21 @@
 namespace gamedata {
 namespace {
 
-Canvas CreditBackPanel() {
+Canvas CreditBackPanel()
+{
     Canvas c(512, 128);
     Paint fade = [](float x, float y) {
         Rgba base = Mix(Hex(0x1d3f66), Hex(0x12233a), y / 128.0f);
         return WithAlpha(base, 0.82f * std::clamp(1.25f - x / 420.0f, 0.0f, 1.0f));
     };
     c.Fill(RoundRect(0, 6, 600, 122, 18), fade);
-    c.Fill(RectShape(12, 10, 440, 11.5f), HorizontalGradient(12, WithAlpha(palette::kWhite, 0.5f), 440,
-                                                             WithAlpha(palette::kWhite, 0)));
+    c.Fill(RectShape(12, 10, 440, 11.5f),
+           HorizontalGradient(12, WithAlpha(palette::kWhite, 0.5f), 440, WithAlpha(palette::kWhite, 0)));
     return c;
 }
 
-Canvas CreditLine(int height, Rgba colour) {
+Canvas CreditLine(int height, Rgba colour)
+{
     Canvas c(512, height);
     c.Clear([=](float x, float y) {
         float ends = std::clamp(std::min(x / 40.0f, (512 - x) / 120.0f), 0.0f, 1.0f);
@@ -32,7 +34,8 @@ Canvas CreditLine(int height, Rgba colour) {
     return c;
 }
 
-Canvas TextPanel(int height, std::initializer_list<std::pair<std::string, TextStyle>> parts, float baseline) {
+Canvas TextPanel(int height, std::initializer_list<std::pair<std::string, TextStyle>> parts, float baseline)
+{
     Canvas c(512, height);
     float x = 10;
     for (const auto& [text, style] : parts) {
@@ -42,13 +45,14 @@ Canvas TextPanel(int height, std::initializer_list<std::pair<std::string, TextSt
     return c;
 }
 
-const TextStyle kCreditText{.size = 18, .fill = palette::kCream, .shadow = {0, 0, 0, 0.8f}, .shadowOffset = 1,
-                            .shadowBlur = 1};
+const TextStyle kCreditText{
+    .size = 18, .fill = palette::kCream, .shadow = {0, 0, 0, 0.8f}, .shadowOffset = 1, .shadowBlur = 1};
 
-Canvas Banner() {
+Canvas Banner()
+{
     Canvas c(512, 64);
-    DrawPanel(c, 4, 6, 500, 56, 24, HorizontalGradient(0, WithAlpha(palette::kDeep, 0.85f), 500,
-                                                        WithAlpha(palette::kNight, 0.55f)),
+    DrawPanel(c, 4, 6, 500, 56, 24,
+              HorizontalGradient(0, WithAlpha(palette::kDeep, 0.85f), 500, WithAlpha(palette::kNight, 0.55f)),
               WithAlpha(palette::kWhite, 0.35f));
     DrawEmblem(c, 34, 31, 19, palette::kAmber);
     DrawText(c, "Aldervale ベンチマーク", 62, 39,
@@ -57,7 +61,8 @@ Canvas Banner() {
     return c;
 }
 
-Canvas MakerLogo() {
+Canvas MakerLogo()
+{
     Canvas c(197, 56);
     DrawEmblem(c, 28, 28, 22, palette::kWhite);
     TextStyle word{.size = 30, .fill = palette::kWhite, .shadow = {0, 0, 0, 0.7f}, .shadowOffset = 2, .shadowBlur = 2};
@@ -66,16 +71,22 @@ Canvas MakerLogo() {
     return c;
 }
 
-Canvas ProductLogo() {
+Canvas ProductLogo()
+{
     Canvas c(187, 133);
-    c.Fill(Circle(94, 60, 56), RadialGradient(94, 60, 56, WithAlpha(palette::kAmber, 0.55f),
-                                              WithAlpha(palette::kAmber, 0)));
+    c.Fill(Circle(94, 60, 56),
+           RadialGradient(94, 60, 56, WithAlpha(palette::kAmber, 0.55f), WithAlpha(palette::kAmber, 0)));
     c.Fill(Star(150, 30, 14, 6), palette::kAmber);
     c.Fill(Star(34, 88, 7, 3, 0.3f), palette::kMint);
     DrawText(c, "Aldervale", 94, 40, {.size = 16, .fill = palette::kCream, .tracking = 2}, Align::Centre);
     DrawText(c, "Fennrun", 94, 82,
-             {.size = 44, .fill = palette::kWhite, .outline = palette::kRose, .outlineWidth = 3,
-              .shadow = {0, 0, 0, 0.6f}, .shadowOffset = 3, .shadowBlur = 2},
+             {.size = 44,
+              .fill = palette::kWhite,
+              .outline = palette::kRose,
+              .outlineWidth = 3,
+              .shadow = {0, 0, 0, 0.6f},
+              .shadowOffset = 3,
+              .shadowBlur = 2},
              Align::Centre);
     DrawText(c, "BENCHMARK", 94, 112, {.size = 14, .fill = palette::kMint, .tracking = 4}, Align::Centre);
     return c;
@@ -83,12 +94,18 @@ Canvas ProductLogo() {
 
 }  // namespace
 
-void AddCreditPictures(GameData& data) {
+void AddCreditPictures(GameData& data)
+{
     AddPicture(data, "CHIP\\back_a.tga", CreditBackPanel());
     AddPicture(data, "CHIP\\back_b.tga", CreditLine(8, palette::kAmber));
     AddPicture(data, "CHIP\\back_c.tga", CreditLine(4, palette::kMint));
-    TextStyle name{.size = 40, .fill = palette::kWhite, .outline = palette::kRose, .outlineWidth = 2,
-                   .shadow = {0, 0, 0, 0.7f}, .shadowOffset = 2, .shadowBlur = 2};
+    TextStyle name{.size = 40,
+                   .fill = palette::kWhite,
+                   .outline = palette::kRose,
+                   .outlineWidth = 2,
+                   .shadow = {0, 0, 0, 0.7f},
+                   .shadowOffset = 2,
+                   .shadowBlur = 2};
     AddPicture(data, "CHIP\\Tirrowen.tga",
                TextPanel(64, {{"ティロウェン", name}, {"Tirrowen", {.size = 18, .fill = palette::kAmber}}}, 46));
     AddPicture(data, "CHIP\\song.tga", TextPanel(32, {{"♪ 風見の丘でおどろう", kCreditText}}, 23));

@@ -13,15 +13,16 @@ namespace {
 
 using layout::Rect;
 
-const TextStyle kHeading{.size = 26, .fill = palette::kCream, .shadow = {0, 0, 0, 0.7f}, .shadowOffset = 2,
-                         .shadowBlur = 2, .tracking = 2};
+const TextStyle kHeading{
+    .size = 26, .fill = palette::kCream, .shadow = {0, 0, 0, 0.7f}, .shadowOffset = 2, .shadowBlur = 2, .tracking = 2};
 const TextStyle kLabel{.size = 17, .fill = palette::kCream, .shadow = {0, 0, 0, 0.6f}, .shadowOffset = 1};
 const TextStyle kSmall{.size = 13, .fill = Rgba{0.85f, 0.9f, 0.95f, 0.9f}};
 
 Rect Below(Rect r, int cells, int step) { return {r.left, r.top + step * cells, r.right, r.bottom + step * cells}; }
 
 // A screen-sized frame: a translucent panel with a heading and the emblem.
-void DrawScreenFrame(Canvas& c, const char* heading, float x0 = 12, float y0 = 52, float x1 = 788, float y1 = 588) {
+void DrawScreenFrame(Canvas& c, const char* heading, float x0 = 12, float y0 = 52, float x1 = 788, float y1 = 588)
+{
     DrawPanel(c, x0, y0, x1, y1, 18, VerticalGradient(y0, Hex(0x10213a, 0.82f), y1, Hex(0x080f1d, 0.86f)),
               WithAlpha(palette::kMint, 0.55f));
     c.Fill(RoundRect(14, 6, 330, 46, 20), Hex(0x12233a, 0.9f));
@@ -30,14 +31,16 @@ void DrawScreenFrame(Canvas& c, const char* heading, float x0 = 12, float y0 = 5
 }
 
 // Three states of a button cell stacked at the given step.
-void DrawButtonCells(Canvas& c, Rect cell, const char* label, int step, float size = 16) {
+void DrawButtonCells(Canvas& c, Rect cell, const char* label, int step, float size = 16)
+{
     DrawButtonPlate(c, cell, label, PlateState::Normal, size);
     DrawButtonPlate(c, Below(cell, 1, step), label, PlateState::Hover, size);
     DrawButtonPlate(c, Below(cell, 2, step), label, PlateState::On, size);
 }
 
 // "CHIP\Wind01.tga": the backlog's frame over the whole screen.
-Canvas BacklogFrame() {
+Canvas BacklogFrame()
+{
     Canvas c(800, 600);
     DrawPanel(c, 8, 8, 732, 592, 16, VerticalGradient(8, Hex(0x0c1a2e, 0.55f), 592, Hex(0x060d18, 0.62f)),
               WithAlpha(palette::kMint, 0.5f));
@@ -47,7 +50,8 @@ Canvas BacklogFrame() {
 }
 
 // "CHIP\Wind01B.tga": the backlog's parts.
-Canvas BacklogParts() {
+Canvas BacklogParts()
+{
     Canvas c(740, 560);
     // Scroll bar track (0, 0)-(55, 540).
     c.Fill(RoundRect(16, 6, 40, 534, 12), Hex(0x12233a, 0.8f));
@@ -58,8 +62,8 @@ Canvas BacklogParts() {
     struct Step {
         int x, y, h;
         bool up, twice;
-    } steps[4] = {{100, 5, 21, true, false}, {135, 5, 31, true, true}, {170, 5, 20, false, false},
-                  {205, 5, 30, false, true}};
+    } steps[4] = {
+        {100, 5, 21, true, false}, {135, 5, 31, true, true}, {170, 5, 20, false, false}, {205, 5, 30, false, true}};
     for (const Step& s : steps) {
         for (int hover = 0; hover < 2; ++hover) {
             const float x0 = float(s.x), y0 = float(s.y + hover * s.h), x1 = x0 + 27, y1 = y0 + float(s.h);
@@ -68,7 +72,8 @@ Canvas BacklogParts() {
             for (int k = 0; k < (s.twice ? 2 : 1); ++k) {
                 const float mid = s.twice ? y0 + float(s.h) * (0.35f + 0.32f * float(k)) : (y0 + y1) / 2;
                 const float d = s.up ? -4 : 4;
-                c.Fill(Polygon({cx - 7, mid - d, cx + 7, mid - d, cx, mid + d}), hover ? palette::kNight : palette::kCream);
+                c.Fill(Polygon({cx - 7, mid - d, cx + 7, mid - d, cx, mid + d}),
+                       hover ? palette::kNight : palette::kCream);
             }
         }
     }
@@ -80,17 +85,22 @@ Canvas BacklogParts() {
     // Back button (320, 0)-(390, 45) with hover and closing cells 42 rows apart.
     for (int k = 0; k < 3; ++k)
         DrawButtonPlate(c, {320, 42 * k, 390, 42 * k + 42}, "戻る",
-                        k == 0 ? PlateState::Normal : k == 1 ? PlateState::Hover : PlateState::On, 15);
+                        k == 0   ? PlateState::Normal
+                        : k == 1 ? PlateState::Hover
+                                 : PlateState::On,
+                        15);
     // Separator (65, 140)-(735, 142) and the hovered row (65, 152)-(735, 272).
-    c.Fill(RectShape(65, 140, 735, 142),
-           [](float x, float) { return Rgba{0.5f, 0.85f, 0.77f, 0.8f * (1 - std::fabs(x - 400) / 360)}; });
+    c.Fill(RectShape(65, 140, 735, 142), [](float x, float) {
+        return Rgba{0.5f, 0.85f, 0.77f, 0.8f * (1 - std::fabs(x - 400) / 360)};
+    });
     c.Fill(RoundRect(67, 154, 733, 270, 14), Rgba{0.95f, 0.65f, 0.25f, 0.16f});
     return c;
 }
 
 // "CHIP\save01.tga" / "CHIP\load01.tga": the screen, the slot plate, the marks, the page
 // tabs and the top buttons (switch buttons 560 and 460, close 360; rows 660, 702, 744).
-Canvas SaveLoadSheet(bool save) {
+Canvas SaveLoadSheet(bool save)
+{
     Canvas c(800, 800);
     DrawScreenFrame(c, save ? "セーブ" : "ロード", 12, 52, 788, 588);
     DrawText(c, save ? "記録するスロットを選んでください" : "読み込むスロットを選んでください", 40, 90, kSmall);
@@ -122,7 +132,8 @@ Canvas SaveLoadSheet(bool save) {
 
 // "CHIP\Load02.tga": the quick-load screen (switch buttons 200 and 100, close 0; rows 670,
 // 712, 754) and the row plate.
-Canvas QuickLoadSheet() {
+Canvas QuickLoadSheet()
+{
     Canvas c(800, 800);
     DrawScreenFrame(c, "クイックロード", 200, 52, 600, 588);
     c.Fill(RoundRect(243, 100, 551, 334, 6), Hex(0x050a14, 0.8f));
@@ -136,9 +147,14 @@ Canvas QuickLoadSheet() {
 }
 
 // The parts every option tab shares: tab selectors, back button; then the tab's own widgets.
-enum class Tab { Message, Sound, Other };
+enum class Tab {
+    Message,
+    Sound,
+    Other
+};
 
-void DrawSlider(Canvas& c) {
+void DrawSlider(Canvas& c)
+{
     // Bar (216, 605)-(701, 638): the track runs from 49 to 435 across it.
     c.Fill(RoundRect(217, 606, 700, 637, 14), Hex(0x12233a, 0.85f));
     c.Fill(RoundRect(263, 612, 653, 632, 9), Rgba{1, 1, 1, 0.12f});
@@ -148,7 +164,8 @@ void DrawSlider(Canvas& c) {
     c.Fill(RoundRect(216, 649, 602, 667, 9), HorizontalGradient(216, palette::kMint, 602, palette::kAmber));
 }
 
-void DrawLargeToggles(Canvas& c, int dx, int dy) {
+void DrawLargeToggles(Canvas& c, int dx, int dy)
+{
     const char* labels[2] = {"ON", "OFF"};
     const int lefts[2] = {215, 267};
     const int tops[3] = {675, 704, 733};
@@ -160,11 +177,14 @@ void DrawLargeToggles(Canvas& c, int dx, int dy) {
         }
 }
 
-Canvas OptionSheet(Tab tab) {
+Canvas OptionSheet(Tab tab)
+{
     Canvas c(800, 965);
     static const char* const kTitles[3] = {"メッセージ", "サウンド", "その他"};
-    DrawScreenFrame(c, tab == Tab::Message ? "オプション：メッセージ" : tab == Tab::Sound ? "オプション：サウンド"
-                                                                                       : "オプション：その他",
+    DrawScreenFrame(c,
+                    tab == Tab::Message ? "オプション：メッセージ"
+                    : tab == Tab::Sound ? "オプション：サウンド"
+                                        : "オプション：その他",
                     12, 52, 766, 588);
     auto label = [&](const char* text, float y) { DrawText(c, text, 44, y, kLabel); };
     if (tab == Tab::Message) {
@@ -183,7 +203,8 @@ Canvas OptionSheet(Tab tab) {
         label("音声を途中で止めない", 250);
         const char* names[5] = {"エマ", "リオ", "ナギ", "ユウ", "ミナ"};
         const float ys[5] = {320, 367, 417, 467, 520};
-        for (int i = 0; i < 5; ++i) DrawText(c, names[i], 44, ys[i] + 23, kLabel);
+        for (int i = 0; i < 5; ++i)
+            DrawText(c, names[i], 44, ys[i] + 23, kLabel);
         DrawText(c, "キャラクターごとの音量", 44, 300, kSmall);
         // Small toggles: ON x 266, OFF x 303; rows 678 (off), 696 (hover), 714 (on).
         for (int part = 0; part < 2; ++part)
@@ -191,9 +212,12 @@ Canvas OptionSheet(Tab tab) {
                 const int x0 = part == 0 ? 266 : 303, y0 = 678 + 18 * row;
                 const PlateState s = row == 0 ? PlateState::Normal : row == 1 ? PlateState::Hover : PlateState::On;
                 c.Fill(RoundRect(float(x0), float(y0), float(x0 + 27), float(y0 + 18), 6),
-                       s == PlateState::Normal ? Hex(0x24466e) : s == PlateState::Hover ? palette::kAmber : palette::kMint);
+                       s == PlateState::Normal  ? Hex(0x24466e)
+                       : s == PlateState::Hover ? palette::kAmber
+                                                : palette::kMint);
                 DrawText(c, part == 0 ? "ON" : "OF", x0 + 13.5f, y0 + 14.0f,
-                         {.size = 11, .fill = s == PlateState::Normal ? palette::kWhite : palette::kNight}, Align::Centre);
+                         {.size = 11, .fill = s == PlateState::Normal ? palette::kWhite : palette::kNight},
+                         Align::Centre);
             }
         // Button (215, 675)-(261, 711): a play mark.
         c.Fill(Circle(238, 693, 16), VerticalGradient(677, Hex(0x3c6796), 709, palette::kDeep));
@@ -209,13 +233,15 @@ Canvas OptionSheet(Tab tab) {
                                 row ? PlateState::Hover : PlateState::Normal, 14);
         DrawLargeToggles(c, 415, -73);
     }
-    if (tab != Tab::Other) DrawSlider(c);
+    if (tab != Tab::Other)
+        DrawSlider(c);
     // Tab selectors (37 i, 605 / 725 / 845), 27 x 120: normal, hovered, current.
     for (int i = 0; i < 3; ++i)
         for (int row = 0; row < 3; ++row) {
             const float x0 = 37.0f * i, y0 = 605.0f + 120 * row;
-            c.Fill(RoundRect(x0 + 1, y0 + 2, x0 + 26, y0 + 118, 8),
-                   row == 0 ? Hex(0x24466e, 0.95f) : row == 1 ? Hex(0xf2a541) : Hex(0x7fd8c4));
+            c.Fill(RoundRect(x0 + 1, y0 + 2, x0 + 26, y0 + 118, 8), row == 0   ? Hex(0x24466e, 0.95f)
+                                                                    : row == 1 ? Hex(0xf2a541)
+                                                                               : Hex(0x7fd8c4));
             // The tab's name written downwards, one character a line.
             std::string name = kTitles[i];
             float y = y0 + 24;
@@ -230,20 +256,29 @@ Canvas OptionSheet(Tab tab) {
     // Back button (130, 606 / 648 / 690), 60 x 43.
     for (int row = 0; row < 3; ++row)
         DrawButtonPlate(c, {130, 606 + 42 * row, 190, 649 + 42 * row}, "戻る",
-                        row == 0 ? PlateState::Normal : row == 1 ? PlateState::Hover : PlateState::On, 15);
+                        row == 0   ? PlateState::Normal
+                        : row == 1 ? PlateState::Hover
+                                   : PlateState::On,
+                        15);
     return c;
 }
 
 // "CHIP\shortcut.tga": the key list and the back button (0, 605 / 647 / 689), 98 x 42.
-Canvas ShortcutSheet() {
+Canvas ShortcutSheet()
+{
     Canvas c(800, 731);
     DrawScreenFrame(c, "ショートカットキー");
     const char* rows[][2] = {
-        {"左クリック / Enter", "文章を進める・選ぶ"},   {"ホイール下", "文章を進める"},
-        {"ホイール上", "バックログを開く"},            {"右クリック / Esc", "システムメニュー"},
-        {"Ctrl", "押している間 早送り"},               {"F5", "バックログ"},
-        {"F6", "このキー一覧"},                       {"矢印キー", "ボタンへカーソルを動かす"},
-        {"Alt + Enter", "ウィンドウ / 全画面"},        {"F9 / F12", "画面モードの切り替え"},
+        {"左クリック / Enter", "文章を進める・選ぶ"},
+        {"ホイール下", "文章を進める"},
+        {"ホイール上", "バックログを開く"},
+        {"右クリック / Esc", "システムメニュー"},
+        {"Ctrl", "押している間 早送り"},
+        {"F5", "バックログ"},
+        {"F6", "このキー一覧"},
+        {"矢印キー", "ボタンへカーソルを動かす"},
+        {"Alt + Enter", "ウィンドウ / 全画面"},
+        {"F9 / F12", "画面モードの切り替え"},
     };
     float y = 120;
     for (const auto& r : rows) {
@@ -254,12 +289,16 @@ Canvas ShortcutSheet() {
     }
     for (int row = 0; row < 3; ++row)
         DrawButtonPlate(c, {0, 605 + 42 * row, 98, 647 + 42 * row}, "戻る",
-                        row == 0 ? PlateState::Normal : row == 1 ? PlateState::Hover : PlateState::On, 16);
+                        row == 0   ? PlateState::Normal
+                        : row == 1 ? PlateState::Hover
+                                   : PlateState::On,
+                        16);
     return c;
 }
 
 // "CG\title.tga": the title screen's picture under the menu.
-Canvas TitlePicture() {
+Canvas TitlePicture()
+{
     Canvas c(800, 600);
     c.Clear(VerticalGradient(0, Hex(0x0d1a30), 600, Hex(0x2c1f4a)));
     Rng rng(41);
@@ -267,8 +306,8 @@ Canvas TitlePicture() {
         const float x = rng.Range(0, 800), y = rng.Range(0, 420), r = rng.Range(0.8f, 2.2f);
         c.Fill(Circle(x, y, r), WithAlpha(palette::kCream, rng.Range(0.4f, 0.9f)));
     }
-    c.Fill(Circle(560, 250, 200), RadialGradient(560, 250, 200, WithAlpha(palette::kAmber, 0.3f),
-                                                 WithAlpha(palette::kAmber, 0)));
+    c.Fill(Circle(560, 250, 200),
+           RadialGradient(560, 250, 200, WithAlpha(palette::kAmber, 0.3f), WithAlpha(palette::kAmber, 0)));
     c.Fill(RectShape(0, 470, 800, 600), VerticalGradient(470, Hex(0x1d3f66), 600, Hex(0x081222)));
     c.Fill(RectShape(0, 470, 800, 472), WithAlpha(palette::kMint, 0.6f));
     DrawDancer(c, 560, 480, 330, VerticalGradient(150, Hex(0x0b1426), 480, Hex(0x060b16)));
@@ -281,7 +320,8 @@ Canvas TitlePicture() {
 
 // "CHIP\title_menu.tga": the title's five items, normal in the left column and hovered in the
 // right one, 240 x 50 each, 50 rows apart.
-Canvas TitleMenuSheet() {
+Canvas TitleMenuSheet()
+{
     Canvas c(512, 256);
     const char* items[5] = {"ベンチマーク", "ストーリー", "ロード", "オプション", "終了"};
     for (int i = 0; i < 5; ++i) {
@@ -293,7 +333,8 @@ Canvas TitleMenuSheet() {
 
 // "CG\hill.tga": the story's first picture ("TGA="), a hill path at dusk, shown in the band
 // between the letterbox bars.
-Canvas HillPicture() {
+Canvas HillPicture()
+{
     Canvas c(800, 450);
     c.Clear(VerticalGradient(0, Hex(0x6fb6e8), 300, Hex(0xf7c99a)));
     c.Fill(Circle(640, 110, 46), RadialGradient(640, 110, 46, Hex(0xfff6e6), Hex(0xffd37a)));
@@ -312,7 +353,8 @@ Canvas HillPicture() {
 
 }  // namespace
 
-void AddMenuPictures(GameData& data) {
+void AddMenuPictures(GameData& data)
+{
     AddPicture(data, "CHIP\\Wind01.tga", BacklogFrame());
     AddPicture(data, "CHIP\\Wind01B.tga", BacklogParts());
     AddPicture(data, "CHIP\\save01.tga", SaveLoadSheet(true));

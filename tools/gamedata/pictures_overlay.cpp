@@ -15,7 +15,8 @@ using namespace layout;
 
 // Each cell is drawn on its own canvas and pasted, so that nothing reaches a neighbour cell
 // (which the sprite's filtering would show at the cell's edge).
-Canvas FpsSheet() {
+Canvas FpsSheet()
+{
     Canvas sheet(kFpsSheetSize, kFpsSheetSize);
     TextStyle digit{.size = 56, .fill = palette::kWhite, .outline = palette::kDeep, .outlineWidth = 3};
     for (int d = 0; d < 10; ++d) {
@@ -24,21 +25,22 @@ Canvas FpsSheet() {
         sheet.DrawCanvas(cell, (d % 5) * kDigitCell, (d / 5) * kDigitCell);
     }
     Canvas label(kFpsLabelW, kFpsLabelH);
-    TextStyle fps{.size = 40, .fill = palette::kAmber, .outline = palette::kDeep, .outlineWidth = 3,
-                  .tracking = 2};
+    TextStyle fps{.size = 40, .fill = palette::kAmber, .outline = palette::kDeep, .outlineWidth = 3, .tracking = 2};
     DrawText(label, "FPS", kFpsLabelW / 2.0f, 39, fps, Align::Centre);
     sheet.DrawCanvas(label, kFpsLabelX, kFpsLabelY);
     return sheet;
 }
 
-void DrawCameraIcon(Canvas& c, float x, float y, Rgba colour) {
+void DrawCameraIcon(Canvas& c, float x, float y, Rgba colour)
+{
     c.Fill(RoundRect(x, y + 3, x + 16, y + 14, 2), colour);
     c.Fill(Polygon({x + 15, y + 8.5f, x + 22, y + 4, x + 22, y + 13}), colour);
     c.Fill(Circle(x + 5, y + 1.5f, 2.5f), colour);
     c.Fill(Circle(x + 11, y + 1.5f, 2.5f), colour);
 }
 
-Canvas CameraSheet() {
+Canvas CameraSheet()
+{
     Canvas sheet(kCameraSheetSize, kCameraSheetSize);
     TextStyle text{.size = 15, .fill = palette::kWhite};
     for (int n = 0; n < kCameraCells; ++n) {
@@ -55,7 +57,8 @@ Canvas CameraSheet() {
 }
 
 // Warm light falling from the upper right, with soft rays; mostly clear in the middle.
-Canvas DayLight() {
+Canvas DayLight()
+{
     constexpr int kSize = 512;
     constexpr float kSunX = 440, kSunY = -60;
     Canvas c(kSize, kSize);
@@ -73,7 +76,8 @@ Canvas DayLight() {
 
 }  // namespace
 
-void AddBenchmarkOverlays(GameData& data) {
+void AddBenchmarkOverlays(GameData& data)
+{
     AddPicture(data, "CHIP\\FPS.tga", FpsSheet());
     AddPicture(data, "CHIP\\camera.TGA", CameraSheet());
     AddPicture(data, "CHIP\\Light2.tga", DayLight());

@@ -23,31 +23,35 @@ const Sky kSkies[3] = {
     {Hex(0x070d22), Hex(0x1d3060), Hex(0x2a2a3a), Hex(0xb8c8ff)},  // night
 };
 
-Canvas DancerLayer(const Paint& paint) {
+Canvas DancerLayer(const Paint& paint)
+{
     Canvas c(kPreviewW, kPreviewH);
     DrawDancer(c, kDancerX, kFeetY, kDancerH, paint);
     return c;
 }
 
-Canvas BasePicture(const Sky& sky, bool depthOfField) {
+Canvas BasePicture(const Sky& sky, bool depthOfField)
+{
     Canvas back(kPreviewW, kPreviewH);
     back.Clear(VerticalGradient(0, sky.top, kFloorY, sky.horizon));
-    back.Fill(RectShape(0, kFloorY, kPreviewW, kPreviewH), VerticalGradient(kFloorY, sky.floor, kPreviewH,
-                                                                              Mix(sky.floor, Rgba{0, 0, 0, 1}, 0.5f)));
+    back.Fill(RectShape(0, kFloorY, kPreviewW, kPreviewH),
+              VerticalGradient(kFloorY, sky.floor, kPreviewH, Mix(sky.floor, Rgba{0, 0, 0, 1}, 0.5f)));
     // Stage props: two lamp posts and a back wall line.
     for (float x : {12.0f, 72.0f}) {
         back.Fill(RectShape(x - 1, 30, x + 1, kFloorY), Mix(sky.floor, Rgba{0, 0, 0, 1}, 0.4f));
         back.Fill(Circle(x, 29, 3.5f), sky.light);
     }
     back.Fill(RectShape(0, kFloorY - 1, kPreviewW, kFloorY), WithAlpha(palette::kWhite, 0.4f));
-    if (depthOfField) back.Blur(2);
+    if (depthOfField)
+        back.Blur(2);
     back.DrawCanvas(DancerLayer(VerticalGradient(24, Hex(0xf2d6c9), kFeetY, Hex(0x4a5a8a))), 0, 0);
     return back;
 }
 
 // Every overlay is drawn from the dancer's coverage: a = dancer alpha at (x, y).
 template <typename F>
-Canvas FromDancer(F colourAt) {
+Canvas FromDancer(F colourAt)
+{
     Canvas dancer = DancerLayer(Solid(palette::kWhite));
     Canvas c(kPreviewW, kPreviewH);
     for (int y = 0; y < kPreviewH; ++y)
@@ -63,11 +67,13 @@ Canvas FromDancer(F colourAt) {
 
 // The rim of the figure on the side away from (dx, dy).
 template <typename A>
-float Rim(A& a, int dx, int dy) {
+float Rim(A& a, int dx, int dy)
+{
     return a(0, 0) * (1 - a(dx, dy));
 }
 
-Canvas BackLight(bool highlight) {
+Canvas BackLight(bool highlight)
+{
     Canvas c = FromDancer([&](int x, int y, auto& a) {
         float dark = a(0, 0) * 0.6f;
         float rim = highlight ? Rim(a, -2, -1) : 0.0f;
@@ -78,7 +84,8 @@ Canvas BackLight(bool highlight) {
     return c;
 }
 
-Canvas FrontLight(bool highlight) {
+Canvas FrontLight(bool highlight)
+{
     return FromDancer([&](int, int, auto& a) {
         float warm = a(0, 0) * 0.18f;
         float rim = highlight ? Rim(a, 2, 1) : 0.0f;
@@ -86,9 +93,11 @@ Canvas FrontLight(bool highlight) {
     });
 }
 
-Canvas Shadow() {
+Canvas Shadow()
+{
     Canvas c(kPreviewW, kPreviewH);
-    c.Fill({0, 0, float(kPreviewW), float(kPreviewH), [](float x, float y) {
+    c.Fill({0, 0, float(kPreviewW), float(kPreviewH),
+            [](float x, float y) {
                 float dx = (x - kDancerX - 6) / 18, dy = (y - kFeetY + 1) / 4;
                 return (std::hypot(dx, dy) - 1) * 4;
             }},
@@ -97,7 +106,8 @@ Canvas Shadow() {
     return c;
 }
 
-Canvas Rain() {
+Canvas Rain()
+{
     Canvas c(kPreviewW, kPreviewH);
     Rng rng(21);
     for (int i = 0; i < 26; ++i) {
@@ -107,7 +117,8 @@ Canvas Rain() {
     return c;
 }
 
-Canvas Snow() {
+Canvas Snow()
+{
     Canvas c(kPreviewW, kPreviewH);
     Rng rng(22);
     for (int i = 0; i < 34; ++i)
@@ -115,7 +126,8 @@ Canvas Snow() {
     return c;
 }
 
-Canvas Confetti() {
+Canvas Confetti()
+{
     Canvas c(kPreviewW, kPreviewH);
     Rng rng(23);
     const Rgba colours[4] = {Hex(0xff0000), Hex(0xffffff), Hex(0xffff00), Hex(0x0000ff)};
@@ -126,7 +138,8 @@ Canvas Confetti() {
     return c;
 }
 
-Canvas Glow() {
+Canvas Glow()
+{
     Canvas c = FromDancer([](int, int, auto& a) { return Rgba{1, 0.97f, 0.9f, a(0, 0) * 0.5f}; });
     c.Fill(Circle(12, 29, 9), RadialGradient(12, 29, 9, Rgba{1, 1, 0.9f, 0.8f}, Rgba{1, 1, 0.9f, 0}));
     c.Fill(Circle(72, 29, 9), RadialGradient(72, 29, 9, Rgba{1, 1, 0.9f, 0.8f}, Rgba{1, 1, 0.9f, 0}));
@@ -134,14 +147,16 @@ Canvas Glow() {
     return c;
 }
 
-Canvas SoftFilter() {
+Canvas SoftFilter()
+{
     Canvas c(kPreviewW, kPreviewH);
     c.Clear(RadialGradient(kPreviewW / 2.0f, kPreviewH / 2.0f, 70, Rgba{1, 1, 1, 0.12f}, Rgba{1, 0.96f, 0.98f, 0.3f}));
     return c;
 }
 
 // The benchmark's bars are 50 of 600 lines at top and bottom.
-Canvas BlackBars() {
+Canvas BlackBars()
+{
     Canvas c(kPreviewW, kPreviewH);
     int bar = kPreviewH * 50 / 600;
     c.Fill(RectShape(0, 0, kPreviewW, float(bar)), Rgba{0, 0, 0, 1});
@@ -151,7 +166,8 @@ Canvas BlackBars() {
 
 }  // namespace
 
-void AddPreviewPictures(GameData& data) {
+void AddPreviewPictures(GameData& data)
+{
     // "Init\Hion.bmp", the dialog's canvas, is "Init\HiOn.bmp" under the data's case-blind
     // names: one file serves both.
     const char* bases[3][2] = {{"Init\\HiOn.bmp", "Init\\Hioff.bmp"},

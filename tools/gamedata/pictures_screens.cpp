@@ -13,7 +13,8 @@ namespace {
 using namespace layout;
 
 // Night-blue backdrop with out-of-focus lights.
-Canvas Backdrop(u32 seed, Rgba top, Rgba bottom) {
+Canvas Backdrop(u32 seed, Rgba top, Rgba bottom)
+{
     Canvas c(kScreenW, kScreenH);
     c.Clear(VerticalGradient(0, top, kScreenH, bottom));
     Rng rng(seed);
@@ -25,17 +26,19 @@ Canvas Backdrop(u32 seed, Rgba top, Rgba bottom) {
     return c;
 }
 
-void DrawStageFloor(Canvas& c, float top) {
+void DrawStageFloor(Canvas& c, float top)
+{
     c.Fill(RectShape(0, top, kScreenW, kScreenH),
            VerticalGradient(top, Rgba{0.1f, 0.18f, 0.3f, 1}, kScreenH, Rgba{0.03f, 0.05f, 0.1f, 1}));
     c.Fill(RectShape(0, top, kScreenW, top + 2), WithAlpha(palette::kMint, 0.5f));
 }
 
-Canvas LoadingBack() {
+Canvas LoadingBack()
+{
     Canvas c = Backdrop(7, palette::kNight, Hex(0x2c1f4a));
     DrawStageFloor(c, 470);
-    c.Fill(Circle(620, 300, 170), RadialGradient(620, 300, 170, WithAlpha(palette::kCream, 0.35f),
-                                                 WithAlpha(palette::kCream, 0)));
+    c.Fill(Circle(620, 300, 170),
+           RadialGradient(620, 300, 170, WithAlpha(palette::kCream, 0.35f), WithAlpha(palette::kCream, 0)));
     DrawDancer(c, 620, 470, 300, VerticalGradient(170, Hex(0x0b1426), 470, Hex(0x060b16)));
     DrawEmblem(c, 70, 80, 34, WithAlpha(palette::kAmber, 0.9f));
     TextStyle title{.size = 44, .fill = palette::kWhite, .shadow = {0, 0, 0, 0.7f}, .shadowOffset = 3, .shadowBlur = 3};
@@ -47,7 +50,8 @@ Canvas LoadingBack() {
 }
 
 // Four cells: the label and a row of four dots, one more lit in each cell.
-Canvas LoadingStrip() {
+Canvas LoadingStrip()
+{
     Canvas strip(kLoadStripW, kLoadStripCellH * kLoadStripCells);
     for (int f = 0; f < kLoadStripCells; ++f) {
         Canvas cell(kLoadStripW - 1, kLoadStripCellH - 1);
@@ -64,7 +68,8 @@ Canvas LoadingStrip() {
     return strip;
 }
 
-void DrawKeyCap(Canvas& c, float x, float y, const std::string& label) {
+void DrawKeyCap(Canvas& c, float x, float y, const std::string& label)
+{
     TextStyle style{.size = 18, .fill = palette::kNight};
     float w = std::max(34.0f, MeasureText(label, style) + 20);
     c.Fill(RoundRect(x, y + 3, x + w, y + 35, 7), Rgba{0, 0, 0, 0.45f});
@@ -72,7 +77,8 @@ void DrawKeyCap(Canvas& c, float x, float y, const std::string& label) {
     DrawText(c, label, x + w / 2, y + 23, style, Align::Centre);
 }
 
-Canvas ControlsGuide() {
+Canvas ControlsGuide()
+{
     Canvas c = Backdrop(11, palette::kDeep, palette::kNight);
     DrawPanel(c, 60, 70, 740, 520, 26, Solid(Rgba{0.05f, 0.1f, 0.18f, 0.78f}), WithAlpha(palette::kMint, 0.6f));
     DrawText(c, "操作方法", 400, 128,
@@ -114,7 +120,8 @@ Canvas ControlsGuide() {
 }
 
 // The score is drawn centred on x 210 between y 220 and 271, the label "FPS" right of it.
-Canvas ScoreBack() {
+Canvas ScoreBack()
+{
     Canvas c = Backdrop(5, Hex(0x24466e), palette::kNight);
     DrawStageFloor(c, 500);
     DrawDancer(c, 640, 500, 330, VerticalGradient(170, Hex(0x35598a), 500, Hex(0x1a2c4a)));
@@ -130,7 +137,8 @@ Canvas ScoreBack() {
 }
 
 // The picture stage's own picture (the setup dialog can replace it with the user's).
-Canvas StagePicture() {
+Canvas StagePicture()
+{
     constexpr int kSize = 512;
     Canvas c(kSize, kSize);
     c.Clear(VerticalGradient(0, Hex(0x4a8fd6), 330, Hex(0xcfe8f7)));
@@ -138,19 +146,23 @@ Canvas StagePicture() {
     for (int i = 0; i < 7; ++i) {
         float x = rng.Range(0, kSize), y = rng.Range(40, 200);
         Shape cloud = Circle(x - 44, y, 22);
-        for (int k = 1; k < 5; ++k) cloud = Union(cloud, Circle(x + k * 22 - 44, y + (k % 2) * 6, 22 + (k % 3) * 6));
-        c.Fill(cloud, VerticalGradient(y - 30, WithAlpha(palette::kWhite, 0.95f), y + 28, Rgba{0.85f, 0.9f, 0.97f, 0.9f}));
+        for (int k = 1; k < 5; ++k)
+            cloud = Union(cloud, Circle(x + k * 22 - 44, y + (k % 2) * 6, 22 + (k % 3) * 6));
+        c.Fill(cloud,
+               VerticalGradient(y - 30, WithAlpha(palette::kWhite, 0.95f), y + 28, Rgba{0.85f, 0.9f, 0.97f, 0.9f}));
     }
     c.Fill(Polygon({0, 360, 120, 300, 260, 350, 380, 290, 512, 340, 512, 512, 0, 512}), Hex(0x6bb36b));
     c.Fill(Polygon({0, 420, 180, 370, 330, 410, 512, 380, 512, 512, 0, 512}), Hex(0x3f8f4f));
     c.Fill(RectShape(0, 450, kSize, kSize), VerticalGradient(450, Hex(0xc08a55), kSize, Hex(0x8a5a32)));
-    for (int x = 0; x < kSize; x += 64) c.Fill(RectShape(float(x), 450, x + 1.5f, kSize), Hex(0x6e4526));
+    for (int x = 0; x < kSize; x += 64)
+        c.Fill(RectShape(float(x), 450, x + 1.5f, kSize), Hex(0x6e4526));
     return c;
 }
 
 }  // namespace
 
-void AddScreenPictures(GameData& data) {
+void AddScreenPictures(GameData& data)
+{
     AddPicture(data, "CHIP\\load_a.bmp", LoadingBack());
     AddPicture(data, "CHIP\\load_b.tga", LoadingStrip());
     AddPicture(data, "CHIP\\ctrl.bmp", ControlsGuide());

@@ -8,7 +8,8 @@ namespace gamedata {
 class Rng {
 public:
     explicit Rng(u32 seed) : state_(seed ? seed : 0x9E3779B9u) {}
-    u32 Next() {
+    u32 Next()
+    {
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;

@@ -6,7 +6,14 @@
 
 namespace gamedata::song {
 
-enum class Part { Intro, Verse, Chorus, Break, FinalChorus, Ending };
+enum class Part {
+    Intro,
+    Verse,
+    Chorus,
+    Break,
+    FinalChorus,
+    Ending
+};
 
 struct Section {
     Part part;

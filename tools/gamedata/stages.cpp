@@ -29,14 +29,17 @@ struct Look {
     const char* sky;
 };
 
-Look LookOf(StageKind kind) {
+Look LookOf(StageKind kind)
+{
     switch (kind) {
-        case StageKind::Day: return {0xfff6e6, 0x9fb8d8, 1.0f, 0.55f, 0x6bb36b, 0xe9e2d0, 0x7a5232, 0x3f8f4f, 0xfff2b0, "bg_sky01.bmp"};
-        case StageKind::Evening:
-            return {0xffb070, 0x8a6aa8, 0.95f, 0.5f, 0x4f7a4a, 0xd8b89a, 0x5a3a22, 0x2f5f3a, 0xffc870, "bg_sky02.bmp"};
-        case StageKind::Night:
-            return {0x9fb0ff, 0x5a4a9a, 0.7f, 0.45f, 0x24382c, 0x8a8aa8, 0x3a2a1a, 0x1c3324, 0xfff0c0, "bg_sky03.bmp"};
-        case StageKind::Picture: break;
+    case StageKind::Day:
+        return {0xfff6e6, 0x9fb8d8, 1.0f, 0.55f, 0x6bb36b, 0xe9e2d0, 0x7a5232, 0x3f8f4f, 0xfff2b0, "bg_sky01.bmp"};
+    case StageKind::Evening:
+        return {0xffb070, 0x8a6aa8, 0.95f, 0.5f, 0x4f7a4a, 0xd8b89a, 0x5a3a22, 0x2f5f3a, 0xffc870, "bg_sky02.bmp"};
+    case StageKind::Night:
+        return {0x9fb0ff, 0x5a4a9a, 0.7f, 0.45f, 0x24382c, 0x8a8aa8, 0x3a2a1a, 0x1c3324, 0xfff0c0, "bg_sky03.bmp"};
+    case StageKind::Picture:
+        break;
     }
     return {0xffffff, 0xb0b0c0, 0.95f, 0.55f, 0x6bb36b, 0xe9e2d0, 0x7a5232, 0x3f8f4f, 0xfff2b0, nullptr};
 }
@@ -47,12 +50,14 @@ struct StageBuilder {
 
     MdtFrame Frame(const std::string& name, V3 position) { return MakeFrame(nextId++, name, position); }
 
-    MdtMesh Mesh(MeshBuilder& b, u32 colour, const std::string& texture = {}, u32 flags = MESH_FLAG_SHADOW) {
+    MdtMesh Mesh(MeshBuilder& b, u32 colour, const std::string& texture = {}, u32 flags = MESH_FLAG_SHADOW)
+    {
         MdtMesh m = b.Finish();
         m.material.diffuse = Colour(colour);
         m.material.specular = {0.1f, 0.1f, 0.1f, 1};
         m.material.power = 8;
-        if (!texture.empty()) m.textures = {texture};
+        if (!texture.empty())
+            m.textures = {texture};
         m.flags = flags;
         m.lineWidth = 0;
         return m;
@@ -60,7 +65,8 @@ struct StageBuilder {
     MeshBuilder Builder(const std::string& name) { return MeshBuilder(name, nextId++); }
 };
 
-MdtFrame LightFrame(StageBuilder& s, const std::string& name, V3 from, u32 colour, float level, u32 set, bool shadow) {
+MdtFrame LightFrame(StageBuilder& s, const std::string& name, V3 from, u32 colour, float level, u32 set, bool shadow)
+{
     MdtFrame f = s.Frame(name, from);
     V3 target{0, 80, 0};
     f.local = Facing(from, target - from);
@@ -78,7 +84,8 @@ MdtFrame LightFrame(StageBuilder& s, const std::string& name, V3 from, u32 colou
 
 // The two lights of each set: a key light (front or back, casting the shadow) and a fill
 // from the other side.
-void AddLights(StageBuilder& s, MdtFrame& root, const Look& look, std::vector<u32> sets) {
+void AddLights(StageBuilder& s, MdtFrame& root, const Look& look, std::vector<u32> sets)
+{
     for (u32 set : sets) {
         bool back = set % 2 == 1;
         V3 key = back ? V3{120, 290, 300} : V3{-160, 300, -260};
@@ -90,7 +97,8 @@ void AddLights(StageBuilder& s, MdtFrame& root, const Look& look, std::vector<u3
 }
 
 // A flat disc (or ring) at height y facing up, texture coordinates laid over it from above.
-void Disc(MeshBuilder& b, float y, float inner, float outer, int rings, int sides, float uvScale) {
+void Disc(MeshBuilder& b, float y, float inner, float outer, int rings, int sides, float uvScale)
+{
     std::vector<u16> idx;
     for (int r = 0; r <= rings; ++r) {
         float rad = inner + (outer - inner) * r / rings;
@@ -104,7 +112,8 @@ void Disc(MeshBuilder& b, float y, float inner, float outer, int rings, int side
 }
 
 // The sky: the inside of a dome, its texture running from the horizon (v = 1) to the top.
-void SkyDome(MeshBuilder& b) {
+void SkyDome(MeshBuilder& b)
+{
     const int rings = 12, sides = 48;
     std::vector<u16> idx;
     for (int r = 0; r <= rings; ++r) {
@@ -120,14 +129,17 @@ void SkyDome(MeshBuilder& b) {
             u16 p0 = idx[size_t(r * (sides + 1) + i)], p1 = u16(p0 + 1);
             u16 q0 = idx[size_t((r + 1) * (sides + 1) + i)], q1 = u16(q0 + 1);
             b.Triangle(p0, p1, q1);
-            if (r < rings - 1) b.Triangle(p0, q1, q0);
+            if (r < rings - 1)
+                b.Triangle(p0, q1, q0);
         }
 }
 
-void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind) {
+void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind)
+{
     MeshBuilder floor = s.Builder("Stage_Floor");
     Disc(floor, 0, 0, kFloorRadius, 6, 64, 0.5f / kFloorRadius);
-    floor.Tube({0, -22, 0}, {0, 0, 0}, kFloorRadius, kFloorRadius, 2, 64, {0.5f, 0.02f}, nullptr, nullptr, 0, {1, 1, 1}, true);
+    floor.Tube({0, -22, 0}, {0, 0, 0}, kFloorRadius, kFloorRadius, 2, 64, {0.5f, 0.02f}, nullptr, nullptr, 0, {1, 1, 1},
+               true);
     root.meshes.push_back(s.Mesh(floor, 0xffffff, "bg_floor.bmp"));
 
     MeshBuilder ground = s.Builder("Stage_Ground");
@@ -164,7 +176,8 @@ void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind) 
         V3 p0{150 * std::cos(a0), 60 + 170 * std::sin(a0), 150}, p1{150 * std::cos(a1), 60 + 170 * std::sin(a1), 150};
         arch.Tube(p0, p1, 6, 6, 1, 12, {}, nullptr);
     }
-    for (float x : {150.0f, -150.0f}) arch.Tube({x, -20, 150}, {x, 62, 150}, 7, 6, 3, 12, {}, nullptr);
+    for (float x : {150.0f, -150.0f})
+        arch.Tube({x, -20, 150}, {x, 62, 150}, 7, 6, 3, 12, {}, nullptr);
     root.meshes.push_back(s.Mesh(arch, look.prop));
 
     MeshBuilder sky = s.Builder("Stage_Sky");
@@ -173,7 +186,8 @@ void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind) 
 }
 
 // The user's picture on a backdrop the width of the view, standing behind the floor.
-void AddPictureBackdrop(StageBuilder& s, MdtFrame& root) {
+void AddPictureBackdrop(StageBuilder& s, MdtFrame& root)
+{
     MeshBuilder floor = s.Builder("Stage_Floor");
     Disc(floor, 0, 0, kFloorRadius, 6, 64, 0.5f / kFloorRadius);
     root.meshes.push_back(s.Mesh(floor, 0xffffff, "bg_floor.bmp"));
@@ -191,7 +205,8 @@ void AddPictureBackdrop(StageBuilder& s, MdtFrame& root) {
 
 }  // namespace
 
-MdtFile MakeStage(StageKind kind) {
+MdtFile MakeStage(StageKind kind)
+{
     StageBuilder s;
     static const char* kNames[] = {"Stage01_Root", "Stage02_Root", "Stage03_Root", "Stage04_Root"};
     MdtFrame root = s.Frame(kNames[int(kind)], {0, 0, 0});
@@ -218,7 +233,8 @@ MdtFile MakeStage(StageKind kind) {
     return s.file;
 }
 
-MdtFile MakeWeatherModel(int kind) {
+MdtFile MakeWeatherModel(int kind)
+{
     // The particle mesh is the first mesh of the root's first child's first child.
     const char* prefix = kind == 0 ? "P00" : "P01";
     MdtFile file;

@@ -13,14 +13,16 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 class Svf {
 public:
     Svf(double hz, double q, int rate) { Tune(hz, q, rate); }
-    void Tune(double hz, double q, int rate) {
+    void Tune(double hz, double q, int rate)
+    {
         double g = std::tan(std::numbers::pi * std::min(hz, rate * 0.45) / rate);
         k_ = 1 / q;
         a1_ = 1 / (1 + g * (g + k_));
         a2_ = g * a1_;
         a3_ = g * a2_;
     }
-    void Run(double x) {
+    void Run(double x)
+    {
         double v3 = x - ic2_;
         double v1 = a1_ * ic1_ + a2_ * v3;
         double v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
@@ -35,7 +37,8 @@ private:
 };
 
 // Removes the step of a naive saw at its wrap (PolyBLEP).
-double Blep(double phase, double step) {
+double Blep(double phase, double step)
+{
     if (phase < step) {
         double t = phase / step;
         return t + t - t * t - 1;
@@ -49,11 +52,13 @@ double Blep(double phase, double step) {
 
 class Saw {
 public:
-    double Next(double hz, int rate) {
+    double Next(double hz, int rate)
+    {
         double step = hz / rate;
         double v = 2 * phase_ - 1 - Blep(phase_, step);
         phase_ += step;
-        if (phase_ >= 1) phase_ -= 1;
+        if (phase_ >= 1)
+            phase_ -= 1;
         return v;
     }
     void SetPhase(double p) { phase_ = p; }
@@ -68,14 +73,17 @@ float Noise(Rng& rng) { return rng.Unit() * 2 - 1; }
 
 }  // namespace
 
-void Stereo::Add(size_t i, float v, float pan) {
-    if (i >= left.size()) return;
+void Stereo::Add(size_t i, float v, float pan)
+{
+    if (i >= left.size())
+        return;
     float a = (pan + 1) * float(std::numbers::pi) / 4;
     left[i] += v * std::cos(a);
     right[i] += v * std::sin(a);
 }
 
-void Stereo::Mix(const Stereo& other, float gain) {
+void Stereo::Mix(const Stereo& other, float gain)
+{
     for (size_t i = 0; i < std::min(frames(), other.frames()); ++i) {
         left[i] += other.left[i] * gain;
         right[i] += other.right[i] * gain;
@@ -84,7 +92,8 @@ void Stereo::Mix(const Stereo& other, float gain) {
 
 float MidiToHz(float midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f); }
 
-void Kick(Stereo& out, double t, float gain) {
+void Kick(Stereo& out, double t, float gain)
+{
     size_t start = At(t, kRate);
     double phase = 0;
     for (int i = 0; i < kRate * 4 / 10; ++i) {
@@ -96,7 +105,8 @@ void Kick(Stereo& out, double t, float gain) {
     }
 }
 
-void Snare(Stereo& out, double t, float gain, Rng& rng) {
+void Snare(Stereo& out, double t, float gain, Rng& rng)
+{
     size_t start = At(t, kRate);
     Svf band(2200, 0.8, kRate);
     double phase = 0;
@@ -109,7 +119,8 @@ void Snare(Stereo& out, double t, float gain, Rng& rng) {
     }
 }
 
-void HiHat(Stereo& out, double t, float gain, bool open, Rng& rng) {
+void HiHat(Stereo& out, double t, float gain, bool open, Rng& rng)
+{
     size_t start = At(t, kRate);
     Svf high(7500, 0.7, kRate);
     double decay = open ? 9 : 45;
@@ -119,7 +130,8 @@ void HiHat(Stereo& out, double t, float gain, bool open, Rng& rng) {
     }
 }
 
-void Crash(Stereo& out, double t, float gain, Rng& rng) {
+void Crash(Stereo& out, double t, float gain, Rng& rng)
+{
     size_t start = At(t, kRate);
     Svf l(5000, 0.6, kRate), r(5200, 0.6, kRate);
     for (int i = 0; i < kRate * 3; ++i) {
@@ -133,7 +145,8 @@ void Crash(Stereo& out, double t, float gain, Rng& rng) {
     }
 }
 
-void Bass(Stereo& out, double t, double seconds, int midi, float gain) {
+void Bass(Stereo& out, double t, double seconds, int midi, float gain)
+{
     size_t start = At(t, kRate), length = At(seconds, kRate);
     Saw saw;
     Svf low(400, 1.2, kRate);
@@ -147,7 +160,8 @@ void Bass(Stereo& out, double t, double seconds, int midi, float gain) {
     }
 }
 
-void Pad(Stereo& out, double t, double seconds, const std::vector<int>& notes, float gain) {
+void Pad(Stereo& out, double t, double seconds, const std::vector<int>& notes, float gain)
+{
     size_t start = At(t, kRate), length = At(seconds, kRate), tail = kRate;
     const double detune[3] = {-0.11, 0.0, 0.12};
     const float pans[3] = {-0.6f, 0.0f, 0.6f};
@@ -166,7 +180,8 @@ void Pad(Stereo& out, double t, double seconds, const std::vector<int>& notes, f
         }
 }
 
-void Pluck(Stereo& out, double t, int midi, float gain, float pan) {
+void Pluck(Stereo& out, double t, int midi, float gain, float pan)
+{
     size_t start = At(t, kRate);
     double hz = MidiToHz(float(midi));
     for (int i = 0; i < kRate * 6 / 10; ++i) {
@@ -177,7 +192,8 @@ void Pluck(Stereo& out, double t, int midi, float gain, float pan) {
     }
 }
 
-void Bell(Stereo& out, double t, int midi, float gain, float pan) {
+void Bell(Stereo& out, double t, int midi, float gain, float pan)
+{
     size_t start = At(t, kRate);
     double hz = MidiToHz(float(midi));
     for (int i = 0; i < kRate * 2; ++i) {
@@ -190,29 +206,43 @@ void Bell(Stereo& out, double t, int midi, float gain, float pan) {
     }
 }
 
-float VowelOpenness(char vowel) {
+float VowelOpenness(char vowel)
+{
     switch (vowel) {
-        case 'a': return 1.0f;
-        case 'o': return 0.8f;
-        case 'e': return 0.75f;
-        case 'i': return 0.55f;
-        case 'u': return 0.5f;
-        default: return 0.3f;  // the nasal
+    case 'a':
+        return 1.0f;
+    case 'o':
+        return 0.8f;
+    case 'e':
+        return 0.75f;
+    case 'i':
+        return 0.55f;
+    case 'u':
+        return 0.5f;
+    default:
+        return 0.3f;  // the nasal
     }
 }
 
-void Sing(std::vector<float>& out, int rate, const Syllable& s, float gain, bool formants, Rng& rng) {
+void Sing(std::vector<float>& out, int rate, const Syllable& s, float gain, bool formants, Rng& rng)
+{
     struct Formants {
         double f1, f2, f3;
     };
     auto formantsOf = [](char v) -> Formants {
         switch (v) {
-            case 'a': return {800, 1250, 2600};
-            case 'i': return {300, 2300, 3000};
-            case 'u': return {350, 1350, 2500};
-            case 'e': return {480, 1900, 2600};
-            case 'o': return {480, 850, 2500};
-            default: return {280, 1100, 2500};
+        case 'a':
+            return {800, 1250, 2600};
+        case 'i':
+            return {300, 2300, 3000};
+        case 'u':
+            return {350, 1350, 2500};
+        case 'e':
+            return {480, 1900, 2600};
+        case 'o':
+            return {480, 850, 2500};
+        default:
+            return {280, 1100, 2500};
         }
     };
     Formants f = formantsOf(s.vowel);
@@ -227,7 +257,8 @@ void Sing(std::vector<float>& out, int rate, const Syllable& s, float gain, bool
     for (size_t i = 0; i < sung + release && start + i < out.size(); ++i) {
         double sec = double(i) / rate;
         double env = std::min(1.0, std::max(0.0, sec - consonant) / attack);
-        if (i >= sung) env *= 1 - double(i - sung) / double(release);
+        if (i >= sung)
+            env *= 1 - double(i - sung) / double(release);
         // Vibrato grows in after the onset, as a singer's does.
         double vibrato = 0.22 * std::min(1.0, std::max(0.0, sec - 0.15) * 4) * std::sin(kTwoPi * 5.5 * sec);
         double hz = baseHz * std::pow(2.0, vibrato / 12);
@@ -247,7 +278,8 @@ void Sing(std::vector<float>& out, int rate, const Syllable& s, float gain, bool
     }
 }
 
-void AddReverb(const Stereo& in, Stereo& out, float wet) {
+void AddReverb(const Stereo& in, Stereo& out, float wet)
+{
     // Parallel feedback combs with damping, then series all-passes; the right side uses
     // slightly longer delays for width.
     const int combs[4] = {1557, 1617, 1491, 1422};
@@ -279,11 +311,13 @@ void AddReverb(const Stereo& in, Stereo& out, float wet) {
             }
         }
         std::vector<float>& target = side == 0 ? out.left : out.right;
-        for (size_t i = 0; i < std::min(target.size(), sum.size()); ++i) target[i] += sum[i] * wet * 0.25f;
+        for (size_t i = 0; i < std::min(target.size(), sum.size()); ++i)
+            target[i] += sum[i] * wet * 0.25f;
     }
 }
 
-void SoftLimit(Stereo& s, float drive) {
+void SoftLimit(Stereo& s, float drive)
+{
     Normalize(s, drive);
     for (size_t i = 0; i < s.frames(); ++i) {
         s.left[i] = std::tanh(s.left[i]);
@@ -291,9 +325,11 @@ void SoftLimit(Stereo& s, float drive) {
     }
 }
 
-void Normalize(Stereo& s, float peak) {
+void Normalize(Stereo& s, float peak)
+{
     float loudest = 1e-9f;
-    for (size_t i = 0; i < s.frames(); ++i) loudest = std::max({loudest, std::fabs(s.left[i]), std::fabs(s.right[i])});
+    for (size_t i = 0; i < s.frames(); ++i)
+        loudest = std::max({loudest, std::fabs(s.left[i]), std::fabs(s.right[i])});
     float scale = peak / loudest;
     for (size_t i = 0; i < s.frames(); ++i) {
         s.left[i] *= scale;
@@ -301,7 +337,8 @@ void Normalize(Stereo& s, float peak) {
     }
 }
 
-std::vector<i16> ToPcm16(const Stereo& s) {
+std::vector<i16> ToPcm16(const Stereo& s)
+{
     std::vector<i16> out(s.frames() * 2);
     for (size_t i = 0; i < s.frames(); ++i) {
         out[2 * i] = i16(std::lround(std::clamp(s.left[i], -1.0f, 1.0f) * 32767));
@@ -310,9 +347,11 @@ std::vector<i16> ToPcm16(const Stereo& s) {
     return out;
 }
 
-std::vector<i16> ToPcm16(const std::vector<float>& mono) {
+std::vector<i16> ToPcm16(const std::vector<float>& mono)
+{
     std::vector<i16> out(mono.size());
-    for (size_t i = 0; i < mono.size(); ++i) out[i] = i16(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767));
+    for (size_t i = 0; i < mono.size(); ++i)
+        out[i] = i16(std::lround(std::clamp(mono[i], -1.0f, 1.0f) * 32767));
     return out;
 }
 

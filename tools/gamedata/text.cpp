@@ -20,17 +20,21 @@ struct Faces {
     FT_Face proportional = nullptr;
     FT_Face fixed = nullptr;
 
-    Faces() {
-        if (FT_Init_FreeType(&library)) throw std::runtime_error("FreeType does not start");
+    Faces()
+    {
+        if (FT_Init_FreeType(&library))
+            throw std::runtime_error("FreeType does not start");
         proportional = Open(kProportionalFont);
         fixed = Open(kFixedFont);
     }
-    ~Faces() {
+    ~Faces()
+    {
         FT_Done_Face(proportional);
         FT_Done_Face(fixed);
         FT_Done_FreeType(library);
     }
-    FT_Face Open(const char* path) {
+    FT_Face Open(const char* path)
+    {
         FT_Face face = nullptr;
         if (!std::filesystem::exists(path) || FT_New_Face(library, path, 0, &face))
             throw std::runtime_error(std::string("font missing (install fonts-ipafont-gothic): ") + path);
@@ -38,7 +42,8 @@ struct Faces {
     }
 };
 
-FT_Face FaceFor(const TextStyle& style) {
+FT_Face FaceFor(const TextStyle& style)
+{
     static Faces faces;
     FT_Face face = style.monospace ? faces.fixed : faces.proportional;
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(std::lround(style.size)));
@@ -46,19 +51,22 @@ FT_Face FaceFor(const TextStyle& style) {
 }
 
 // Decodes one code point and advances; malformed bytes come out as U+FFFD.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
+char32_t NextCodePoint(std::string_view s, size_t& i)
+{
     unsigned char c = s[i++];
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
-        if (i >= s.size()) return 0xFFFD;
+        if (i >= s.size())
+            return 0xFFFD;
         cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     }
     return cp;
 }
 
 // Renders the text's coverage into a mask with its baseline at `baseline` inside the mask.
-Mask RenderMask(std::string_view utf8, const TextStyle& style, int pad, int& baseline) {
+Mask RenderMask(std::string_view utf8, const TextStyle& style, int pad, int& baseline)
+{
     FT_Face face = FaceFor(style);
     int ascent = int(std::ceil(face->size->metrics.ascender / 64.0));
     int descent = int(std::ceil(-face->size->metrics.descender / 64.0));
@@ -69,13 +77,15 @@ Mask RenderMask(std::string_view utf8, const TextStyle& style, int pad, int& bas
     float pen = float(pad);
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = NextCodePoint(utf8, i);
-        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER | FT_LOAD_NO_HINTING))
+            continue;
         FT_GlyphSlot g = face->glyph;
         int left = int(std::lround(pen)) + g->bitmap_left, top = baseline - g->bitmap_top;
         for (unsigned y = 0; y < g->bitmap.rows; ++y)
             for (unsigned x = 0; x < g->bitmap.width; ++x) {
                 int mx = left + int(x), my = top + int(y);
-                if (mx < 0 || my < 0 || mx >= m.width || my >= m.height) continue;
+                if (mx < 0 || my < 0 || mx >= m.width || my >= m.height)
+                    continue;
                 float v = g->bitmap.buffer[y * g->bitmap.pitch + x] / 255.0f;
                 float& dst = m.value[size_t(my) * m.width + mx];
                 dst = std::max(dst, v);
@@ -87,21 +97,23 @@ Mask RenderMask(std::string_view utf8, const TextStyle& style, int pad, int& bas
 
 }  // namespace
 
-float MeasureText(std::string_view utf8, const TextStyle& style) {
+float MeasureText(std::string_view utf8, const TextStyle& style)
+{
     FT_Face face = FaceFor(style);
     float width = 0;
     int count = 0;
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = NextCodePoint(utf8, i);
-        if (FT_Load_Char(face, cp, FT_LOAD_NO_HINTING)) continue;
+        if (FT_Load_Char(face, cp, FT_LOAD_NO_HINTING))
+            continue;
         width += face->glyph->advance.x / 64.0f;
         ++count;
     }
     return width + style.tracking * float(std::max(0, count - 1));
 }
 
-void DrawText(Canvas& canvas, std::string_view utf8, float x, float baseline, const TextStyle& style,
-              Align align) {
+void DrawText(Canvas& canvas, std::string_view utf8, float x, float baseline, const TextStyle& style, Align align)
+{
     int pad = style.outlineWidth + style.shadowBlur * 3 + 2;
     int maskBaseline = 0;
     Mask glyphs = RenderMask(utf8, style, pad, maskBaseline);
@@ -114,7 +126,8 @@ void DrawText(Canvas& canvas, std::string_view utf8, float x, float baseline, co
         Mask shadow = style.shadowBlur > 0 ? BlurMask(body, style.shadowBlur) : body;
         canvas.DrawMask(shadow, ox + style.shadowOffset, oy + style.shadowOffset, style.shadow);
     }
-    if (style.outlineWidth > 0) canvas.DrawMask(body, ox, oy, style.outline);
+    if (style.outlineWidth > 0)
+        canvas.DrawMask(body, ox, oy, style.outline);
     canvas.DrawMask(glyphs, ox, oy, style.fill);
 }
 

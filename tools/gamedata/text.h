@@ -6,7 +6,11 @@
 
 namespace gamedata {
 
-enum class Align { Left, Centre, Right };
+enum class Align {
+    Left,
+    Centre,
+    Right
+};
 
 struct TextStyle {
     float size = 24;  // pixel height of the em square
@@ -16,7 +20,7 @@ struct TextStyle {
     Rgba shadow{0, 0, 0, 0};
     int shadowOffset = 0;
     int shadowBlur = 0;
-    float tracking = 0;  // extra advance between characters, pixels
+    float tracking = 0;      // extra advance between characters, pixels
     bool monospace = false;  // IPAGothic (fixed pitch) instead of IPAPGothic
 };
 

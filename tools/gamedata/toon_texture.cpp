@@ -8,12 +8,14 @@ constexpr int kCellPixels = 16;
 
 }  // namespace
 
-D3DXVECTOR2 SwatchUv(Swatch s) {
+D3DXVECTOR2 SwatchUv(Swatch s)
+{
     int i = int(s);
     return {(float(i % kCells) + 0.5f) / kCells, (float(i / kCells) + 0.5f) / kCells};
 }
 
-Canvas DrawToonTexture(int costume) {
+Canvas DrawToonTexture(int costume)
+{
     // Skin, hair, hair shade, top, collar, skirt, ribbon, sock, shoe, eye white, iris, pupil,
     // mouth, brow, cheek.
     static const u32 kColours[2][int(Swatch::Count)] = {

@@ -6,7 +6,24 @@
 
 namespace gamedata {
 
-enum class Swatch { Skin, Hair, HairShade, Top, Collar, Skirt, Ribbon, Sock, Shoe, EyeWhite, Iris, Pupil, Mouth, Brow, Cheek, Count };
+enum class Swatch {
+    Skin,
+    Hair,
+    HairShade,
+    Top,
+    Collar,
+    Skirt,
+    Ribbon,
+    Sock,
+    Shoe,
+    EyeWhite,
+    Iris,
+    Pupil,
+    Mouth,
+    Brow,
+    Cheek,
+    Count
+};
 
 // The centre of the swatch's cell.
 D3DXVECTOR2 SwatchUv(Swatch s);

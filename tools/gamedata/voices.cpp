@@ -24,13 +24,14 @@ struct Line {
 
 // エマ (e), リオ (r) and ミナ (m), by the message they are spoken in.
 const Line kLines[] = {
-    {"e01", "ooooaaaio-oaaiaea", 69}, {"r01", "aeaoooioo", 62},     {"e02", "a-io-iooiooaooo-ooiiiou", 69},
-    {"e03", "iiioiaaaaeaao-iei", 69}, {"r02", "iaioiaoaaaaiuiuaie", 62}, {"e04", "uuui-aie-ioo", 70},
-    {"e05", "oaaoaoueeei-iee-ooou", 69}, {"e06", "oioiaiaiaae", 71}, {"r03", "a-aeaaaaaa", 63},
-    {"m01", "oaaee-aaiiiiooo", 66},   {"e07", "ouaaiaaou-aaeee", 69}, {"e08", "aaeeuaaeo-aeiooaoaaaeaiauuo", 70},
+    {"e01", "ooooaaaio-oaaiaea", 69},    {"r01", "aeaoooioo", 62},          {"e02", "a-io-iooiooaooo-ooiiiou", 69},
+    {"e03", "iiioiaaaaeaao-iei", 69},    {"r02", "iaioiaoaaaaiuiuaie", 62}, {"e04", "uuui-aie-ioo", 70},
+    {"e05", "oaaoaoueeei-iee-ooou", 69}, {"e06", "oioiaiaiaae", 71},        {"r03", "a-aeaaaaaa", 63},
+    {"m01", "oaaee-aaiiiiooo", 66},      {"e07", "ouaaiaaou-aaeee", 69},    {"e08", "aaeeuaaeo-aeiooaoaaaeaiauuo", 70},
 };
 
-std::vector<float> Speak(const Line& line) {
+std::vector<float> Speak(const Line& line)
+{
     const std::string vowels = line.vowels;
     const double syllable = 0.13;
     std::vector<float> out(size_t((vowels.size() * syllable + 0.4) * kVoiceRate), 0.0f);
@@ -47,15 +48,18 @@ std::vector<float> Speak(const Line& line) {
         t += syllable;
     }
     float peak = 0;
-    for (float v : out) peak = std::max(peak, std::abs(v));
+    for (float v : out)
+        peak = std::max(peak, std::abs(v));
     if (peak > 0)
-        for (float& v : out) v *= 0.7f / peak;
+        for (float& v : out)
+            v *= 0.7f / peak;
     return out;
 }
 
 }  // namespace
 
-void AddVoices(GameData& data) {
+void AddVoices(GameData& data)
+{
     for (const Line& line : kLines)
         data.Add(std::string("voice\\") + line.id + ".wav", EncodeWav16(ToPcm16(Speak(line)), 1, kVoiceRate));
 }

@@ -22,10 +22,7 @@ std::string Text(const std::string& sjis)
     return "\"" + utf8 + "\"";
 }
 
-void Indent(int depth)
-{
-    std::printf("%*s", depth * 2, "");
-}
+void Indent(int depth) { std::printf("%*s", depth * 2, ""); }
 
 void PrintColour(const char* label, const D3DCOLORVALUE& c)
 {
@@ -46,7 +43,8 @@ void PrintMesh(const MdtMesh& m, int depth)
     std::printf(" power %g\n", m.material.power);
     for (size_t i = 0; i < m.textures.size(); ++i) {
         Indent(depth + 1);
-        std::printf("texture %zu %s%s\n", i, Text(m.textures[i]).c_str(), i >= MDT_TEXTURE_SLOTS ? " (unused slot)" : "");
+        std::printf("texture %zu %s%s\n", i, Text(m.textures[i]).c_str(),
+                    i >= MDT_TEXTURE_SLOTS ? " (unused slot)" : "");
     }
     if (!m.bones.empty()) {
         Indent(depth + 1);
@@ -104,9 +102,10 @@ void PrintAnimSet(const char* label, const MdtAnimSet& set, int depth)
 void PrintMorphs(const MdtFile& file)
 {
     for (const MdtMorphSet& s : file.morphSets) {
-        std::printf("morph set %s: mesh %u, group %d, %zu vertices, %zu targets, %zu keys, mode %u, %zu poses, layer %d\n",
-                    Text(s.name).c_str(), s.meshId, s.presetGroup, s.vertexMap.size(), s.targets.size(), s.keys.size(),
-                    s.playMode, s.poses.size(), s.layerLink);
+        std::printf(
+            "morph set %s: mesh %u, group %d, %zu vertices, %zu targets, %zu keys, mode %u, %zu poses, layer %d\n",
+            Text(s.name).c_str(), s.meshId, s.presetGroup, s.vertexMap.size(), s.targets.size(), s.keys.size(),
+            s.playMode, s.poses.size(), s.layerLink);
         for (const MdtMorphPose& p : s.poses)
             std::printf("  pose %g..%g rate %g\n", p.start, p.end, p.rate);
     }
@@ -128,10 +127,10 @@ void PrintTrailer(const MdtTrailer& t)
     std::printf("\n%zu motions\n", t.motions.size());
     for (size_t i = 0; i < t.motions.size(); ++i) {
         const MotionEntry& e = t.motions[i];
-        std::printf("  %3zu %-20s %g..%g speed %g loop %d x%d chain %d->%d blend %g random %d->%d dyn %d col %d reset %d\n",
-                    i, Text(std::string(e.name, strnlen(e.name, sizeof e.name))).c_str(), e.start, e.end, e.speed,
-                    e.loop, e.repeatCount, e.chain, e.next, e.blendTime, e.random, e.randomNext, e.dynamicsOn,
-                    e.collisionsOn, e.reset);
+        std::printf(
+            "  %3zu %-20s %g..%g speed %g loop %d x%d chain %d->%d blend %g random %d->%d dyn %d col %d reset %d\n", i,
+            Text(std::string(e.name, strnlen(e.name, sizeof e.name))).c_str(), e.start, e.end, e.speed, e.loop,
+            e.repeatCount, e.chain, e.next, e.blendTime, e.random, e.randomNext, e.dynamicsOn, e.collisionsOn, e.reset);
     }
     if (t.hasPoseCues)
         for (int g = 0; g < MDT_PRESET_GROUPS; ++g)

@@ -13,26 +13,46 @@ namespace {
 
 constexpr u32 RING_SIZE = 16u << 20;
 constexpr u32 SCRATCH_UNIT = 31;  // for uploads, away from the units draws use
-enum Attribute : u32 { POSITION, BLEND, NORMAL, COLOUR, SPECULAR, TEX0 };
+enum Attribute : u32 {
+    POSITION,
+    BLEND,
+    NORMAL,
+    COLOUR,
+    SPECULAR,
+    TEX0
+};
 
 GlImage* Gl(const Image& image) { return static_cast<GlImage*>(image.gpu); }
 
 GLenum BlendFactor(u32 factor)
 {
     switch (factor) {
-    case D3DBLEND_ZERO: return GL_ZERO;
-    case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-    case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case D3DBLEND_BLENDFACTOR: return GL_CONSTANT_COLOR;
-    case D3DBLEND_INVBLENDFACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    default: return GL_ONE;
+    case D3DBLEND_ZERO:
+        return GL_ZERO;
+    case D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case D3DBLEND_DESTALPHA:
+        return GL_DST_ALPHA;
+    case D3DBLEND_INVDESTALPHA:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    case D3DBLEND_BLENDFACTOR:
+        return GL_CONSTANT_COLOR;
+    case D3DBLEND_INVBLENDFACTOR:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -51,23 +71,34 @@ void BlendPair(u32 src, u32 dst, GLenum* s, GLenum* d)
 GLenum BlendOp(u32 op)
 {
     switch (op) {
-    case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case D3DBLENDOP_MIN: return GL_MIN;
-    case D3DBLENDOP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
+    case D3DBLENDOP_SUBTRACT:
+        return GL_FUNC_SUBTRACT;
+    case D3DBLENDOP_REVSUBTRACT:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case D3DBLENDOP_MIN:
+        return GL_MIN;
+    case D3DBLENDOP_MAX:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
     }
 }
 
 GLenum Primitive(u32 type)
 {
     switch (type) {
-    case D3DPT_POINTLIST: return GL_POINTS;
-    case D3DPT_LINELIST: return GL_LINES;
-    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case D3DPT_POINTLIST:
+        return GL_POINTS;
+    case D3DPT_LINELIST:
+        return GL_LINES;
+    case D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
@@ -76,11 +107,15 @@ bool LinearFilter(u32 filter) { return filter != D3DTEXF_NONE && filter != D3DTE
 GLint AddressMode(u32 mode)
 {
     switch (mode) {
-    case D3DTADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case D3DTADDRESS_MIRROR:
+        return GL_MIRRORED_REPEAT;
     case D3DTADDRESS_CLAMP:
-    case D3DTADDRESS_MIRRORONCE: return GL_CLAMP_TO_EDGE;
-    case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    default: return GL_REPEAT;
+    case D3DTADDRESS_MIRRORONCE:
+        return GL_CLAMP_TO_EDGE;
+    case D3DTADDRESS_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -424,9 +459,9 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
     while (glGetError() != GL_NO_ERROR) {
     }
     if (image.isDepth() || image.multiSample) {
-        const GLenum format = image.format == D3DFMT_D16   ? GL_DEPTH_COMPONENT16
-                              : image.isDepth()            ? GL_DEPTH24_STENCIL8
-                                                           : GL_RGBA8;
+        const GLenum format = image.format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16
+                              : image.isDepth()          ? GL_DEPTH24_STENCIL8
+                                                         : GL_RGBA8;
         glGenRenderbuffers(1, &g->renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, g->renderbuffer);
         if (image.multiSample)
@@ -518,7 +553,8 @@ void GlBackend::WriteTexture(GlContextState& cx, GLuint texture, const Image& so
     }
     std::vector<u8> rows(static_cast<size_t>(w) * h * 4);
     for (u32 y = 0; y < h; ++y)
-        RowToBgra8(source.format, first + static_cast<size_t>(y) * source.pitch, &rows[static_cast<size_t>(y) * w * 4], w);
+        RowToBgra8(source.format, first + static_cast<size_t>(y) * source.pitch, &rows[static_cast<size_t>(y) * w * 4],
+                   w);
     glTexSubImage2D(GL_TEXTURE_2D, 0, at.x, at.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
 }
 
@@ -537,7 +573,8 @@ GLuint GlBackend::TextureForSampling(GlContextState& cx, Image& image)
 {
     if (image.kind != ImageKind::TextureLevel || image.pool == D3DPOOL_SYSTEMMEM)
         return 0;
-    if (image.pool == D3DPOOL_MANAGED && (!Gl(image) || !Gl(image)->current || image.dirty.load(std::memory_order_relaxed)))
+    if (image.pool == D3DPOOL_MANAGED &&
+        (!Gl(image) || !Gl(image)->current || image.dirty.load(std::memory_order_relaxed)))
         UploadManaged(cx, image);
     return Gl(image) ? Gl(image)->texture : 0;
 }
@@ -813,8 +850,8 @@ HRESULT GlBackend::Draw(DeviceState& s, const DrawCall& call)
     cx.dirty = 0;
     ApplyTargetsAndRaster(cx, s, dirty);
     if (dirty & DIRTY_TRANSFORMS) {
-        worldViewProj_ = Multiply(Multiply(s.transforms[D3DTS_WORLD], s.transforms[D3DTS_VIEW]),
-                                  s.transforms[D3DTS_PROJECTION]);
+        worldViewProj_ =
+            Multiply(Multiply(s.transforms[D3DTS_WORLD], s.transforms[D3DTS_VIEW]), s.transforms[D3DTS_PROJECTION]);
         ++transformGeneration_;
     }
     VertexLayout layout;
@@ -864,8 +901,7 @@ void GlBackend::FillRect(GlContextState& cx, GLuint fbo, const RECT& r, u32 mask
     cx.disturbed = true;
 }
 
-HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z,
-                         u32 stencil)
+HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z, u32 stencil)
 {
     GlContextState& cx = Enter(&s);
     const u32 dirty = cx.dirty & (DIRTY_TARGETS | DIRTY_VIEWPORT | DIRTY_RENDER_STATES);

@@ -47,7 +47,7 @@ struct GlRaster {
 
 // One GL context: the GL state it holds, and the objects that cannot be shared.
 struct GlContextState {
-    bool ready = false;  // changed and read under the backend's dead-object lock
+    bool ready = false;     // changed and read under the backend's dead-object lock
     u32 dirty = DIRTY_ALL;  // device state changed since this context applied it
     bool disturbed = true;  // a clear or copy changed GL state behind the draw state
     GLuint vao = 0;

@@ -11,7 +11,10 @@ namespace plat {
 
 class GlContexts {
 public:
-    enum Slot { MAIN = 0, WORKER = 1 };
+    enum Slot {
+        MAIN = 0,
+        WORKER = 1
+    };
 
     // window: an SDL_Window made with SDL_WINDOW_OPENGL, or null for an offscreen device
     // (EGL without a surface, else a hidden SDL window).

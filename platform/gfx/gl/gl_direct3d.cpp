@@ -72,7 +72,7 @@ Direct3D* CreateGlDirect3D()
         adapter->desktop = {static_cast<u32>(mode.w), static_cast<u32>(mode.h),
                             static_cast<u32>(mode.refresh_rate ? mode.refresh_rate : 60), D3DFMT_X8R8G8B8};
     const u32 refresh = adapter->desktop.RefreshRate;
-    const u32 common[][2] = {{640, 480}, {800, 600}, {1024, 640}, {1024, 768}, {1280, 720},
+    const u32 common[][2] = {{640, 480},  {800, 600},  {1024, 640},  {1024, 768},  {1280, 720},
                              {1280, 800}, {1280, 960}, {1280, 1024}, {1600, 1200}, {1920, 1080}};
     for (const auto& size : common)
         if (size[0] <= adapter->desktop.Width && size[1] <= adapter->desktop.Height)
@@ -86,9 +86,6 @@ Direct3D* CreateGlDirect3D()
     return new Direct3D(std::move(adapter));
 }
 
-const char* GetGlStartError()
-{
-    return g_startError.c_str();
-}
+const char* GetGlStartError() { return g_startError.c_str(); }
 
 }  // namespace plat

@@ -141,10 +141,18 @@ std::string Argument(u32 arg, const std::string& stageTexture, bool alpha)
 {
     std::string value;
     switch (arg & D3DTA_SELECTMASK) {
-    case D3DTA_DIFFUSE: value = "vColor"; break;
-    case D3DTA_CURRENT: value = "current"; break;
-    case D3DTA_TEXTURE: value = stageTexture; break;
-    default: value = "vec4(1.0)"; break;
+    case D3DTA_DIFFUSE:
+        value = "vColor";
+        break;
+    case D3DTA_CURRENT:
+        value = "current";
+        break;
+    case D3DTA_TEXTURE:
+        value = stageTexture;
+        break;
+    default:
+        value = "vec4(1.0)";
+        break;
     }
     if (arg & D3DTA_ALPHAREPLICATE)
         value = "(" + value + ").aaaa";
@@ -156,10 +164,14 @@ std::string Argument(u32 arg, const std::string& stageTexture, bool alpha)
 std::string Operation(u32 op, const std::string& a1, const std::string& a2)
 {
     switch (op) {
-    case D3DTOP_SELECTARG1: return a1;
-    case D3DTOP_SELECTARG2: return a2;
-    case D3DTOP_ADD: return "clamp(" + a1 + " + " + a2 + ", 0.0, 1.0)";
-    default: return a1 + " * " + a2;  // MODULATE, and what the engine does not use
+    case D3DTOP_SELECTARG1:
+        return a1;
+    case D3DTOP_SELECTARG2:
+        return a2;
+    case D3DTOP_ADD:
+        return "clamp(" + a1 + " + " + a2 + ", 0.0, 1.0)";
+    default:
+        return a1 + " * " + a2;  // MODULATE, and what the engine does not use
     }
 }
 
@@ -188,8 +200,8 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& s, bool pretransformed)
             break;
         key.colour[i] = (st[D3DTSS_COLOROP] & 0xFF) | (st[D3DTSS_COLORARG1] & 0xFF) << 8 |
                         (st[D3DTSS_COLORARG2] & 0xFF) << 16 | (st[D3DTSS_TEXCOORDINDEX] & 7) << 24;
-        key.alpha[i] = (st[D3DTSS_ALPHAOP] & 0xFF) | (st[D3DTSS_ALPHAARG1] & 0xFF) << 8 |
-                       (st[D3DTSS_ALPHAARG2] & 0xFF) << 16;
+        key.alpha[i] =
+            (st[D3DTSS_ALPHAOP] & 0xFF) | (st[D3DTSS_ALPHAARG1] & 0xFF) << 8 | (st[D3DTSS_ALPHAARG2] & 0xFF) << 16;
         key.stages = i + 1;
     }
     return key;
@@ -233,10 +245,10 @@ bool BuildFixedFunctionProgram(const FixedFunctionKey& key, GlProgram* out, std:
         samplers.push_back({"plat_Stage" + n, i});
         const std::string colour =
             Operation(c & 0xFF, Argument((c >> 8) & 0xFF, tex, false), Argument((c >> 16) & 0xFF, tex, false));
-        const std::string alpha = (a & 0xFF) == D3DTOP_DISABLE
-                                      ? "current.a"
-                                      : Operation(a & 0xFF, Argument((a >> 8) & 0xFF, tex, true),
-                                                  Argument((a >> 16) & 0xFF, tex, true));
+        const std::string alpha =
+            (a & 0xFF) == D3DTOP_DISABLE
+                ? "current.a"
+                : Operation(a & 0xFF, Argument((a >> 8) & 0xFF, tex, true), Argument((a >> 16) & 0xFF, tex, true));
         fs += "    current = vec4(" + colour + ", " + alpha + ");\n";
     }
     fs += "    outColor = current;\n}\n";

@@ -19,7 +19,7 @@ struct GlProgram final : GpuProgram {
     GLuint name = 0;
     GLint viewport = -1, fix = -1, worldViewProj = -1;
     bool hasBlock = false;
-    u32 blockSize = 0;  // bytes the GL reads from the parameter block
+    u32 blockSize = 0;    // bytes the GL reads from the parameter block
     u32 samplerMask = 0;  // device samplers the program reads
     u64 viewportSent = 0, transformSent = 0;
 };
@@ -27,9 +27,9 @@ struct GlProgram final : GpuProgram {
 // The fixed-function stages of a draw, as far as the generated programs depend on them.
 struct FixedFunctionKey {
     u32 pretransformed = 0;
-    u32 stages = 0;         // stages before the first disabled one
-    u32 colour[8] = {};     // op | arg1 << 8 | arg2 << 16 | texcoord index << 24
-    u32 alpha[8] = {};      // op | arg1 << 8 | arg2 << 16
+    u32 stages = 0;      // stages before the first disabled one
+    u32 colour[8] = {};  // op | arg1 << 8 | arg2 << 16 | texcoord index << 24
+    u32 alpha[8] = {};   // op | arg1 << 8 | arg2 << 16
     bool operator==(const FixedFunctionKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
 struct FixedFunctionKeyHash {

@@ -130,7 +130,8 @@ public:
     HRESULT ReadRenderTarget(Image& from, Image& to) override
     {
         for (u32 y = 0; y < from.height; ++y)
-            RowFromBgra8(to.format, Pixel(from, 0, y), to.pixels.data() + static_cast<size_t>(y) * to.pitch, from.width);
+            RowFromBgra8(to.format, Pixel(from, 0, y), to.pixels.data() + static_cast<size_t>(y) * to.pitch,
+                         from.width);
         return S_OK;
     }
 

@@ -6,7 +6,6 @@ namespace plat::fake {
 
 using namespace win;
 
-
 void FakeWindowSystem::InjectCloseBox()
 {
     pending_.push_back([] { ReportCloseBox(); });
@@ -55,10 +54,7 @@ void FakeWindowSystem::DestroyNative(WindowRecord&)
     shown = false;
 }
 
-void FakeWindowSystem::SetTitle(WindowRecord&, const std::string& sjis)
-{
-    title = sjis;
-}
+void FakeWindowSystem::SetTitle(WindowRecord&, const std::string& sjis) { title = sjis; }
 
 void FakeWindowSystem::ApplyFrame(WindowRecord&, FrameMode mode, const RECT& clientOnScreen)
 {
@@ -78,15 +74,9 @@ void FakeWindowSystem::Show(WindowRecord&, int command)
     minimized = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE;
 }
 
-void FakeWindowSystem::Raise(WindowRecord&)
-{
-    ++raiseCount;
-}
+void FakeWindowSystem::Raise(WindowRecord&) { ++raiseCount; }
 
-bool FakeWindowSystem::HasFocus(const WindowRecord&)
-{
-    return focused;
-}
+bool FakeWindowSystem::HasFocus(const WindowRecord&) { return focused; }
 
 RECT FakeWindowSystem::NativeClientArea(const WindowRecord& main)
 {
@@ -103,10 +93,7 @@ RECT FakeWindowSystem::NativeOuterRect(const WindowRecord& main)
     return r;
 }
 
-void* FakeWindowSystem::NativeHandle(const WindowRecord&)
-{
-    return nullptr;
-}
+void* FakeWindowSystem::NativeHandle(const WindowRecord&) { return nullptr; }
 
 void FakeWindowSystem::Pump()
 {
@@ -116,30 +103,15 @@ void FakeWindowSystem::Pump()
         e();
 }
 
-void FakeWindowSystem::Wait(u32)
-{
-    ++waitCount;
-}
+void FakeWindowSystem::Wait(u32) { ++waitCount; }
 
-bool FakeWindowSystem::IsKeyDown(int virtualKey)
-{
-    return focused && KeySetHolds(keysDown, virtualKey);
-}
+bool FakeWindowSystem::IsKeyDown(int virtualKey) { return focused && KeySetHolds(keysDown, virtualKey); }
 
-u32 FakeWindowSystem::MouseButtons()
-{
-    return buttons;
-}
+u32 FakeWindowSystem::MouseButtons() { return buttons; }
 
-POINT FakeWindowSystem::CursorPos()
-{
-    return cursor;
-}
+POINT FakeWindowSystem::CursorPos() { return cursor; }
 
-void FakeWindowSystem::WarpCursor(POINT screen)
-{
-    cursor = screen;
-}
+void FakeWindowSystem::WarpCursor(POINT screen) { cursor = screen; }
 
 void FakeWindowSystem::DesktopSize(int* width, int* height)
 {
@@ -147,10 +119,7 @@ void FakeWindowSystem::DesktopSize(int* width, int* height)
     *height = desktopHeight;
 }
 
-std::vector<DisplayMode> FakeWindowSystem::DisplayModes()
-{
-    return modes;
-}
+std::vector<DisplayMode> FakeWindowSystem::DisplayModes() { return modes; }
 
 void FakeToolkit::BaseUnits(const std::string&, int, int* x, int* y)
 {
@@ -159,10 +128,7 @@ void FakeToolkit::BaseUnits(const std::string&, int, int* x, int* y)
     *y = 12;
 }
 
-bool FakeToolkit::CreateDialog(WindowRecord&)
-{
-    return !failCreate;
-}
+bool FakeToolkit::CreateDialog(WindowRecord&) { return !failCreate; }
 
 void FakeToolkit::DestroyDialog(WindowRecord& dialog)
 {
@@ -180,32 +146,21 @@ RECT FakeToolkit::ScreenRect(const WindowRecord& w)
 {
     if (w.kind == WindowKind::Control) {
         const RECT& r = w.rectPx;
-        return RECT{dialogOrigin.x + r.left, dialogOrigin.y + r.top, dialogOrigin.x + r.right, dialogOrigin.y + r.bottom};
+        return RECT{dialogOrigin.x + r.left, dialogOrigin.y + r.top, dialogOrigin.x + r.right,
+                    dialogOrigin.y + r.bottom};
     }
     return RECT{dialogOrigin.x, dialogOrigin.y, dialogOrigin.x + w.widthPx, dialogOrigin.y + w.heightPx};
 }
 
-void FakeToolkit::Focus(WindowRecord& w)
-{
-    focused_ = w.handle;
-}
+void FakeToolkit::Focus(WindowRecord& w) { focused_ = w.handle; }
 
-HWND FakeToolkit::FocusedWindow()
-{
-    return active && FindWindowRecord(focused_) ? focused_ : nullptr;
-}
+HWND FakeToolkit::FocusedWindow() { return active && FindWindowRecord(focused_) ? focused_ : nullptr; }
 
-bool FakeToolkit::IsKeyDown(int virtualKey)
-{
-    return KeySetHolds(keysDown, virtualKey);
-}
+bool FakeToolkit::IsKeyDown(int virtualKey) { return KeySetHolds(keysDown, virtualKey); }
 
 void FakeToolkit::Pump() {}
 
-void FakeToolkit::Wait(u32)
-{
-    ++waitCount;
-}
+void FakeToolkit::Wait(u32) { ++waitCount; }
 
 int FakeToolkit::ChooseFile(const WindowRecord*, const FileChoice& choice, std::string* utf8Path)
 {
@@ -225,25 +180,13 @@ FakeBackends InstallFakeBackends()
     return fakes;
 }
 
-void Click(HWND control)
-{
-    ReportClick(control);
-}
+void Click(HWND control) { ReportClick(control); }
 
-void Select(HWND control, int index)
-{
-    ReportSelection(control, index);
-}
+void Select(HWND control, int index) { ReportSelection(control, index); }
 
-void TypeText(HWND comboBox, const std::string& sjis)
-{
-    ReportEditText(comboBox, sjis);
-}
+void TypeText(HWND comboBox, const std::string& sjis) { ReportEditText(comboBox, sjis); }
 
-void CloseDialog(HWND dialog)
-{
-    ReportDialogClose(dialog);
-}
+void CloseDialog(HWND dialog) { ReportDialogClose(dialog); }
 
 void PressDialogKey(HWND target, int virtualKey)
 {

@@ -67,7 +67,7 @@ private:
 class FakeToolkit : public win::DialogToolkit {
 public:
     std::set<int> keysDown;
-    bool active = true;  // a dialog window has the keyboard focus
+    bool active = true;            // a dialog window has the keyboard focus
     POINT dialogOrigin{100, 100};  // screen place of every dialog's client area
     bool failCreate = false;
     // The file chooser's answer and what it was asked.

@@ -18,9 +18,9 @@ namespace {
 const char* const kHandleKey = "aldervale-hwnd";
 
 struct ControlWidgets {
-    GtkWidget* outer = nullptr;  // placed in the GtkFixed
-    GtkWidget* main = nullptr;  // the widget whose signals report
-    GtkWidget* focus = nullptr;  // what takes the keyboard focus
+    GtkWidget* outer = nullptr;          // placed in the GtkFixed
+    GtkWidget* main = nullptr;           // the widget whose signals report
+    GtkWidget* focus = nullptr;          // what takes the keyboard focus
     GtkWidget* groupSentinel = nullptr;  // radio buttons: the hidden member that stands for "none checked"
 };
 
@@ -38,15 +38,9 @@ struct Updating {
     ~Updating() { --g_updating; }
 };
 
-HWND HandleOf(gpointer data)
-{
-    return static_cast<HWND>(data);
-}
+HWND HandleOf(gpointer data) { return static_cast<HWND>(data); }
 
-gpointer DataOf(HWND handle)
-{
-    return static_cast<gpointer>(handle);
-}
+gpointer DataOf(HWND handle) { return static_cast<gpointer>(handle); }
 
 std::string Utf8(const std::string& sjis)
 {
@@ -69,15 +63,9 @@ std::string Sjis(const char* utf8)
     return out;
 }
 
-ControlWidgets* WidgetsOf(const WindowRecord& control)
-{
-    return static_cast<ControlWidgets*>(control.native);
-}
+ControlWidgets* WidgetsOf(const WindowRecord& control) { return static_cast<ControlWidgets*>(control.native); }
 
-DialogWidgets* WidgetsOfDialog(const WindowRecord& dialog)
-{
-    return static_cast<DialogWidgets*>(dialog.native);
-}
+DialogWidgets* WidgetsOfDialog(const WindowRecord& dialog) { return static_cast<DialogWidgets*>(dialog.native); }
 
 int VirtualKeyOf(guint keyval)
 {
@@ -91,31 +79,54 @@ int VirtualKeyOf(guint keyval)
         return VK_NUMPAD0 + static_cast<int>(keyval - GDK_KEY_KP_0);
     switch (keyval) {
     case GDK_KEY_Tab:
-    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_ISO_Left_Tab:
+        return VK_TAB;
     case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter: return VK_RETURN;
-    case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_Page_Up: return VK_PRIOR;
-    case GDK_KEY_Page_Down: return VK_NEXT;
-    case GDK_KEY_End: return VK_END;
-    case GDK_KEY_Home: return VK_HOME;
-    case GDK_KEY_Left: return VK_LEFT;
-    case GDK_KEY_Up: return VK_UP;
-    case GDK_KEY_Right: return VK_RIGHT;
-    case GDK_KEY_Down: return VK_DOWN;
-    case GDK_KEY_Delete: return VK_DELETE;
-    case GDK_KEY_Shift_L: return VK_LSHIFT;
-    case GDK_KEY_Shift_R: return VK_RSHIFT;
-    case GDK_KEY_Control_L: return VK_LCONTROL;
-    case GDK_KEY_Control_R: return VK_RCONTROL;
-    case GDK_KEY_Alt_L: return VK_LMENU;
+    case GDK_KEY_KP_Enter:
+        return VK_RETURN;
+    case GDK_KEY_Escape:
+        return VK_ESCAPE;
+    case GDK_KEY_Page_Up:
+        return VK_PRIOR;
+    case GDK_KEY_Page_Down:
+        return VK_NEXT;
+    case GDK_KEY_End:
+        return VK_END;
+    case GDK_KEY_Home:
+        return VK_HOME;
+    case GDK_KEY_Left:
+        return VK_LEFT;
+    case GDK_KEY_Up:
+        return VK_UP;
+    case GDK_KEY_Right:
+        return VK_RIGHT;
+    case GDK_KEY_Down:
+        return VK_DOWN;
+    case GDK_KEY_Delete:
+        return VK_DELETE;
+    case GDK_KEY_Shift_L:
+        return VK_LSHIFT;
+    case GDK_KEY_Shift_R:
+        return VK_RSHIFT;
+    case GDK_KEY_Control_L:
+        return VK_LCONTROL;
+    case GDK_KEY_Control_R:
+        return VK_RCONTROL;
+    case GDK_KEY_Alt_L:
+        return VK_LMENU;
     case GDK_KEY_Alt_R:
-    case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
-    case GDK_KEY_Super_L: return VK_LWIN;
-    case GDK_KEY_Super_R: return VK_RWIN;
-    case GDK_KEY_KP_Add: return VK_ADD;
-    case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
-    default: return 0;
+    case GDK_KEY_ISO_Level3_Shift:
+        return VK_RMENU;
+    case GDK_KEY_Super_L:
+        return VK_LWIN;
+    case GDK_KEY_Super_R:
+        return VK_RWIN;
+    case GDK_KEY_KP_Add:
+        return VK_ADD;
+    case GDK_KEY_KP_Subtract:
+        return VK_SUBTRACT;
+    default:
+        return 0;
     }
 }
 
@@ -514,8 +525,8 @@ private:
         }
         if (family.empty())
             family = "IPAPGothic";
-        fontCss_ += "." + name + ", ." + name + " * { font-family: \"" + family + "\"; font-size: " +
-                    std::to_string(std::max(1, pointSize)) + "pt; }\n";
+        fontCss_ += "." + name + ", ." + name + " * { font-family: \"" + family +
+                    "\"; font-size: " + std::to_string(std::max(1, pointSize)) + "pt; }\n";
         fontClasses_[key] = name;
         LoadCss();
         return name;
@@ -567,7 +578,7 @@ private:
         case ControlKind::DropDownList:
         case ControlKind::DropDownCombo:
             w->main = c.control == ControlKind::DropDownCombo ? gtk_combo_box_text_new_with_entry()
-                                                               : gtk_combo_box_text_new();
+                                                              : gtk_combo_box_text_new();
             g_signal_connect(w->main, "changed", G_CALLBACK(OnComboChanged), data);
             if (c.control == ControlKind::DropDownCombo) {
                 GtkWidget* entry = gtk_bin_get_child(GTK_BIN(w->main));
@@ -691,8 +702,8 @@ private:
     void SyncSelection(WindowRecord& c, ControlWidgets& w)
     {
         if (c.control == ControlKind::ListBox) {
-            GtkListBoxRow* row = c.selection >= 0 ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.main), c.selection)
-                                                  : nullptr;
+            GtkListBoxRow* row =
+                c.selection >= 0 ? gtk_list_box_get_row_at_index(GTK_LIST_BOX(w.main), c.selection) : nullptr;
             if (row)
                 gtk_list_box_select_row(GTK_LIST_BOX(w.main), row);
             else

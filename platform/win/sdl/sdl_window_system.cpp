@@ -26,10 +26,7 @@ std::string Utf8(const std::string& sjis)
     return out;
 }
 
-SDL_Scancode ScancodeOfKey(SDL_Keycode key)
-{
-    return SDL_GetScancodeFromKey(key);
-}
+SDL_Scancode ScancodeOfKey(SDL_Keycode key) { return SDL_GetScancodeFromKey(key); }
 
 // The scancodes that make up one virtual key; letters and digits follow the keyboard layout.
 bool AnyHeld(const Uint8* state, std::initializer_list<SDL_Scancode> codes)
@@ -56,32 +53,58 @@ bool VirtualKeyHeld(const Uint8* state, int vk)
     if (vk >= VK_F1 && vk <= VK_F12)
         return AnyHeld(state, {static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - VK_F1))});
     switch (vk) {
-    case VK_TAB: return AnyHeld(state, {SDL_SCANCODE_TAB});
-    case VK_RETURN: return AnyHeld(state, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
-    case VK_SHIFT: return AnyHeld(state, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT});
-    case VK_CONTROL: return AnyHeld(state, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
-    case VK_MENU: return AnyHeld(state, {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT});
-    case VK_ESCAPE: return AnyHeld(state, {SDL_SCANCODE_ESCAPE});
-    case VK_PRIOR: return AnyHeld(state, {SDL_SCANCODE_PAGEUP});
-    case VK_NEXT: return AnyHeld(state, {SDL_SCANCODE_PAGEDOWN});
-    case VK_END: return AnyHeld(state, {SDL_SCANCODE_END});
-    case VK_HOME: return AnyHeld(state, {SDL_SCANCODE_HOME});
-    case VK_LEFT: return AnyHeld(state, {SDL_SCANCODE_LEFT});
-    case VK_UP: return AnyHeld(state, {SDL_SCANCODE_UP});
-    case VK_RIGHT: return AnyHeld(state, {SDL_SCANCODE_RIGHT});
-    case VK_DOWN: return AnyHeld(state, {SDL_SCANCODE_DOWN});
-    case VK_DELETE: return AnyHeld(state, {SDL_SCANCODE_DELETE});
-    case VK_LWIN: return AnyHeld(state, {SDL_SCANCODE_LGUI});
-    case VK_RWIN: return AnyHeld(state, {SDL_SCANCODE_RGUI});
-    case VK_ADD: return AnyHeld(state, {SDL_SCANCODE_KP_PLUS});
-    case VK_SUBTRACT: return AnyHeld(state, {SDL_SCANCODE_KP_MINUS});
-    case VK_LSHIFT: return AnyHeld(state, {SDL_SCANCODE_LSHIFT});
-    case VK_RSHIFT: return AnyHeld(state, {SDL_SCANCODE_RSHIFT});
-    case VK_LCONTROL: return AnyHeld(state, {SDL_SCANCODE_LCTRL});
-    case VK_RCONTROL: return AnyHeld(state, {SDL_SCANCODE_RCTRL});
-    case VK_LMENU: return AnyHeld(state, {SDL_SCANCODE_LALT});
-    case VK_RMENU: return AnyHeld(state, {SDL_SCANCODE_RALT});
-    default: return false;
+    case VK_TAB:
+        return AnyHeld(state, {SDL_SCANCODE_TAB});
+    case VK_RETURN:
+        return AnyHeld(state, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER});
+    case VK_SHIFT:
+        return AnyHeld(state, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT});
+    case VK_CONTROL:
+        return AnyHeld(state, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL});
+    case VK_MENU:
+        return AnyHeld(state, {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT});
+    case VK_ESCAPE:
+        return AnyHeld(state, {SDL_SCANCODE_ESCAPE});
+    case VK_PRIOR:
+        return AnyHeld(state, {SDL_SCANCODE_PAGEUP});
+    case VK_NEXT:
+        return AnyHeld(state, {SDL_SCANCODE_PAGEDOWN});
+    case VK_END:
+        return AnyHeld(state, {SDL_SCANCODE_END});
+    case VK_HOME:
+        return AnyHeld(state, {SDL_SCANCODE_HOME});
+    case VK_LEFT:
+        return AnyHeld(state, {SDL_SCANCODE_LEFT});
+    case VK_UP:
+        return AnyHeld(state, {SDL_SCANCODE_UP});
+    case VK_RIGHT:
+        return AnyHeld(state, {SDL_SCANCODE_RIGHT});
+    case VK_DOWN:
+        return AnyHeld(state, {SDL_SCANCODE_DOWN});
+    case VK_DELETE:
+        return AnyHeld(state, {SDL_SCANCODE_DELETE});
+    case VK_LWIN:
+        return AnyHeld(state, {SDL_SCANCODE_LGUI});
+    case VK_RWIN:
+        return AnyHeld(state, {SDL_SCANCODE_RGUI});
+    case VK_ADD:
+        return AnyHeld(state, {SDL_SCANCODE_KP_PLUS});
+    case VK_SUBTRACT:
+        return AnyHeld(state, {SDL_SCANCODE_KP_MINUS});
+    case VK_LSHIFT:
+        return AnyHeld(state, {SDL_SCANCODE_LSHIFT});
+    case VK_RSHIFT:
+        return AnyHeld(state, {SDL_SCANCODE_RSHIFT});
+    case VK_LCONTROL:
+        return AnyHeld(state, {SDL_SCANCODE_LCTRL});
+    case VK_RCONTROL:
+        return AnyHeld(state, {SDL_SCANCODE_RCTRL});
+    case VK_LMENU:
+        return AnyHeld(state, {SDL_SCANCODE_LALT});
+    case VK_RMENU:
+        return AnyHeld(state, {SDL_SCANCODE_RALT});
+    default:
+        return false;
     }
 }
 
@@ -103,17 +126,18 @@ void ForEachVirtualKeyOf(SDL_Scancode code, Report report)
 u32 ButtonBit(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
-gboolean NoteWake(gint, GIOCondition, gpointer)
-{
-    return G_SOURCE_CONTINUE;
-}
+gboolean NoteWake(gint, GIOCondition, gpointer) { return G_SOURCE_CONTINUE; }
 
 class SdlWindowSystem : public WindowSystem {
 public:
@@ -293,10 +317,7 @@ public:
         WaitOnMainContext(timeoutMs);
     }
 
-    bool IsKeyDown(int vk) override
-    {
-        return VirtualKeyHeld(SDL_GetKeyboardState(nullptr), vk);
-    }
+    bool IsKeyDown(int vk) override { return VirtualKeyHeld(SDL_GetKeyboardState(nullptr), vk); }
 
     u32 MouseButtons() override
     {
@@ -380,8 +401,8 @@ private:
         if (at)
             *at = POINT{rootX, rootY};
         if (sdlButtons) {
-            *sdlButtons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) | ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
-                          ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+            *sdlButtons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) |
+                          ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) | ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
         }
         return true;
     }

@@ -9,7 +9,7 @@
 namespace {
 
 struct MapCase {
-    const char* engine;  // engine path, Shift-JIS
+    const char* engine;    // engine path, Shift-JIS
     const char* expected;  // Linux path below the folder
 };
 
@@ -24,14 +24,14 @@ TEST(FsPaths, MapsSeparatorsNamesAndCase)
     t.Put("two/A.TXT", "upper");
     const MapCase cases[] = {
         {"CHIP\\p00.MDT", "CHIP/p00.MDT"},
-        {"chip\\P00.mdt", "CHIP/p00.MDT"},             // every component matched without case
-        {"CHIP/p00.MDT", "CHIP/p00.MDT"},               // "/" separates as well
-        {"dir\\\x83\x5c.txt", "dir/ソ.txt"},           // 0x5C as a trail byte is part of the name
-        {"\x95\x5c\\a.txt", "表/a.txt"},                // ... also in a folder name
+        {"chip\\P00.mdt", "CHIP/p00.MDT"},    // every component matched without case
+        {"CHIP/p00.MDT", "CHIP/p00.MDT"},     // "/" separates as well
+        {"dir\\\x83\x5c.txt", "dir/ソ.txt"},  // 0x5C as a trail byte is part of the name
+        {"\x95\x5c\\a.txt", "表/a.txt"},      // ... also in a folder name
         {"mixed\\\x93\xfa\x96\x7b\x8c\xea\\aB.TGA", "Mixed/日本語/Ab.tga"},
-        {"two\\a.txt", "two/a.txt"},                    // an exact name wins over a case match
+        {"two\\a.txt", "two/a.txt"},  // an exact name wins over a case match
         {"two\\A.TXT", "two/A.TXT"},
-        {"two\\A.txt", "two/A.TXT"},                    // of several matches the smallest by bytes
+        {"two\\A.txt", "two/A.TXT"},  // of several matches the smallest by bytes
         {".\\CHIP\\..\\chip\\.\\p00.mdt", "CHIP/p00.MDT"},
         {"New\\\x83\x5c\\File.TXT", "New/ソ/File.TXT"},  // missing: converted, kept as written
     };

@@ -123,7 +123,8 @@ TEST_F(DeviceResourcesTest, CopiesFollowThePoolRules)
     } refused[] = {
         {"stretch from managed", device->StretchRect(man, nullptr, rt, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL},
         {"stretch into managed", device->StretchRect(rt, nullptr, man, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL},
-        {"stretch into plain texture", device->StretchRect(rt, nullptr, plain, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL},
+        {"stretch into plain texture", device->StretchRect(rt, nullptr, plain, nullptr, D3DTEXF_NONE),
+         D3DERR_INVALIDCALL},
         {"stretch onto itself", device->StretchRect(rt, nullptr, rt, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL},
         {"read back into managed", device->GetRenderTargetData(rt, man), D3DERR_INVALIDCALL},
         {"read back other size", device->GetRenderTargetData(small, sysmem), D3DERR_INVALIDCALL},

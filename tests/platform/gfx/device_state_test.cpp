@@ -13,14 +13,12 @@ TEST_F(DeviceStateTest, RenderStatesStartAtDirect3DDefaults)
     const struct {
         u32 state, value;
     } cases[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},          {D3DRS_FILLMODE, D3DFILL_SOLID},
-        {D3DRS_ZWRITEENABLE, 1},              {D3DRS_SRCBLEND, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_ZERO},     {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},      {D3DRS_ALPHABLENDENABLE, 0},
-        {D3DRS_LIGHTING, 1},                  {D3DRS_MULTISAMPLEANTIALIAS, 1},
-        {D3DRS_COLORWRITEENABLE, 0xF},        {D3DRS_STENCILMASK, 0xFFFFFFFFu},
-        {D3DRS_FOGEND, 0x3F800000u},          {D3DRS_POINTSIZE_MAX, 0x42800000u},
-        {D3DRS_SCISSORTESTENABLE, 0},         {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+        {D3DRS_ZENABLE, D3DZB_TRUE},          {D3DRS_FILLMODE, D3DFILL_SOLID},    {D3DRS_ZWRITEENABLE, 1},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},       {D3DRS_DESTBLEND, D3DBLEND_ZERO},   {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},      {D3DRS_ALPHABLENDENABLE, 0},        {D3DRS_LIGHTING, 1},
+        {D3DRS_MULTISAMPLEANTIALIAS, 1},      {D3DRS_COLORWRITEENABLE, 0xF},      {D3DRS_STENCILMASK, 0xFFFFFFFFu},
+        {D3DRS_FOGEND, 0x3F800000u},          {D3DRS_POINTSIZE_MAX, 0x42800000u}, {D3DRS_SCISSORTESTENABLE, 0},
+        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
     };
     for (const auto& c : cases) {
         u32 value = 12345;
@@ -114,7 +112,8 @@ TEST_F(DeviceStateTest, ResetKeepsResourcesAndEmptiesBindings)
 TEST_F(DeviceStateTest, SetRenderTargetResetsViewportAndScissor)
 {
     Texture* texture = nullptr;
-    ASSERT_EQ(device->CreateTexture(20, 10, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture), S_OK);
+    ASSERT_EQ(device->CreateTexture(20, 10, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              S_OK);
     Surface* level = nullptr;
     texture->GetSurfaceLevel(0, &level);
     D3DVIEWPORT9 small{2, 2, 8, 8, 0.25f, 0.5f};
@@ -167,7 +166,8 @@ TEST_F(DeviceStateTest, ScenesAndDrawsFollowDirect3DRules)
     // Indexed draws need both buffers and stay inside them.
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(Vertex), 0, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb), S_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(Vertex), 0, D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &vb),
+              S_OK);
     ASSERT_EQ(device->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), D3DERR_INVALIDCALL);
     device->SetStreamSource(0, vb, 0, sizeof(Vertex));

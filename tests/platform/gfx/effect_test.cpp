@@ -78,7 +78,8 @@ protected:
     {
         const EffectParameter* p = effect->FindParameter(parameter);
         T value;
-        std::memcpy(&value, recorder->draws().at(draw).constants.data() + p->offset + element * p->stride, sizeof value);
+        std::memcpy(&value, recorder->draws().at(draw).constants.data() + p->offset + element * p->stride,
+                    sizeof value);
         return value;
     }
 

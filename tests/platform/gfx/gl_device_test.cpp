@@ -38,10 +38,9 @@ TEST_F(GlDeviceTest, ClearsWholeTargetRectanglesAndScissor)
     const struct {
         u32 x, y, colour;
     } expect[] = {
-        {0, 0, 0xFFFF0000},  {7, 3, 0xFFFF0000},  {8, 3, 0xFF336699},  {7, 4, 0xFF336699},
-        {63, 63, 0xFFFF0000}, {59, 63, 0xFF336699}, {20, 30, 0xFF00FF00}, {21, 30, 0xFF00FF00},
-        {22, 30, 0xFF336699}, {20, 31, 0xFF336699}, {40, 0, 0xFF0000FF},  {49, 9, 0xFF0000FF},
-        {50, 9, 0xFF336699},  {49, 10, 0xFF336699},
+        {0, 0, 0xFFFF0000},   {7, 3, 0xFFFF0000},   {8, 3, 0xFF336699},   {7, 4, 0xFF336699},   {63, 63, 0xFFFF0000},
+        {59, 63, 0xFF336699}, {20, 30, 0xFF00FF00}, {21, 30, 0xFF00FF00}, {22, 30, 0xFF336699}, {20, 31, 0xFF336699},
+        {40, 0, 0xFF0000FF},  {49, 9, 0xFF0000FF},  {50, 9, 0xFF336699},  {49, 10, 0xFF336699},
     };
     for (const auto& e : expect)
         EXPECT_EQ(px.at(e.x, e.y), e.colour) << e.x << "," << e.y;
@@ -78,8 +77,10 @@ TEST_F(GlDeviceTest, PointSampledSpriteIsTexelExactAndUpright)
 // Clockwise on screen is the front; the default culling removes counter-clockwise faces.
 TEST_F(GlDeviceTest, CullingFollowsScreenWinding)
 {
-    const ScreenVertex clockwise[3] = {{4, 4, 0, 1, 0xFFFF0000, 0, 0}, {28, 4, 0, 1, 0xFFFF0000, 0, 0}, {4, 28, 0, 1, 0xFFFF0000, 0, 0}};
-    const ScreenVertex counter[3] = {{36, 4, 0, 1, 0xFF00FF00, 0, 0}, {36, 28, 0, 1, 0xFF00FF00, 0, 0}, {60, 4, 0, 1, 0xFF00FF00, 0, 0}};
+    const ScreenVertex clockwise[3] = {
+        {4, 4, 0, 1, 0xFFFF0000, 0, 0}, {28, 4, 0, 1, 0xFFFF0000, 0, 0}, {4, 28, 0, 1, 0xFFFF0000, 0, 0}};
+    const ScreenVertex counter[3] = {
+        {36, 4, 0, 1, 0xFF00FF00, 0, 0}, {36, 28, 0, 1, 0xFF00FF00, 0, 0}, {60, 4, 0, 1, 0xFF00FF00, 0, 0}};
     const struct {
         u32 cull;
         bool clockwiseShown, counterShown;
@@ -163,9 +164,9 @@ TEST_F(GlDeviceTest, DepthFunctionsAndWrites)
         f32 z;
         bool drawn;
     } cases[] = {
-        {D3DCMP_LESS, 0.25f, true},      {D3DCMP_LESS, 0.5f, false},        {D3DCMP_LESSEQUAL, 0.5f, true},
-        {D3DCMP_GREATER, 0.75f, true},   {D3DCMP_GREATER, 0.25f, false},    {D3DCMP_ALWAYS, 0.9f, true},
-        {D3DCMP_NEVER, 0.1f, false},     {D3DCMP_GREATEREQUAL, 0.5f, true},
+        {D3DCMP_LESS, 0.25f, true},    {D3DCMP_LESS, 0.5f, false},        {D3DCMP_LESSEQUAL, 0.5f, true},
+        {D3DCMP_GREATER, 0.75f, true}, {D3DCMP_GREATER, 0.25f, false},    {D3DCMP_ALWAYS, 0.9f, true},
+        {D3DCMP_NEVER, 0.1f, false},   {D3DCMP_GREATEREQUAL, 0.5f, true},
     };
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -357,7 +358,8 @@ TEST_F(GlMultisampleTest, EdgesAreSmoothedAndResolvedOnCopy)
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    const ScreenVertex diagonal[3] = {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {0, 64, 0, 1, 0xFFFFFFFF, 0, 0}};
+    const ScreenVertex diagonal[3] = {
+        {0, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {64, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {0, 64, 0, 1, 0xFFFFFFFF, 0, 0}};
     device->SetFVF(SCREEN_FVF);
     device->BeginScene();
     device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, diagonal, sizeof(ScreenVertex));

@@ -91,7 +91,8 @@ TEST_F(GlEffectTest, MatrixArraysAreUploadedAsStored)
     struct Vertex {
         f32 x, y, z;
         D3DCOLOR colour;
-    } quad[4] = {{-1, 1, 0.5f, 0xFF00FFFF}, {0, 1, 0.5f, 0xFF00FFFF}, {0, 0, 0.5f, 0xFF00FFFF}, {-1, 0, 0.5f, 0xFF00FFFF}};
+    } quad[4] = {
+        {-1, 1, 0.5f, 0xFF00FFFF}, {0, 1, 0.5f, 0xFF00FFFF}, {0, 0, 0.5f, 0xFF00FFFF}, {-1, 0, 0.5f, 0xFF00FFFF}};
     D3DXMATRIX bones[3] = {};
     for (D3DXMATRIX& m : bones)
         m._11 = m._22 = m._33 = m._44 = 1.0f;
@@ -116,7 +117,8 @@ TEST_F(GlEffectTest, MatrixArraysAreUploadedAsStored)
 
 TEST_F(GlEffectTest, CompileErrorsFailWithTheFileLine)
 {
-    const char broken[] = "technique A\npass 0\nvertex pretransformed\nfragment\n{{\nvoid main()\n{\n    outColor = nope;\n}\n}}\n";
+    const char broken[] =
+        "technique A\npass 0\nvertex pretransformed\nfragment\n{{\nvoid main()\n{\n    outColor = nope;\n}\n}}\n";
     Effect* bad = nullptr;
     std::string errors;
     EXPECT_EQ(CreateEffect(device, broken, sizeof broken - 1, &bad, &errors), D3DXERR_INVALIDDATA);

@@ -35,7 +35,8 @@ Pixels GlTest::Read(Surface* surface)
         source = resolved;
     }
     Surface* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy), S_OK);
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy),
+              S_OK);
     EXPECT_EQ(device->GetRenderTargetData(source, copy), S_OK);
     D3DLOCKED_RECT locked;
     EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), S_OK);
@@ -62,8 +63,8 @@ Texture* GlTest::MakeTexture(u32 width, u32 height, u32 format, const std::vecto
     D3DLOCKED_RECT locked;
     EXPECT_EQ(t->LockRect(0, &locked, nullptr, 0), S_OK);
     for (u32 y = 0; y < height; ++y)
-        RowFromBgra8(format, reinterpret_cast<const u8*>(&argb[y * width]), static_cast<u8*>(locked.pBits) + y * locked.Pitch,
-                     width);
+        RowFromBgra8(format, reinterpret_cast<const u8*>(&argb[y * width]),
+                     static_cast<u8*>(locked.pBits) + y * locked.Pitch, width);
     t->UnlockRect(0);
     return t;
 }

@@ -42,8 +42,9 @@ TEST_F(GlThreadTest, SecondThreadPresentsWhileMainThreadCreatesTextures)
         made.push_back(MakeTexture(8, 8, D3DFMT_X8R8G8B8, std::vector<u32>(64, 0xFF000000u | n)));
         if (++n % 16 == 0) {
             Texture* target = nullptr;
-            ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
-                      S_OK);
+            ASSERT_EQ(
+                device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+                S_OK);
             Surface* level = nullptr;
             target->GetSurfaceLevel(0, &level);
             EXPECT_EQ(device->ColorFill(level, nullptr, 0xFF0000FF), S_OK);

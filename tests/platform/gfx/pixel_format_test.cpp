@@ -67,11 +67,10 @@ TEST(FvfTest, LayoutsOfTheEngineFormats)
         i32 blend, normal, diffuse;
         u32 blendCount, texCount;
     } cases[] = {
-        {0x25C, 60, 12, 28, 40, 4, 2},  // XYZB4 | NORMAL | DIFFUSE | TEX2, model meshes
-        {0x144, 28, -1, -1, 16, 0, 1},  // XYZRHW | DIFFUSE | TEX1, screen quads
-        {0x142, 24, -1, -1, 12, 0, 1},  // XYZ | DIFFUSE | TEX1, clip-space quads
-        {0x112, 32, -1, 12, -1, 0, 1},
-        {0x006, 16, 12, -1, -1, 1, 0},  // XYZB1
+        {0x25C, 60, 12, 28, 40, 4, 2},                                 // XYZB4 | NORMAL | DIFFUSE | TEX2, model meshes
+        {0x144, 28, -1, -1, 16, 0, 1},                                 // XYZRHW | DIFFUSE | TEX1, screen quads
+        {0x142, 24, -1, -1, 12, 0, 1},                                 // XYZ | DIFFUSE | TEX1, clip-space quads
+        {0x112, 32, -1, 12, -1, 0, 1}, {0x006, 16, 12, -1, -1, 1, 0},  // XYZB1
     };
     for (const auto& c : cases) {
         VertexLayout l;
@@ -84,7 +83,7 @@ TEST(FvfTest, LayoutsOfTheEngineFormats)
         EXPECT_EQ(l.texCount, c.texCount) << c.fvf;
     }
     VertexLayout l;
-    EXPECT_FALSE(DescribeFvf(0x40, &l));            // no position
+    EXPECT_FALSE(DescribeFvf(0x40, &l));             // no position
     EXPECT_FALSE(DescribeFvf(0x142 | 0x30000, &l));  // other coordinate sizes
 }
 

@@ -43,7 +43,8 @@ protected:
     {
         d3d = CreateRecordingDirect3D();
         D3DPRESENT_PARAMETERS p = TestPresentParameters(64, 48);
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device), S_OK);
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+                  S_OK);
         recorder = GetRecorder(device);
         ASSERT_NE(recorder, nullptr);
     }
@@ -59,7 +60,8 @@ protected:
         D3DSURFACE_DESC desc;
         surface->GetDesc(&desc);
         Surface* copy = nullptr;
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy), S_OK);
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy),
+                  S_OK);
         EXPECT_EQ(device->GetRenderTargetData(surface, copy), S_OK);
         std::vector<u32> pixels(desc.Width * desc.Height);
         D3DLOCKED_RECT locked;

@@ -42,7 +42,8 @@ TEST_F(TextureFileTest, DefaultSizeIsRoundedUpToPowersOfTwoAndTheImageStretched)
 {
     const Picture p = imagetest::Colours(3, 2);
     Texture* t = nullptr;
-    ASSERT_EQ(Load(imagetest::WriteBmp({}, p), D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, D3DX_FILTER_POINT, &t), S_OK);
+    ASSERT_EQ(Load(imagetest::WriteBmp({}, p), D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, D3DX_FILTER_POINT, &t),
+              S_OK);
     D3DSURFACE_DESC desc;
     t->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Width, 4u);
@@ -76,7 +77,8 @@ TEST_F(TextureFileTest, FormatFollowsTheRequestOrTheFile)
         u32 requested, expected;
     } cases[] = {
         {"24-bit file", imagetest::WriteBmp({}, imagetest::Colours(2, 2)), D3DFMT_UNKNOWN, D3DFMT_X8R8G8B8},
-        {"file with alpha", imagetest::WriteTga(tga32, imagetest::Colours(2, 2, 8, true)), D3DFMT_UNKNOWN, D3DFMT_A8R8G8B8},
+        {"file with alpha", imagetest::WriteTga(tga32, imagetest::Colours(2, 2, 8, true)), D3DFMT_UNKNOWN,
+         D3DFMT_A8R8G8B8},
         {"16-bit asked", imagetest::WriteBmp({}, imagetest::Colours(2, 2)), D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4},
         {"opaque asked for an alpha file", imagetest::WriteTga(tga32, imagetest::Colours(2, 2, 8, true)),
          D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8},
@@ -98,7 +100,8 @@ TEST_F(TextureFileTest, TriangleFilterBlendsNeighbours)
 {
     Picture p{2, 1, {0xFF000000u, 0xFFFFFFFFu}};
     Texture* t = nullptr;
-    ASSERT_EQ(Load(imagetest::WriteBmp({}, p), 8, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, &t), S_OK);
+    ASSERT_EQ(Load(imagetest::WriteBmp({}, p), 8, 1, D3DFMT_UNKNOWN, D3DX_FILTER_TRIANGLE | D3DX_FILTER_DITHER, &t),
+              S_OK);
     const std::vector<u32> texels = Texels(t);
     EXPECT_EQ(texels.front(), 0xFF000000u);
     EXPECT_EQ(texels.back(), 0xFFFFFFFFu);
@@ -120,8 +123,9 @@ TEST_F(TextureFileTest, ColourKeyBecomesTransparent)
 {
     Picture p{2, 1, {0xFFFF00FFu, 0xFF00FF00u}};
     Texture* t = nullptr;
-    ASSERT_EQ(Load(imagetest::WriteBmp({}, p), 2, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, &t, D3DPOOL_MANAGED, 0xFFFF00FF),
-              S_OK);
+    ASSERT_EQ(
+        Load(imagetest::WriteBmp({}, p), 2, 1, D3DFMT_A8R8G8B8, D3DX_FILTER_NONE, &t, D3DPOOL_MANAGED, 0xFFFF00FF),
+        S_OK);
     const std::vector<u32> texels = Texels(t);
     EXPECT_EQ(texels[0], 0u);
     EXPECT_EQ(texels[1], 0xFF00FF00u);

@@ -31,7 +31,8 @@ std::vector<u32> PixelsOf(const DecodedImage& image)
 {
     std::vector<u32> out;
     for (size_t i = 0; i + 3 < image.bgra.size(); i += 4)
-        out.push_back(image.bgra[i] | image.bgra[i + 1] << 8 | image.bgra[i + 2] << 16 | static_cast<u32>(image.bgra[i + 3]) << 24);
+        out.push_back(image.bgra[i] | image.bgra[i + 1] << 8 | image.bgra[i + 2] << 16 |
+                      static_cast<u32>(image.bgra[i + 3]) << 24);
     return out;
 }
 
@@ -141,7 +142,8 @@ TEST(ImageDecode, PixelConversion)
         {"bmp 555 mid grey", bmpPixel(Bmp(16), {0x10, 0x42}), 0xFF848484},
         {"bmp 565 mid", bmpPixel(Bmp(16, 40, 3, {0xF800, 0x07E0, 0x001F}), {0x10, 0x84}), 0xFF848284},
         {"bmp 1555 clear white", bmpPixel(Bmp(16, 124, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}), {0xFF, 0x7F}), 0x00FFFFFF},
-        {"bmp 1555 opaque black", bmpPixel(Bmp(16, 124, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}), {0x00, 0x80}), 0xFF000000},
+        {"bmp 1555 opaque black", bmpPixel(Bmp(16, 124, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}), {0x00, 0x80}),
+         0xFF000000},
         {"bmp 24", bmpPixel(Bmp(24), {0x11, 0x22, 0x33}), 0xFF332211},
         {"bmp 32 plain", bmpPixel(Bmp(32), {0x11, 0x22, 0x33, 0x44}), 0xFF332211},
         {"bmp 32 alpha field", bmpPixel(Bmp(32, 56, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}), {0x11, 0x22, 0x33, 0x44}),
@@ -302,10 +304,9 @@ TEST(ImageInfo, PngFormatFollowsTheHeader)
         u32 format;
     };
     const Case cases[] = {
-        {8, 0, {}, 50},         {16, 0, {}, 81},        {8, 0, {"tRNS"}, 51},
-        {8, 2, {}, 20},         {8, 2, {"tRNS"}, 21},   {16, 2, {}, 36},
-        {8, 3, {"PLTE"}, 41},   {8, 3, {"PLTE", "tRNS"}, 41},
-        {8, 4, {}, 51},         {8, 6, {}, 21},         {16, 6, {}, 36},
+        {8, 0, {}, 50},       {16, 0, {}, 81}, {8, 0, {"tRNS"}, 51}, {8, 2, {}, 20},
+        {8, 2, {"tRNS"}, 21}, {16, 2, {}, 36}, {8, 3, {"PLTE"}, 41}, {8, 3, {"PLTE", "tRNS"}, 41},
+        {8, 4, {}, 51},       {8, 6, {}, 21},  {16, 6, {}, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.depth) << "-bit type " << int(c.colourType));
@@ -366,10 +367,8 @@ std::vector<Fixture> PngJpegFixtures()
     stbi_write_jpg_to_func(AppendBytes, &jpeg, 16, 16, 3, rgb.data(), 100);
     const u32 P = plat::IMAGE_FILE_PNG;
     return {
-        {"png rgba", WritePng(clear, 4), clear, 21, P},
-        {"png rgb", WritePng(clear, 3), Opaque(clear), 20, P},
-        {"png grey", WritePng(grey, 1), grey, 50, P},
-        {"png grey alpha", WritePng(greyAlpha, 2), greyAlpha, 51, P},
+        {"png rgba", WritePng(clear, 4), clear, 21, P},   {"png rgb", WritePng(clear, 3), Opaque(clear), 20, P},
+        {"png grey", WritePng(grey, 1), grey, 50, P},     {"png grey alpha", WritePng(greyAlpha, 2), greyAlpha, 51, P},
         {"jpeg", jpeg, blocks, 20, plat::IMAGE_FILE_JPG},
     };
 }

@@ -210,7 +210,8 @@ struct TgaLayout {
 inline void PutTgaColour(Bytes& b, u32 c, u32 bits)
 {
     if (bits == 15 || bits == 16) {
-        const u32 v = (Chan(c, 16) >> 3) << 10 | (Chan(c, 8) >> 3) << 5 | Chan(c, 0) >> 3 | (Chan(c, 24) >= 128 ? 0x8000 : 0);
+        const u32 v =
+            (Chan(c, 16) >> 3) << 10 | (Chan(c, 8) >> 3) << 5 | Chan(c, 0) >> 3 | (Chan(c, 24) >= 128 ? 0x8000 : 0);
         Put16(b, v);
         return;
     }
@@ -226,7 +227,9 @@ inline Bytes RunLengthEncode(const Bytes& raw, u32 pixelBytes)
 {
     Bytes out;
     const size_t n = raw.size() / pixelBytes;
-    auto same = [&](size_t a, size_t b) { return std::memcmp(&raw[a * pixelBytes], &raw[b * pixelBytes], pixelBytes) == 0; };
+    auto same = [&](size_t a, size_t b) {
+        return std::memcmp(&raw[a * pixelBytes], &raw[b * pixelBytes], pixelBytes) == 0;
+    };
     size_t i = 0;
     while (i < n) {
         size_t run = 1;
@@ -294,7 +297,8 @@ inline Bytes WriteTga(const TgaLayout& s, const Picture& p)
                 PutTgaColour(raw, c, s.depth);
         }
     const u32 pixelBytes = (s.depth + 7) / 8;
-    return WriteTgaFile(s, p.w, p.h, static_cast<u32>(palette.size()), map, s.type >= 9 ? RunLengthEncode(raw, pixelBytes) : raw);
+    return WriteTgaFile(s, p.w, p.h, static_cast<u32>(palette.size()), map,
+                        s.type >= 9 ? RunLengthEncode(raw, pixelBytes) : raw);
 }
 
 // A PNG of the given header and chunk names only (no image data, dummy checksums): enough

@@ -18,8 +18,7 @@ inline void ExpectVectorNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expec
     EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-inline void ExpectQuaternionNear(const D3DXQUATERNION& actual, const D3DXQUATERNION& expected,
-                                 f32 tolerance = 1e-5f)
+inline void ExpectQuaternionNear(const D3DXQUATERNION& actual, const D3DXQUATERNION& expected, f32 tolerance = 1e-5f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);

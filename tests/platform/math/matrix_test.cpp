@@ -3,10 +3,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "tests/platform/math/math_expect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "tests/platform/math/math_expect.h"
 
 namespace {
 
@@ -43,9 +43,21 @@ struct RotationCase {
     D3DXVECTOR3 from, to;  // a quarter turn takes from to to
 };
 
-D3DXMATRIX RotX(f32 a) { D3DXMATRIX m; return *D3DXMatrixRotationX(&m, a); }
-D3DXMATRIX RotY(f32 a) { D3DXMATRIX m; return *D3DXMatrixRotationY(&m, a); }
-D3DXMATRIX RotZ(f32 a) { D3DXMATRIX m; return *D3DXMatrixRotationZ(&m, a); }
+D3DXMATRIX RotX(f32 a)
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixRotationX(&m, a);
+}
+D3DXMATRIX RotY(f32 a)
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixRotationY(&m, a);
+}
+D3DXMATRIX RotZ(f32 a)
+{
+    D3DXMATRIX m;
+    return *D3DXMatrixRotationZ(&m, a);
+}
 
 TEST(Matrix, QuarterTurnsAboutTheAxes)
 {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "tests/platform/math/math_expect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
+#include "tests/platform/math/math_expect.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST(Quaternion, MatrixRoundTrips)
     // Angles near and at a half turn take the branches where w is small and a diagonal
     // element leads.
     const Case cases[] = {
-        {{0, 0, 1}, 0.0f},       {{1, 0, 0}, 0.5f},      {{0, 1, 0}, -1.2f},    {{1, 2, 3}, 2.0f},
-        {{1, 0, 0}, kPi},        {{0, 1, 0}, kPi},       {{0, 0, 1}, kPi},      {{1, 1, 0}, kPi},
+        {{0, 0, 1}, 0.0f},        {{1, 0, 0}, 0.5f},     {{0, 1, 0}, -1.2f},        {{1, 2, 3}, 2.0f},
+        {{1, 0, 0}, kPi},         {{0, 1, 0}, kPi},      {{0, 0, 1}, kPi},          {{1, 1, 0}, kPi},
         {{0, 1, 1}, kPi - 0.01f}, {{-1, 0.2f, 3}, 3.0f}, {{0.1f, 1, -0.4f}, 1e-4f},
     };
     for (const Case& c : cases) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "tests/platform/math/math_expect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
+#include "tests/platform/math/math_expect.h"
 
 namespace {
 

@@ -18,8 +18,8 @@ TEST(Cp932Text, ConvertsBothWays)
         {"plain ASCII\\~", "plain ASCII\\~"},
         {"\x93\xfa\x96\x7b\x8c\xea", "日本語"},
         {"\x83\x5c\x95\x5c", "ソ表"},  // trail bytes 0x5C
-        {"\xb1\xb2", "ｱｲ"},              // half-width katakana, one byte each
-        {"\x81\x60\x87\x40", "～①"},      // CP932's own mappings
+        {"\xb1\xb2", "ｱｲ"},            // half-width katakana, one byte each
+        {"\x81\x60\x87\x40", "～①"},   // CP932's own mappings
         {"", ""},
     };
     for (const TextCase& c : cases) {
@@ -49,9 +49,8 @@ TEST(Cp932Text, ReportsWhatCannotBeConverted)
 
 TEST(Cp932Text, LeadByteBoundaries)
 {
-    const std::pair<u8, bool> cases[] = {{0x5C, false}, {0x80, false}, {0x81, true}, {0x9F, true},
-                                         {0xA0, false}, {0xDF, false}, {0xE0, true}, {0xFC, true},
-                                         {0xFD, false}};
+    const std::pair<u8, bool> cases[] = {{0x5C, false}, {0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false},
+                                         {0xDF, false}, {0xE0, true},  {0xFC, true}, {0xFD, false}};
     for (auto [byte, lead] : cases)
         EXPECT_EQ(plat::IsSjisLeadByte(byte), lead) << int(byte);
 }

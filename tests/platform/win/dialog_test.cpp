@@ -7,8 +7,21 @@ using namespace wintest;
 
 namespace {
 
-enum { kOk = 1, kCancel = 2, kCheck = 10, kRadioA = 11, kRadioB = 12, kRadioC = 13, kCombo = 20, kEditCombo = 21,
-       kList = 22, kEdit = 23, kText = 24, kPicture = 25, kDisabled = 26 };
+enum {
+    kOk = 1,
+    kCancel = 2,
+    kCheck = 10,
+    kRadioA = 11,
+    kRadioB = 12,
+    kRadioC = 13,
+    kCombo = 20,
+    kEditCombo = 21,
+    kList = 22,
+    kEdit = 23,
+    kText = 24,
+    kPicture = 25,
+    kDisabled = 26
+};
 
 const DialogControl kControls[] = {
     {ControlKind::DefPushButton, kOk, "OK", 7, 242, 50, 14, CTL_TABSTOP | CTL_GROUP},
@@ -27,8 +40,10 @@ const DialogControl kControls[] = {
     {ControlKind::PushButton, kDisabled, "off", 100, 242, 50, 14, CTL_TABSTOP | CTL_DISABLED},
 };
 
-const DialogTemplate kTemplate = {"caption", 307, 263, "IPAPGothic", 9, DLG_VISIBLE | DLG_CENTER, kControls,
-                                  static_cast<i32>(sizeof kControls / sizeof kControls[0])};
+const DialogTemplate kTemplate = {"caption", 307,
+                                  263,       "IPAPGothic",
+                                  9,         DLG_VISIBLE | DLG_CENTER,
+                                  kControls, static_cast<i32>(sizeof kControls / sizeof kControls[0])};
 
 std::vector<MSG> Commands(const std::vector<MSG>& taken)
 {
@@ -92,8 +107,10 @@ TEST_F(DialogTest, CreationInitialisesPlacesAndShows)
 TEST_F(DialogTest, ComboAndListBoxesKeepItemsDataAndSelection)
 {
     for (auto [id, add, setData, getData, setSel, getSel, reset, count] :
-         {std::tuple{kCombo, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_SETCURSEL, CB_GETCURSEL, CB_RESETCONTENT, CB_GETCOUNT},
-          std::tuple{kList, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_SETCURSEL, LB_GETCURSEL, LB_RESETCONTENT, LB_GETCOUNT}}) {
+         {std::tuple{kCombo, CB_ADDSTRING, CB_SETITEMDATA, CB_GETITEMDATA, CB_SETCURSEL, CB_GETCURSEL, CB_RESETCONTENT,
+                     CB_GETCOUNT},
+          std::tuple{kList, LB_ADDSTRING, LB_SETITEMDATA, LB_GETITEMDATA, LB_SETCURSEL, LB_GETCURSEL, LB_RESETCONTENT,
+                     LB_GETCOUNT}}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Send(id, getSel), -1);
         EXPECT_EQ(Send(id, add, 0, reinterpret_cast<LPARAM>("one")), 0);
@@ -345,7 +362,7 @@ TEST_F(DialogTest, PicturesAreKeptTopDownAndBadSourcesDrawNothing)
 {
     // 3 x 2, 24 bits, bottom-up rows padded to 12 bytes: the bottom row first in memory.
     const u8 bits[24] = {
-        1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0,  // bottom row
+        1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0,  // bottom row
         11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0,  // top row
     };
     DibImage image{3, 2, 24, bits};

@@ -15,15 +15,9 @@
 
 namespace wintest {
 
-inline bool HaveDisplay()
-{
-    return std::getenv("DISPLAY") != nullptr;
-}
+inline bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
-inline int Shell(const std::string& command)
-{
-    return std::system(command.c_str());
-}
+inline int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 inline std::string RunOutput(const std::string& command)
 {

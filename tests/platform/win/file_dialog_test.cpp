@@ -27,7 +27,8 @@ TEST_F(WinTest, OpenFileDialogPassesTheFilterAndReturnsAShiftJisPath)
     char file[260];
     ASSERT_TRUE(Choose(kMusicFilter, file, sizeof file));
     EXPECT_STREQ(file, "/home/u/\x8b\xc8.ogg");
-    EXPECT_EQ(kit().lastChoice.filterName, std::string("\x89\xb9\x90\xba\x83\x74\x83\x40\x83\x43\x83\x8b(*.wav;*.ogg)"));
+    EXPECT_EQ(kit().lastChoice.filterName,
+              std::string("\x89\xb9\x90\xba\x83\x74\x83\x40\x83\x43\x83\x8b(*.wav;*.ogg)"));
     ASSERT_EQ(kit().lastChoice.patterns.size(), 2u);
     EXPECT_EQ(kit().lastChoice.patterns[0], "*.WAV");
     EXPECT_EQ(kit().lastChoice.patterns[1], "*.ogg");
@@ -45,10 +46,10 @@ TEST_F(WinTest, OpenFileDialogFailsWithAnEmptyPathWhenNothingUsableWasChosen)
         std::string path;
         u32 size;
     } cases[] = {
-        {0, "/a.ogg", 260},  // cancelled
+        {0, "/a.ogg", 260},                      // cancelled
         {1, "/home/\xF0\x9F\x8E\xB5.ogg", 260},  // no Shift-JIS form
-        {1, std::string(300, 'a'), 260},  // longer than the buffer
-        {1, "/abc", 4},  // no room for the NUL
+        {1, std::string(300, 'a'), 260},         // longer than the buffer
+        {1, "/abc", 4},                          // no room for the NUL
     };
     for (const Case& c : cases) {
         kit().chooseResult = c.result;

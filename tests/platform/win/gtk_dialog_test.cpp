@@ -1,9 +1,9 @@
 // Dialogs on GTK under a real X display: shown from a template, seen in a screenshot, and
 // driven with xdotool like a person.
-#include "tests/platform/win/display_helpers.h"
 #include "platform/win/backend.h"
 #include "platform/win/dialog.h"
 #include "platform/win/file_dialog.h"
+#include "tests/platform/win/display_helpers.h"
 
 #include <unistd.h>
 
@@ -19,8 +19,19 @@ using namespace wintest;
 
 namespace {
 
-enum { kOk = 1, kCancel = 2, kCheck = 10, kRadioA = 11, kRadioB = 12, kList = 20, kCombo = 21, kEdit = 22,
-       kText = 23, kPicture = 24, kBrowse = 25 };
+enum {
+    kOk = 1,
+    kCancel = 2,
+    kCheck = 10,
+    kRadioA = 11,
+    kRadioB = 12,
+    kList = 20,
+    kCombo = 21,
+    kEdit = 22,
+    kText = 23,
+    kPicture = 24,
+    kBrowse = 25
+};
 
 // Japanese labels in Shift-JIS: "キャンセル" in half-width kana, "説明", "メイド服".
 const DialogControl kControls[] = {
@@ -38,7 +49,13 @@ const DialogControl kControls[] = {
     {ControlKind::Picture, kPicture, nullptr, 10, 70, 56, 66, CTL_BLACKFRAME},
 };
 
-const DialogTemplate kTemplate = {"win-e2e dialog", 210, 170, "IPAPGothic", 9, DLG_VISIBLE | DLG_CENTER, kControls,
+const DialogTemplate kTemplate = {"win-e2e dialog",
+                                  210,
+                                  170,
+                                  "IPAPGothic",
+                                  9,
+                                  DLG_VISIBLE | DLG_CENTER,
+                                  kControls,
                                   static_cast<i32>(sizeof kControls / sizeof kControls[0])};
 
 struct Command {
@@ -127,7 +144,9 @@ protected:
 TEST_F(GtkDialogTest, TheDialogShowsItsControlsAndThePaintedPicture)
 {
     SendDlgItemMessage(dialog_, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("\x83\x81\x83\x43\x83\x68\x95\x9e"));
-    SendDlgItemMessage(dialog_, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("800\x81\x7e" "600"));
+    SendDlgItemMessage(dialog_, kCombo, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>("800\x81\x7e"
+                                                "600"));
     SendDlgItemMessage(dialog_, kCombo, CB_SETCURSEL, 0, 0);
     SetDlgItemText(dialog_, kEdit, "/home/u/song.ogg");
     CheckDlgButton(dialog_, kRadioB, BST_CHECKED);
@@ -201,9 +220,7 @@ TEST_F(GtkDialogTest, DialogKeysArePostedAndHeldKeysRead)
     ASSERT_TRUE(PumpUntil([&] { return GetFocus() == Item(kCancel); }));
     Shell("xdotool keydown Tab");
     MSG msg{};
-    bool keyed = PumpUntil([&] {
-        return PeekMessage(&msg, PM_REMOVE) && msg.message == WM_KEYDOWN;
-    });
+    bool keyed = PumpUntil([&] { return PeekMessage(&msg, PM_REMOVE) && msg.message == WM_KEYDOWN; });
     ASSERT_TRUE(keyed);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_TAB));
     EXPECT_EQ(msg.hwnd, Item(kCancel)) << "to the control with the focus";
@@ -252,10 +269,11 @@ TEST_F(GtkDialogTest, TheFileChooserReturnsTheTypedPath)
     std::ofstream(file) << "x";
     // Another process types the path once the chooser is up.
     Shell("(sleep 1.5; xdotool key ctrl+l; sleep 0.3; xdotool type --delay 20 '" + file +
-        "'; sleep 0.3; xdotool key Return) &");
+          "'; sleep 0.3; xdotool key Return) &");
     char path[260] = "stale";
-    OpenFileName ofn{dialog_, "\x89\xb9\x90\xba(*.wav;*.ogg)\0*.WAV;*.ogg\0", dir.c_str(), "\x83\x74\x83\x40\x83\x43\x83\x8b",
-                     path, sizeof path};
+    OpenFileName ofn{dialog_,     "\x89\xb9\x90\xba(*.wav;*.ogg)\0*.WAV;*.ogg\0",
+                     dir.c_str(), "\x83\x74\x83\x40\x83\x43\x83\x8b",
+                     path,        sizeof path};
     EXPECT_TRUE(GetOpenFileName(&ofn));
     EXPECT_EQ(std::string(path), file);
     Shell("rm -rf " + dir);
@@ -263,10 +281,7 @@ TEST_F(GtkDialogTest, TheFileChooserReturnsTheTypedPath)
 
 namespace {
 
-LRESULT MainProc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return DefWindowProc(h, m, w, l);
-}
+LRESULT MainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 }  // namespace
 

@@ -39,8 +39,8 @@ TEST(InstanceLock, OneHolderAtATimeInTheRuntimeFolderOrTmp)
         else
             unsetenv("XDG_RUNTIME_DIR");
         std::string name = "aldervale-test-" + std::to_string(getpid());
-        std::string path = runtime ? (dir / (name + ".lock")).string()
-                                   : "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+        std::string path =
+            runtime ? (dir / (name + ".lock")).string() : "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
         ASSERT_TRUE(plat::AcquireSingleInstanceLock(name.c_str()));
         EXPECT_TRUE(plat::AcquireSingleInstanceLock(name.c_str())) << "the holder asking again";
         EXPECT_FALSE(OtherProcessAcquires(path));

@@ -5,10 +5,7 @@ using namespace wintest;
 
 namespace {
 
-LRESULT RefusingCreate(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return m == WM_CREATE ? -1 : DefWindowProc(h, m, w, l);
-}
+LRESULT RefusingCreate(HWND h, UINT m, WPARAM w, LPARAM l) { return m == WM_CREATE ? -1 : DefWindowProc(h, m, w, l); }
 
 // Posts to itself during WM_CREATE, as the program's start-up does.
 LRESULT PostingCreate(HWND h, UINT m, WPARAM w, LPARAM l)

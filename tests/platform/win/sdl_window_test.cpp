@@ -1,6 +1,6 @@
 // The main window on SDL under a real X display: messages, frames, keys, wheel, cursor, waiting.
-#include "tests/platform/win/display_helpers.h"
 #include "platform/win/backend.h"
+#include "tests/platform/win/display_helpers.h"
 
 #include <SDL.h>
 #include <unistd.h>
@@ -89,7 +89,8 @@ TEST_F(SdlWindowTest, WindowFrameIsCentredAtTheBackBufferSizeAndFullScreenFillsT
     ASSERT_TRUE(PumpUntil([&] {
         GetWindowRect(main_, &r);
         return r.left == dw / 2 - 400 && r.top == dh / 2 - 300;
-    })) << r.left << "," << r.top;
+    })) << r.left
+        << "," << r.top;
     EXPECT_EQ(r.right - r.left, 800);
     EXPECT_EQ(r.bottom - r.top, 600);
 
@@ -98,7 +99,8 @@ TEST_F(SdlWindowTest, WindowFrameIsCentredAtTheBackBufferSizeAndFullScreenFillsT
     EXPECT_TRUE(PumpUntil([&] {
         GetWindowRect(main_, &r);
         return r.left == want.left && r.top == want.top && r.right == want.right && r.bottom == want.bottom;
-    })) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    })) << r.left
+        << "," << r.top << "," << r.right << "," << r.bottom;
     // The X window itself covers the desktop, not only SDL's idea of it (no window manager here).
     const std::string geometry = "X=0\nY=0\nWIDTH=" + std::to_string(dw) + "\nHEIGHT=" + std::to_string(dh);
     std::string shell;
@@ -109,8 +111,8 @@ TEST_F(SdlWindowTest, WindowFrameIsCentredAtTheBackBufferSizeAndFullScreenFillsT
 
     // And back to a window of the back buffer's size in the middle.
     CreateFrameWindow(main_, FRAME_WINDOW, title_.c_str(), FrameProc, 0);
-    const std::string windowed = "X=" + std::to_string(dw / 2 - 400) + "\nY=" + std::to_string(dh / 2 - 300) +
-                                 "\nWIDTH=800\nHEIGHT=600";
+    const std::string windowed =
+        "X=" + std::to_string(dw / 2 - 400) + "\nY=" + std::to_string(dh / 2 - 300) + "\nWIDTH=800\nHEIGHT=600";
     EXPECT_TRUE(PumpUntil([&] {
         shell = RunOutput("xdotool getwindowgeometry --shell " + XWindow() + " | grep -v -e WINDOW= -e SCREEN=");
         return shell == windowed;
@@ -198,7 +200,8 @@ TEST_F(SdlWindowTest, APressReleasedBeforeThePollIsSeenByThatPoll)
         click = click || state.buttons[0];
         enter = enter || GetAsyncKeyState(VK_RETURN) < 0;
         return click && enter;
-    })) << "xdotool's click " << click << ", its Return " << enter;
+    })) << "xdotool's click "
+        << click << ", its Return " << enter;
     ReadMouseState(&state);
     ReadMouseState(&state);
     EXPECT_FALSE(state.buttons[0]);

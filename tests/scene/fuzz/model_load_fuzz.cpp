@@ -4,14 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/graphics.h"
 #include "core/object.h"
 #include "platform/gfx/recording/recording_device.h"
+#include "render/transforms.h"
 #include "scene/frame.h"
 #include "scene/light.h"
 #include "scene/model.h"
 #include "scene/model_load.h"
-#include "core/graphics.h"
-#include "render/transforms.h"
 #include "tools/mdt/mdt_writer.h"
 
 namespace {

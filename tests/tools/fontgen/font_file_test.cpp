@@ -22,9 +22,9 @@ TEST(FontLayout, CellsOfCodes)
         int cell;
     };
     const Case cases[] = {
-        {0x8140, 0},      {0x8260, 0x120},  {0x889F, 0x75F},  {0x9FFC, 0x1EBC}, {0xE040, 0x1EBF},
-        {0xFCFC, 0x3B7B}, {0xFD62, 15329},  {0xFD63, -1},     {0x813F, -1},     {0xA040, -1},
-        {0xE03F, -1},     {0x0041, -1},     {0xFFFF, -1},
+        {0x8140, 0},      {0x8260, 0x120}, {0x889F, 0x75F}, {0x9FFC, 0x1EBC}, {0xE040, 0x1EBF},
+        {0xFCFC, 0x3B7B}, {0xFD62, 15329}, {0xFD63, -1},    {0x813F, -1},     {0xA040, -1},
+        {0xE03F, -1},     {0x0041, -1},    {0xFFFF, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CellOfCode(c.code), c.cell) << std::hex << c.code;
@@ -43,8 +43,8 @@ TEST(FontLayout, CellsOfCodes)
 TEST(FontLayout, LeftPixelInTheHighNibble)
 {
     u8 coverage[32 * 32] = {};
-    coverage[0] = 255;           // (0, 0)
-    coverage[3] = 128;           // (3, 0): 128 of 255 is 8 of 15
+    coverage[0] = 255;            // (0, 0)
+    coverage[3] = 128;            // (3, 0): 128 of 255 is 8 of 15
     coverage[31 * 32 + 31] = 17;  // (31, 31)
     u8 cell[512];
     fontgen::PackCell(coverage, cell);
@@ -142,7 +142,8 @@ TEST(FontTool, WritesTheWholeFile)
     ASSERT_EQ(stat(out.c_str(), &st), 0);
     EXPECT_EQ(static_cast<size_t>(st.st_size), fontgen::kFontFileSize);
 
-    const std::string missing = std::string(FONTGEN_PATH) + " --font /nonexistent.ttf " + dir + "/other.fnb 2>/dev/null";
+    const std::string missing =
+        std::string(FONTGEN_PATH) + " --font /nonexistent.ttf " + dir + "/other.fnb 2>/dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_NE(access((std::string(dir) + "/other.fnb").c_str(), F_OK), 0);
     unlink(out.c_str());

@@ -20,14 +20,15 @@ struct Builds {
     fs::path root, first, second;
     int status[2] = {-1, -1};
 
-    Builds() {
+    Builds()
+    {
         std::string pattern = (fs::temp_directory_path() / "gamedata-XXXXXX").string();
         root = mkdtemp(pattern.data());
         first = root / "a" / "Game";
         second = root / "b" / "Game";
         auto run = [](const fs::path& dir) {
-            std::string command = std::string("'") + GAMEDATA_EXE + "' '" + dir.string() + "' --data '" +
-                                  SOURCE_DATA + "' --contact '" + dir.string() + "-contact.png'";
+            std::string command = std::string("'") + GAMEDATA_EXE + "' '" + dir.string() + "' --data '" + SOURCE_DATA +
+                                  "' --contact '" + dir.string() + "-contact.png'";
             return std::system(command.c_str());
         };
         auto a = std::async(std::launch::async, run, first);
@@ -35,20 +36,23 @@ struct Builds {
         status[0] = a.get();
         status[1] = b.get();
     }
-    ~Builds() {
+    ~Builds()
+    {
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
 };
 
-inline const Builds& Built() {
+inline const Builds& Built()
+{
     static Builds builds;
     return builds;
 }
 
 // Runs `body` with the first build's game folder as the current folder.
 template <typename F>
-void InGameFolder(F body) {
+void InGameFolder(F body)
+{
     std::string previous = plat::GetCurrentDirectory();
     plat::SetCurrentDirectory(Built().first.c_str());
     body();
@@ -57,7 +61,8 @@ void InGameFolder(F body) {
 
 // A file as the program reads it, with the game folder current: archive or loose, then
 // unscrambled. Empty when LoadFile finds nothing.
-inline std::vector<u8> Load(const std::string& path) {
+inline std::vector<u8> Load(const std::string& path)
+{
     std::vector<u8> bytes;
     InGameFolder([&] {
         u8* data = nullptr;

@@ -7,8 +7,6 @@
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/object.h"
-#include "tests/shading/source_effect.h"
-#include "tests/tools/gamedata/builds.h"
 #include "platform/fx/effect.h"
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
@@ -17,7 +15,6 @@
 #include "render/render_targets.h"
 #include "render/transforms.h"
 #include "scene/camera.h"
-#include "shading/draw_lists.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 #include "scene/ik.h"
@@ -25,8 +22,11 @@
 #include "scene/model.h"
 #include "scene/model_load.h"
 #include "scene/spring_bones.h"
+#include "shading/draw_lists.h"
 #include "shading/shading_params.h"
 #include "tests/platform/gfx/gl_fixture.h"
+#include "tests/shading/source_effect.h"
+#include "tests/tools/gamedata/builds.h"
 #include "tools/gamedata/timeline.h"
 
 namespace {
@@ -38,7 +38,8 @@ constexpr u32 WIDTH = 320, HEIGHT = 240;
 
 class DancerGlTest : public plat::GlTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(Built().status[0], 0);
         Open(WIDTH, HEIGHT, 0);
         ASSERT_NE(device, nullptr);
@@ -51,13 +52,17 @@ protected:
         g_WhiteTexture = MakeTexture(4, 4, D3DFMT_A8R8G8B8, std::vector<u32>(16, 0xFFFFFFFF));
         g_LightLevel = 1.0f;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ResetDrawLists(nullptr);
         FreeDrawLists();
         ClearCameraList();
-        if (stage && dancer) AddChildFrame(g_SceneRoot, stage->rootFrame);
-        if (stage) ReleaseModel(stage);
-        if (dancer) ReleaseModel(dancer);
+        if (stage && dancer)
+            AddChildFrame(g_SceneRoot, stage->rootFrame);
+        if (stage)
+            ReleaseModel(stage);
+        if (dancer)
+            ReleaseModel(dancer);
         g_LightSetIndex = 0;
         ReleaseFixedFrames();
         DestroyObjectRegistry();
@@ -69,7 +74,8 @@ protected:
 
     // The scene at motion time t seen from camera n, saved under the name: the last second
     // before it played frame by frame, so that hair and skirt have swung.
-    plat::Pixels DrawAt(float t, int n, const char* name, D3DXMATRIX* viewProjection) {
+    plat::Pixels DrawAt(float t, int n, const char* name, D3DXMATRIX* viewProjection)
+    {
         ClearCameraList();
         BuildCameraList(dancer);
         SetModelMotion(dancer, 0);
@@ -90,7 +96,8 @@ protected:
         SetFrameWorldMatrix(g_CameraFrame, &camera->world);
         if (g_CameraList.followFrames[n])
             SetFramePosition(g_CameraFrame, g_SceneRoot,
-                             GetFramePosition(g_CameraList.followFrames[n], g_SceneRoot) + g_CameraList.followOffsets[n]);
+                             GetFramePosition(g_CameraList.followFrames[n], g_SceneRoot) +
+                                 g_CameraList.followOffsets[n]);
         AimFrameAt(g_CameraFrame, g_CameraList.aimFrames[n]);
         UpdateFrameWorld(g_SceneRoot);
         UpdateViewFromCamera();
@@ -115,7 +122,8 @@ protected:
     ModelObject* dancer = nullptr;
 };
 
-TEST_F(DancerGlTest, FirstCameraSeesHerFaceInSkinColourBeforeTheSky) {
+TEST_F(DancerGlTest, FirstCameraSeesHerFaceInSkinColourBeforeTheSky)
+{
     ModelShading shading;  // the self-shadow light and bias the model files carry
     InGameFolder([&] {
         LoadModelFile("MDT\\bg\\bg_01.MDT", &stage, &shading);
@@ -147,7 +155,8 @@ TEST_F(DancerGlTest, FirstCameraSeesHerFaceInSkinColourBeforeTheSky) {
     EXPECT_GE(g, b) << std::hex << skin;
     // Nothing is left of the clear colour: the sky dome closes the view.
     int cleared = 0;
-    for (u32 c : pixels.argb) cleared += (c & 0xFFFFFF) == 0xFF00FF;
+    for (u32 c : pixels.argb)
+        cleared += (c & 0xFFFFFF) == 0xFF00FF;
     EXPECT_EQ(cleared, 0);
 
     // Wider views for the eye: the steps, the chorus from the side, the jumps from below.

@@ -14,8 +14,7 @@
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/object.h"
-#include "tests/tools/gamedata/builds.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "platform/math/vector.h"
 #include "scene/camera.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -28,7 +27,8 @@
 #include "scene/model_load.h"
 #include "scene/morph.h"
 #include "scene/spring_bones.h"
-#include "platform/math/vector.h"
+#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/tools/gamedata/builds.h"
 #include "tools/gamedata/song_captions.h"
 #include "tools/gamedata/timeline.h"
 
@@ -38,7 +38,8 @@ using namespace gamedata_test;
 namespace timeline = gamedata::timeline;
 
 struct GameModels : ::testing::Test {
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_EQ(Built().status[0], 0);
         g_Device = plat::CreateRecordingDevice(64, 48, &d3d, &params);
         ASSERT_NE(g_Device, nullptr);
@@ -46,19 +47,23 @@ struct GameModels : ::testing::Test {
         CreateObjectRegistry();
         CreateFixedFrames();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         ClearCameraList();
-        for (ModelObject* m : models) ReleaseModel(m);
+        for (ModelObject* m : models)
+            ReleaseModel(m);
         ReleaseFixedFrames();
         DestroyObjectRegistry();
         EXPECT_EQ(g_LightSlotMask, 0u);
         plat::SafeRelease(g_Device);
         plat::SafeRelease(d3d);
     }
-    ModelObject* LoadModel(const char* path) {
+    ModelObject* LoadModel(const char* path)
+    {
         ModelObject* model = nullptr;
         InGameFolder([&] { LoadModelFile(path, &model); });
-        if (model) models.push_back(model);
+        if (model)
+            models.push_back(model);
         return model;
     }
 
@@ -67,19 +72,24 @@ struct GameModels : ::testing::Test {
     std::vector<ModelObject*> models;
 };
 
-void EachFrame(FrameObject* f, const std::function<void(FrameObject*)>& visit) {
+void EachFrame(FrameObject* f, const std::function<void(FrameObject*)>& visit)
+{
     visit(f);
-    for (i32 i = 0; i < f->childCount; ++i) EachFrame(f->children[i], visit);
+    for (i32 i = 0; i < f->childCount; ++i)
+        EachFrame(f->children[i], visit);
 }
 
-void EachMesh(FrameObject* root, const std::function<void(MeshObject*)>& visit) {
+void EachMesh(FrameObject* root, const std::function<void(MeshObject*)>& visit)
+{
     EachFrame(root, [&](FrameObject* f) {
         if (f->meshList)
-            for (i32 i = 0; i < f->meshList->itemCount; ++i) visit(f->meshList->items[i]);
+            for (i32 i = 0; i < f->meshList->itemCount; ++i)
+                visit(f->meshList->items[i]);
     });
 }
 
-FrameObject* Named(ModelObject* model, const std::string& name) {
+FrameObject* Named(ModelObject* model, const std::string& name)
+{
     FrameObject* f = nullptr;
     FindFrameByName(model->rootFrame, name.c_str(), &f);
     return f;
@@ -87,7 +97,8 @@ FrameObject* Named(ModelObject* model, const std::string& name) {
 
 const char* const kDancers[] = {"MDT\\Demo\\Demo.MDT", "MDT\\Demo\\Demo02.MDT"};
 
-TEST_F(GameModels, EveryModelLoadsWithItsTexturesAndSkinsWithinThePalette) {
+TEST_F(GameModels, EveryModelLoadsWithItsTexturesAndSkinsWithinThePalette)
+{
     for (const char* path : {kDancers[0], kDancers[1], "MDT\\bg\\bg_01.MDT", "MDT\\bg\\BG_02.mdt", "MDT\\bg\\BG_03.mdt",
                              "MDT\\bg\\BG_04.mdt", "CHIP\\p00.MDT", "CHIP\\p01.MDT"}) {
         ModelObject* model = LoadModel(path);
@@ -97,7 +108,8 @@ TEST_F(GameModels, EveryModelLoadsWithItsTexturesAndSkinsWithinThePalette) {
         EachMesh(model->rootFrame, [&](MeshObject* mesh) {
             ++meshes;
             EXPECT_LE(mesh->boneCount, 63u) << path << " " << mesh->header.name;
-            for (u32 i = 0; i < mesh->boneCount; ++i) EXPECT_NE(mesh->boneFrames[i], nullptr) << mesh->header.name;
+            for (u32 i = 0; i < mesh->boneCount; ++i)
+                EXPECT_NE(mesh->boneFrames[i], nullptr) << mesh->header.name;
             EXPECT_GT(mesh->indexCount, 0u) << mesh->header.name;
         });
         EXPECT_GT(meshes, 0) << path;
@@ -106,7 +118,8 @@ TEST_F(GameModels, EveryModelLoadsWithItsTexturesAndSkinsWithinThePalette) {
     }
 }
 
-TEST_F(GameModels, DancersCarryTheTimelineCamerasAndCaptionsOfTheBenchmark) {
+TEST_F(GameModels, DancersCarryTheTimelineCamerasAndCaptionsOfTheBenchmark)
+{
     const std::vector<gamedata::SongCaption> song = gamedata::SongCaptionList();
     for (const char* path : kDancers) {
         ModelObject* model = LoadModel(path);
@@ -158,7 +171,8 @@ TEST_F(GameModels, DancersCarryTheTimelineCamerasAndCaptionsOfTheBenchmark) {
         std::set<int> used;
         for (i32 i = 0; i < model->cameraCueCount; ++i) {
             const CameraCue& cue = model->cameraCues[i];
-            if (i > 0) EXPECT_GT(cue.time, model->cameraCues[i - 1].time);
+            if (i > 0)
+                EXPECT_GT(cue.time, model->cameraCues[i - 1].time);
             EXPECT_LT(cue.time, int(timeline::kMotionEnd));
             used.insert(cue.camera);
         }
@@ -175,7 +189,8 @@ TEST_F(GameModels, DancersCarryTheTimelineCamerasAndCaptionsOfTheBenchmark) {
     }
 }
 
-TEST_F(GameModels, DancersFaceMorphsAndSpringChains) {
+TEST_F(GameModels, DancersFaceMorphsAndSpringChains)
+{
     for (const char* path : kDancers) {
         ModelObject* model = LoadModel(path);
         ASSERT_NE(model, nullptr) << path;
@@ -190,7 +205,8 @@ TEST_F(GameModels, DancersFaceMorphsAndSpringChains) {
             EXPECT_GE(s->poseCount, 2) << s->header.name;
             // The set's vertex IDs found the mesh's: some vertices move.
             int moved = 0;
-            for (i32 v = 0; v < s->mapCount; ++v) moved += s->vertexMap[v] != 0xFFFF;
+            for (i32 v = 0; v < s->mapCount; ++v)
+                moved += s->vertexMap[v] != 0xFFFF;
             EXPECT_GT(moved, 0) << s->header.name;
         }
         EXPECT_EQ(modes, (std::multiset<i32>{1, 2, 5, 6}));
@@ -219,7 +235,8 @@ TEST_F(GameModels, DancersFaceMorphsAndSpringChains) {
 
 // The keys put each ankle on its IK target (the floor or the air of a jump) at every key;
 // between keys the program's IK never takes it farther away.
-TEST_F(GameModels, DancerAnklesReachTheirTargets) {
+TEST_F(GameModels, DancerAnklesReachTheirTargets)
+{
     ModelObject* model = LoadModel(kDancers[0]);
     ASSERT_NE(model, nullptr);
     FrameObject* ankles[2] = {Named(model, "Ankle_L"), Named(model, "Ankle_R")};
@@ -254,7 +271,8 @@ TEST_F(GameModels, DancerAnklesReachTheirTargets) {
 // Thirty seconds of the dance, frame by frame as the benchmark runs it: the hair and the
 // skirt swing away from their keyed pose (most in the spin) and settle back, and never fly
 // off or pass into the body.
-TEST_F(GameModels, SpringChainsSwingAndStayOnTheDancer) {
+TEST_F(GameModels, SpringChainsSwingAndStayOnTheDancer)
+{
     ModelObject* model = LoadModel(kDancers[1]);
     ASSERT_NE(model, nullptr);
     FrameObject* head = Named(model, "HeadCap");
@@ -297,7 +315,8 @@ struct StageCase {
     std::set<u32> sets;
 };
 
-TEST_F(GameModels, StagesLightTheSetsOfTheirTimeOfDayAndCastAShadow) {
+TEST_F(GameModels, StagesLightTheSetsOfTheirTimeOfDayAndCastAShadow)
+{
     const StageCase cases[] = {
         {"MDT\\bg\\bg_01.MDT", {0, 1}},
         {"MDT\\bg\\BG_02.mdt", {2, 3}},
@@ -310,11 +329,13 @@ TEST_F(GameModels, StagesLightTheSetsOfTheirTimeOfDayAndCastAShadow) {
         ASSERT_NE(stage, nullptr) << c.path;
         std::set<u32> sets, shadowSets;
         EachFrame(stage->rootFrame, [&](FrameObject* f) {
-            if (!f->light) return;
+            if (!f->light)
+                return;
             sets.insert(f->light->lightSet);
             if (f->light->shadowValue && f->light->d3dLight.Type == D3DLIGHT_DIRECTIONAL) {
                 shadowSets.insert(f->light->lightSet);
-                if (f->light->lightSet == *c.sets.begin()) keyColours.push_back(f->light->d3dLight.Diffuse);
+                if (f->light->lightSet == *c.sets.begin())
+                    keyColours.push_back(f->light->d3dLight.Diffuse);
             }
         });
         EXPECT_EQ(sets, c.sets) << c.path;
@@ -331,7 +352,8 @@ TEST_F(GameModels, StagesLightTheSetsOfTheirTimeOfDayAndCastAShadow) {
         }
 }
 
-TEST_F(GameModels, PictureStageShowsTheSpriteTheBenchmarkReplaces) {
+TEST_F(GameModels, PictureStageShowsTheSpriteTheBenchmarkReplaces)
+{
     ModelObject* stage = LoadModel("MDT\\bg\\BG_04.mdt");
     ASSERT_NE(stage, nullptr);
     void* sprite = FindObjectByName("bg04.bmp", OBJ_SPRITE);
@@ -342,7 +364,8 @@ TEST_F(GameModels, PictureStageShowsTheSpriteTheBenchmarkReplaces) {
     ReleaseObject(sprite);
 }
 
-TEST_F(GameModels, WeatherParticleIsTheFirstMeshTwoLevelsBelowTheRoot) {
+TEST_F(GameModels, WeatherParticleIsTheFirstMeshTwoLevelsBelowTheRoot)
+{
     for (const char* path : {"CHIP\\p00.MDT", "CHIP\\p01.MDT"}) {
         ModelObject* model = LoadModel(path);
         ASSERT_NE(model, nullptr) << path;
