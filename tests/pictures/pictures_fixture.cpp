@@ -15,6 +15,7 @@
 #include <stb_image_write.h>
 
 #include "app/graphics_init.h"
+#include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/memory.h"
 #include "core/object.h"
@@ -24,7 +25,9 @@
 #include "render/effects.h"
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
+#include "scenario/adventure_frame.h"
 #include "scenario/font.h"
+#include "scenario/scenario_state.h"
 #include "scene/frame.h"
 #include "shading/draw_lists.h"
 #include "tests/platform/gfx/recording_fixture.h"
@@ -179,6 +182,20 @@ void WriteContactSheet(const std::string& prefix, const std::string& sheet, u32 
     fs::rename(temporary, sheet, ignored);
     if (lock >= 0)
         ::close(lock);
+}
+
+plat::Pixels DrawStagedFrames(ScenarioState& state, ProgramGraphics& graphics, const std::string& png)
+{
+    for (int frame = 0; frame < 3; ++frame) {
+        g_FrameDelta = 1.0 / 30.0;
+        ClearTargets(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
+        DrawAdventureFrame(state);
+        EndSceneOnce();
+    }
+    g_FrameDelta = 0;
+    plat::Pixels pixels = graphics.Read();
+    plat::SavePng(pixels, png);
+    return pixels;
 }
 
 }  // namespace pictures

@@ -11,6 +11,8 @@
 #include "platform/gfx/device.h"
 #include "tests/platform/gfx/gl_fixture.h"
 
+struct ScenarioState;
+
 namespace pictures {
 
 // Start-up with the setup dialog's choices as they stand in g_SystemBlock (written by the
@@ -30,6 +32,10 @@ private:
     std::string previousFolder_;
     bool open_ = false;
 };
+
+// Three adventure frames of the staged scene at 1/30 s each (so motions, cameras and
+// the effects' history settle), the last read back and kept as `png`.
+plat::Pixels DrawStagedFrames(ScenarioState& state, ProgramGraphics& graphics, const std::string& png);
 
 // What a picture holds, measured on 8-bit channels.
 struct PictureStats {

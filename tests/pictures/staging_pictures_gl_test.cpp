@@ -46,15 +46,7 @@ protected:
         EXPECT_NE(state_.objects[1], nullptr) << "the dancer";
         g_GameState.sceneCameraMode = 0;
         MoveCamera(state_, 0, 90, -330);
-        for (int frame = 0; frame < 3; ++frame) {
-            g_FrameDelta = 1.0 / 30.0;
-            ClearTargets(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
-            DrawAdventureFrame(state_);
-            EndSceneOnce();
-        }
-        g_FrameDelta = 0;
-        plat::Pixels pixels = graphics_.Read();
-        plat::SavePng(pixels, "staging_x" + std::to_string(samples));
+        plat::Pixels pixels = pictures::DrawStagedFrames(state_, graphics_, "staging_x" + std::to_string(samples));
         Close();
         return pixels;
     }

@@ -96,16 +96,7 @@ protected:
 
     plat::Pixels Draw(const std::string& name)
     {
-        for (int frame = 0; frame < 3; ++frame) {
-            g_FrameDelta = 1.0 / 30.0;
-            ClearTargets(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
-            DrawAdventureFrame(state_);
-            EndSceneOnce();
-        }
-        g_FrameDelta = 0;
-        plat::Pixels pixels = graphics_.Read();
-        plat::SavePng(pixels, "story_light_" + name);
-        return pixels;
+        return pictures::DrawStagedFrames(state_, graphics_, "story_light_" + name);
     }
 
     pictures::ProgramGraphics graphics_;

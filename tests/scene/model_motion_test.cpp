@@ -216,11 +216,12 @@ TEST_F(ModelMotion, ResetPosesTheRestartAtOnce)
     }
 }
 
-// Layer modes: 0 follows the model, 1 keeps its own time, 2 is steered toward the camera.
-TEST_F(ModelMotion, LayerTimes)
+// A model with one layer per mode, each moving "Body" 0 to 10 in z over times 0 to 10,
+// played within times 2 to 8.
+MdtFile LayeredModel(std::initializer_list<i32> modes)
 {
     MdtFile file = TimelineModel({MakeMotion("M", 0, 100, 10)});
-    for (i32 mode : {0, 1, 2}) {
+    for (i32 mode : modes) {
         MdtLayer layer;
         layer.set.tracks = {{"Body", 2, {MakeKey(0, {0, 0, 0}), MakeKey(10, {0, 0, 10})}}};
         layer.set.blendMode = 1;
@@ -230,6 +231,13 @@ TEST_F(ModelMotion, LayerTimes)
         layer.maxTime = 8.0f;
         file.layers.push_back(layer);
     }
+    return file;
+}
+
+// Layer modes: 0 follows the model, 1 keeps its own time, 2 is steered toward the camera.
+TEST_F(ModelMotion, LayerTimes)
+{
+    MdtFile file = LayeredModel({0, 1, 2});
     ModelObject* model = Load(file);
     ASSERT_EQ(model->layerCount, 3);
     AnimLayer** layers = model->layers;
@@ -254,17 +262,7 @@ TEST_F(ModelMotion, LayerTimes)
 // direction in the target's coordinates (the scene root here).
 TEST_F(ModelMotion, LayersOfMode3AndAboveSteerByTheCamerasHeight)
 {
-    MdtFile file = TimelineModel({MakeMotion("M", 0, 100, 10)});
-    for (i32 mode : {2, 3, 7}) {
-        MdtLayer layer;
-        layer.set.tracks = {{"Body", 2, {MakeKey(0, {0, 0, 0}), MakeKey(10, {0, 0, 10})}}};
-        layer.set.blendMode = 1;
-        layer.weight = 1.0f;
-        layer.mode = mode;
-        layer.minTime = 2.0f;
-        layer.maxTime = 8.0f;
-        file.layers.push_back(layer);
-    }
+    MdtFile file = LayeredModel({2, 3, 7});
     ModelObject* model = Load(file);
     ASSERT_EQ(model->layerCount, 3);
     AnimLayer** layers = model->layers;
