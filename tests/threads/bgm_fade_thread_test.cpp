@@ -87,15 +87,18 @@ TEST_F(BgmFadeThreadTest, EveryWayAFadeEndsWhileTheMainThreadPlaysSound)
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         const int way = round % 3;
-        // Slow fades (a 50th of the range a step) for a change or a stop; a fast one (a fifth
-        // a step) for the fade that runs out by itself.
+        // A slow fade (0.5 dB a step: ten seconds to silence) for a change or a stop; a fast
+        // one (20.5 dB a step) for the fade that runs out by itself.
         SoundObject* fading = StartFadingTrack(tracks[round % 2], way == 2 ? 20.0f : 0.0f);
         ASSERT_NE(fading, nullptr);
 
-        // The main thread's own sound work while the fade thread steps.
+        // The main thread's own sound work and frames while the fade thread steps, until it
+        // has lowered the track at least once (the buffer's volume is read under its lock).
         LoadSoundEffect(state_, 0, "se\\se002");
         PlaySoundEffect(state_, 0, false);
-        Frames(4 + round);
+        Frames(1 + round);
+        for (int frame = 0; frame < 500 && GetSoundVolume(fading) == fullVolume; ++frame)
+            Frames(1);
 
         switch (way) {
         case 0:  // "BGM=" during the fade: the fade ends and the new track plays
@@ -116,7 +119,7 @@ TEST_F(BgmFadeThreadTest, EveryWayAFadeEndsWhileTheMainThreadPlaysSound)
         EXPECT_EQ(g_FadingBgm, nullptr);
         // The fade thread lowered the track while the main thread worked, and let it go.
         EXPECT_LT(GetSoundVolume(fading), fullVolume);
-        EXPECT_EQ(fading->header.refCount, 1);
+        EXPECT_EQ(fading->header.refCount, 1);  // the test's own reference
         ReleaseSound(fading);
     }
 }

@@ -15,8 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "app/graphics_init.h"
 #include "app/main_window.h"
