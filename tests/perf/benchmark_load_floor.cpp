@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <set>
 #include <strings.h>
 #include <thread>
@@ -33,6 +35,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 // What the set-up loads from the pictures' archive, in its order.
 const char* const kArchivePictures[] = {
@@ -277,6 +286,7 @@ bool RunOnThisThread(Floor* f, Times* t)
         return false;
     }
     const Clock::time_point start = Clock::now();
+    const double startCpu = ThreadCpu();
     bool ok = true;
 
     // The pictures: read, unscrambled, decoded, uploaded.
@@ -356,19 +366,20 @@ bool RunOnThisThread(Floor* f, Times* t)
         }
         const vorbis_info* info = vorbis.ov_info(&vf, -1);
         const size_t frameBytes = static_cast<size_t>(info->channels) * 2;
-        std::vector<char> pcm(static_cast<size_t>(vorbis.ov_pcm_total(&vf, -1)) * frameBytes);
+        const size_t size = static_cast<size_t>(vorbis.ov_pcm_total(&vf, -1)) * frameBytes;
+        const std::unique_ptr<char[]> pcm(new char[size]);
         size_t filled = 0;
         int stream = 0;
-        while (filled < pcm.size()) {
-            const long n = vorbis.ov_read(&vf, pcm.data() + filled, static_cast<int>(std::min<size_t>(pcm.size() - filled, 1 << 20)),
-                                   0, 2, 1, &stream);
+        while (filled < size) {
+            const int most = static_cast<int>(std::min<size_t>(size - filled, 1 << 20));
+            const long n = vorbis.ov_read(&vf, pcm.get() + filled, most, 0, 2, 1, &stream);
             if (n <= 0)
                 break;
             filled += static_cast<size_t>(n);
         }
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, info->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+        alBufferData(buffer, info->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.get(),
                      static_cast<ALsizei>(filled), static_cast<ALsizei>(info->rate));
         buffers.push_back(buffer);
         vorbis.ov_clear(&vf);
@@ -379,6 +390,7 @@ bool RunOnThisThread(Floor* f, Times* t)
     glFinish();
     t->uploads += Since(at);
     t->total = Since(start);
+    t->cpu = ThreadCpu() - startCpu;
 
     alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());

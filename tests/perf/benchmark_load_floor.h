@@ -20,6 +20,7 @@ struct Times {
     double models = 0;    // the MDT reader
     double sounds = 0;    // decoding and handing to OpenAL
     double total = 0;
+    double cpu = 0;  // processor time of the thread that ran it
 };
 
 class Floor;

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,16 +73,27 @@ void InstallUploadHooks()
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
+// Processor time of the calling thread, in seconds: on a shared machine, the wall time
+// also holds the waits for a core.
+double ThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 // One set-up of ours, in seconds.
 struct Ours {
     double total = 0;  // from the call to the end of the first frame
     double loading = 0, firstFrame = 0, uploads = 0, secondFrame = 0;
     double loadingScreen = 0, sprites = 0, models = 0, sounds = 0, stopWait = 0;
+    double loadingCpu = 0;  // the main thread's processor time in the loading
     double comparable() const { return loading + uploads; }
 };
 
 struct Run {
     Clock::time_point start;
+    double startCpu = 0;
     Ours ours;
     bool inLoadingScreen = false;
     bool loaded = false;
@@ -161,6 +173,7 @@ Ours TimeOurs(ScenarioState* state)
     g_Run.loaded = false;
     g_Run.frames = 0;
     g_Run.start = Clock::now();
+    g_Run.startCpu = ThreadCpu();
     RunBenchmarkDemo(state);
     g_counting = false;
     return g_Run.ours;
@@ -185,6 +198,7 @@ extern "C" void __wrap__Z17StopLoadingScreenv()
     if (!g_Run.loaded) {
         g_Run.loaded = true;
         g_Run.ours.loading = Since(g_Run.start);
+        g_Run.ours.loadingCpu = ThreadCpu() - g_Run.startCpu;
         // The first frame's uploads: the time inside the texture calls.
         g_glSeconds = 0;
         ResetCounts();
@@ -306,12 +320,14 @@ int main(int argc, char** argv)
     PrintRow("    texture uploads in it", ours, [](const Ours& o) { return o.uploads; });
     PrintRow("  (the second frame)", ours, [](const Ours& o) { return o.secondFrame; });
     PrintRow("ours: loading + uploads", ours, [](const Ours& o) { return o.comparable(); });
+    PrintRow("  processor time of the loading", ours, [](const Ours& o) { return o.loadingCpu; });
     if (floors.empty()) {
         std::printf("no floor (see stderr)\n");
         return 0;
     }
     using loadfloor::Times;
     PrintRow("floor: libraries alone", floors, [](const Times& f) { return f.total; });
+    PrintRow("  processor time", floors, [](const Times& f) { return f.cpu; });
     PrintRow("  reading files", floors, [](const Times& f) { return f.files; });
     PrintRow("  decoding pictures (stb_image)", floors, [](const Times& f) { return f.pictures; });
     PrintRow("  uploading them (glTexImage2D)", floors, [](const Times& f) { return f.uploads; });
@@ -323,5 +339,8 @@ int main(int argc, char** argv)
     const double floorMedian = Median(Column(floors, [](const Times& f) { return f.total; }));
     std::printf("  ratio ours / floor                       %9.2f %9.2f   (target 1.3)\n", oursBest / floorBest,
                 oursMedian / floorMedian);
+    const double oursCpu = Median(Column(ours, [](const Ours& o) { return o.loadingCpu; }));
+    const double floorCpu = Median(Column(floors, [](const Times& f) { return f.cpu; }));
+    std::printf("  ratio of processor times (loading / floor)          %9.2f\n", oursCpu / floorCpu);
     return 0;
 }
