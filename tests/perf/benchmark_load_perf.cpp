@@ -30,6 +30,7 @@
 #include "app/graphics_init.h"
 #include "bench/benchmark.h"
 #include "core/graphics.h"
+#include "core/input.h"
 #include "core/memory.h"
 #include "core/object.h"
 #include "core/screen_mode.h"
@@ -287,6 +288,10 @@ int main(int argc, char** argv)
     InstallUploadHooks();
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
+    // The program has its window system long before DEMO; here the set-up's poll of the
+    // mouse would start it in the first round.
+    i32 x = 0, y = 0, wheel = 0;
+    PollMouse(&x, &y, &wheel);
 
     loadfloor::Floor* floor = loadfloor::CreateFloor(ALDERVALE_BUILD_DIR "/Game");
     std::vector<Ours> ours;
