@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <set>
 #include <strings.h>
@@ -36,12 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 // What the set-up loads from the pictures' archive, in its order.
 const char* const kArchivePictures[] = {
@@ -286,7 +279,7 @@ bool RunOnThisThread(Floor* f, Times* t)
         return false;
     }
     const Clock::time_point start = Clock::now();
-    const double startCpu = ThreadCpu();
+    const double startCpu = ThreadCpuSeconds();
     bool ok = true;
 
     // The pictures: read, unscrambled, decoded, uploaded.
@@ -390,7 +383,7 @@ bool RunOnThisThread(Floor* f, Times* t)
     glFinish();
     t->uploads += Since(at);
     t->total = Since(start);
-    t->cpu = ThreadCpu() - startCpu;
+    t->cpu = ThreadCpuSeconds() - startCpu;
 
     alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
     glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());

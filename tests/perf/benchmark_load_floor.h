@@ -8,6 +8,7 @@
 // The floor makes its own GL 3.3 context (a hidden SDL window) and OpenAL context, and
 // gives the ones that were current back after each run.
 #pragma once
+#include <ctime>
 #include <string>
 
 namespace loadfloor {
@@ -20,8 +21,17 @@ struct Times {
     double models = 0;    // the MDT reader
     double sounds = 0;    // decoding and handing to OpenAL
     double total = 0;
-    double cpu = 0;  // processor time of the thread that ran it
+    double cpu = 0;       // processor time of the thread that ran it
 };
+
+// The calling thread's processor time in seconds: on a shared machine the wall time also
+// holds the waits for a core.
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
 
 class Floor;
 

@@ -1,28 +1,28 @@
 // The benchmark's set-up as the program runs it (RunBenchmarkDemo on build/Game, 800 x 600,
 // every effect on, an offscreen GL context on llvmpipe, OpenAL Soft's null output), timed
 // from the call to its first counted frame, beside a floor: the same files read and decoded
-// by the libraries alone.
+// by the libraries alone (benchmark_load_floor.h).
 //
-// Ours is timed in parts. The loading runs from the call to the end of the loading screen;
-// the first frame from there to the end of its PresentFrame (which the link wraps: it waits
-// for the GL work and ends the run). The first frame uploads the managed textures (time
-// inside glTexImage2D and glTexSubImage2D, hooked) and draws the frame; the loading plus
-// those uploads are what the floor does.
+// Ours is timed in parts, through functions the link wraps. The loading runs from the call
+// to the end of the loading screen; the first frame from there to the end of its
+// PresentFrame, which waits for the frame's GL work. Managed textures reach GL at their
+// first draw, so the first frame also holds uploads (the time inside glTexImage2D and
+// glTexSubImage2D, hooked); the rest of it is a frame like the second, which is timed too,
+// and then the run ends. The loading plus those uploads is what the floor is set against.
 //
-// The floor: the archive's index read once, each entry or loose file read whole and
-// unscrambled, the pictures decoded with stb_image and uploaded to GL (one level, as ours)
-// on a GL 3.3 context, the models parsed with the project's MDT reader, both Ogg files
-// decoded with libvorbisfile straight into memory and handed to an OpenAL buffer, the
-// captions file read. Ours and the floor take turns for a number of rounds; the best of
-// each and the median are printed, with their ratio.
+// Ours and the floor take turns for a number of rounds. Printed: the best and the median
+// of each part, the ratio of the best and of the medians, the median of each round's own
+// ratio (the two halves of a round share the machine's load of the moment), the ratio of
+// the working threads' processor times, and the ratio with the device layer's making of
+// textures from pictures (and the floor's uploads) left out on both sides.
 //
 // Usage: benchmark_load_perf [rounds]   (default 7)
+// LOAD_TRACE=1 prints each picture's size and the time its texture took on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +37,8 @@
 #include "core/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/texture_file.h"
+#include "platform/image/image.h"
 #include "render/effects.h"
 #include "render/render_targets.h"
 #include "scenario/font.h"
@@ -56,6 +58,11 @@ extern "C" void __real__Z17StopLoadingScreenv();
 extern "C" int __real__Z10LoadSpritePP12SpriteObjectPKc(SpriteObject**, const char*);
 extern "C" int __real__Z13LoadModelFilePKcPP11ModelObjectP12ModelShading(const char*, ModelObject**, ModelShading*);
 extern "C" int __real__Z11CreateSoundPP11SoundObjectPKc(SoundObject**, const char*);
+extern "C" HRESULT __real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
+    plat::Device*, const void*, size_t, u32, u32, u32, u32, u32, u32, u32, u32, D3DCOLOR, plat::ImageInfo*,
+    plat::Texture**);
+extern "C" bool __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void*, size_t,
+                                                                              plat::DecodedImage*);
 
 namespace {
 
@@ -74,20 +81,13 @@ void InstallUploadHooks()
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// Processor time of the calling thread, in seconds: on a shared machine, the wall time
-// also holds the waits for a core.
-double ThreadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
 
 // One set-up of ours, in seconds.
 struct Ours {
     double total = 0;  // from the call to the end of the first frame
     double loading = 0, firstFrame = 0, uploads = 0, secondFrame = 0;
     double loadingScreen = 0, sprites = 0, models = 0, sounds = 0, stopWait = 0;
+    double textures = 0, decodes = 0;  // every picture: the device's texture from the file, its decode
     double loadingCpu = 0;  // the main thread's processor time in the loading
     double comparable() const { return loading + uploads; }
 };
@@ -174,7 +174,7 @@ Ours TimeOurs(ScenarioState* state)
     g_Run.loaded = false;
     g_Run.frames = 0;
     g_Run.start = Clock::now();
-    g_Run.startCpu = ThreadCpu();
+    g_Run.startCpu = loadfloor::ThreadCpuSeconds();
     RunBenchmarkDemo(state);
     g_counting = false;
     return g_Run.ours;
@@ -199,7 +199,7 @@ extern "C" void __wrap__Z17StopLoadingScreenv()
     if (!g_Run.loaded) {
         g_Run.loaded = true;
         g_Run.ours.loading = Since(g_Run.start);
-        g_Run.ours.loadingCpu = ThreadCpu() - g_Run.startCpu;
+        g_Run.ours.loadingCpu = loadfloor::ThreadCpuSeconds() - g_Run.startCpu;
         // The first frame's uploads: the time inside the texture calls.
         g_glSeconds = 0;
         ResetCounts();
@@ -224,6 +224,31 @@ extern "C" int __wrap__Z13LoadModelFilePKcPP11ModelObjectP12ModelShading(const c
 extern "C" int __wrap__Z11CreateSoundPP11SoundObjectPKc(SoundObject** out, const char* path)
 {
     return Timed(&g_Run.ours.sounds, [&] { return __real__Z11CreateSoundPP11SoundObjectPKc(out, path); });
+}
+
+extern "C" HRESULT __wrap__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
+    plat::Device* device, const void* data, size_t size, u32 width, u32 height, u32 mipLevels, u32 usage, u32 format,
+    u32 pool, u32 filter, u32 mipFilter, D3DCOLOR colorKey, plat::ImageInfo* info, plat::Texture** texture)
+{
+    const double before = g_Run.ours.textures;
+    const HRESULT hr = Timed(&g_Run.ours.textures, [&] {
+        return __real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
+            device, data, size, width, height, mipLevels, usage, format, pool, filter, mipFilter, colorKey, info,
+            texture);
+    });
+    // LOAD_TRACE=1: each picture's size and the time its texture took, on stderr.
+    static const bool trace = std::getenv("LOAD_TRACE") != nullptr;
+    if (trace && info && SUCCEEDED(hr))
+        std::fprintf(stderr, "texture from a %u x %u picture: %.2f ms\n", info->width, info->height,
+                     (g_Run.ours.textures - before) * 1e3);
+    return hr;
+}
+
+extern "C" bool __wrap__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void* data, size_t size,
+                                                                              plat::DecodedImage* out)
+{
+    return Timed(&g_Run.ours.decodes,
+                 [&] { return __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(data, size, out); });
 }
 
 // The end of a frame, its GL work finished. The run ends after the second, which shows
@@ -321,18 +346,18 @@ int main(int argc, char** argv)
     PrintRow("    models and their textures", ours, [](const Ours& o) { return o.models; });
     PrintRow("    sounds", ours, [](const Ours& o) { return o.sounds; });
     PrintRow("    loading screen stop", ours, [](const Ours& o) { return o.stopWait; });
+    PrintRow("    (in all: textures from pictures)", ours, [](const Ours& o) { return o.textures; });
+    PrintRow("    (  of which decoding the pictures)", ours, [](const Ours& o) { return o.decodes; });
     PrintRow("  first frame", ours, [](const Ours& o) { return o.firstFrame; });
     PrintRow("    texture uploads in it", ours, [](const Ours& o) { return o.uploads; });
     PrintRow("  (the second frame)", ours, [](const Ours& o) { return o.secondFrame; });
     PrintRow("ours: loading + uploads", ours, [](const Ours& o) { return o.comparable(); });
-    PrintRow("  processor time of the loading", ours, [](const Ours& o) { return o.loadingCpu; });
     if (floors.empty()) {
         std::printf("no floor (see stderr)\n");
         return 0;
     }
     using loadfloor::Times;
     PrintRow("floor: libraries alone", floors, [](const Times& f) { return f.total; });
-    PrintRow("  processor time", floors, [](const Times& f) { return f.cpu; });
     PrintRow("  reading files", floors, [](const Times& f) { return f.files; });
     PrintRow("  decoding pictures (stb_image)", floors, [](const Times& f) { return f.pictures; });
     PrintRow("  uploading them (glTexImage2D)", floors, [](const Times& f) { return f.uploads; });
@@ -342,10 +367,21 @@ int main(int argc, char** argv)
     const double oursMedian = Median(Column(ours, [](const Ours& o) { return o.comparable(); }));
     const double floorBest = Best(Column(floors, [](const Times& f) { return f.total; }));
     const double floorMedian = Median(Column(floors, [](const Times& f) { return f.total; }));
-    std::printf("  ratio ours / floor                       %9.2f %9.2f   (target 1.3)\n", oursBest / floorBest,
+    std::printf("ratio ours / floor                         %9.2f %9.2f   (target 1.3)\n", oursBest / floorBest,
                 oursMedian / floorMedian);
+    std::vector<double> paired, withoutTextures;
+    for (size_t i = 0; i < ours.size() && i < floors.size(); ++i) {
+        paired.push_back(ours[i].comparable() / floors[i].total);
+        withoutTextures.push_back((ours[i].comparable() - (ours[i].textures - ours[i].decodes)) /
+                                  (floors[i].total - floors[i].uploads));
+    }
+    std::printf("  median of the rounds' own ratios                   %9.2f\n", Median(paired));
+    // What the working thread itself spent: a thread waiting for a core adds nothing to it.
     const double oursCpu = Median(Column(ours, [](const Ours& o) { return o.loadingCpu; }));
     const double floorCpu = Median(Column(floors, [](const Times& f) { return f.cpu; }));
-    std::printf("  ratio of processor times (loading / floor)          %9.2f\n", oursCpu / floorCpu);
+    std::printf("  processor times (medians, ms): ours %.1f, floor %.1f  %9.2f\n", oursCpu, floorCpu,
+                oursCpu / floorCpu);
+    std::printf("  without the device's textures from pictures      %9.2f   (median of the rounds)\n",
+                Median(withoutTextures));
     return 0;
 }
