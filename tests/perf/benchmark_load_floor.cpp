@@ -35,11 +35,10 @@ using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-
 // What the set-up loads from the pictures' archive, in its order.
 const char* const kArchivePictures[] = {
-    "load_b.tga", "load_a.bmp", "camera.TGA", "FPS.tga",  "Light2.tga", "back_a.tga",  "back_b.tga",
-    "back_c.tga", "Tirrowen.tga", "name.tga", "song.tga", "Up.tga",     "svlogo.tga", "avlogo.tga",
+    "load_b.tga", "load_a.bmp",   "camera.TGA", "FPS.tga",  "Light2.tga", "back_a.tga", "back_b.tga",
+    "back_c.tga", "Tirrowen.tga", "name.tga",   "song.tga", "Up.tga",     "svlogo.tga", "avlogo.tga",
 };
 const char* const kModels[] = {"MDT/bg/bg_01.MDT", "MDT/Demo/Demo.MDT"};
 const char* const kSounds[] = {"BGM/BGM98.ogg", "BGM/BGM99.ogg"};
@@ -147,7 +146,9 @@ struct Vorbis {
         module = dlopen("libvorbisfile.so.3", RTLD_NOW | RTLD_LOCAL);
         if (!module)
             return false;
-        auto get = [this](auto* fn, const char* name) { *fn = reinterpret_cast<std::remove_reference_t<decltype(*fn)>>(dlsym(module, name)); };
+        auto get = [this](auto* fn, const char* name) {
+            *fn = reinterpret_cast<std::remove_reference_t<decltype(*fn)>>(dlsym(module, name));
+        };
         get(&ov_open_callbacks, "ov_open_callbacks");
         get(&ov_info, "ov_info");
         get(&ov_pcm_total, "ov_pcm_total");
@@ -179,7 +180,7 @@ size_t MemoryRead(void* out, size_t size, size_t count, void* source)
 int MemorySeek(void* source, ogg_int64_t offset, int whence)
 {
     auto* m = static_cast<Memory*>(source);
-    const ogg_int64_t base = whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->at)
+    const ogg_int64_t base = whence == SEEK_CUR   ? static_cast<ogg_int64_t>(m->at)
                              : whence == SEEK_END ? static_cast<ogg_int64_t>(m->size)
                                                   : 0;
     m->at = static_cast<size_t>(std::clamp<ogg_int64_t>(base + offset, 0, static_cast<ogg_int64_t>(m->size)));
@@ -207,15 +208,10 @@ Floor* CreateFloor(const std::string& gameFolder)
     // The device's kind of context: surfaceless EGL, GL 3.3 core.
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         f->display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-        if (f->display != EGL_NO_DISPLAY && eglInitialize(f->display, nullptr, nullptr) &&
-            eglBindAPI(EGL_OPENGL_API))
+        const EGLint attributes[] = {
+            EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        if (f->display != EGL_NO_DISPLAY && eglInitialize(f->display, nullptr, nullptr) && eglBindAPI(EGL_OPENGL_API))
             f->context = eglCreateContext(f->display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     }
     // The floor's sounds go to a context of its own, current on its thread only.
@@ -225,8 +221,8 @@ Floor* CreateFloor(const std::string& gameFolder)
         f->setThreadContext =
             reinterpret_cast<ALCboolean (*)(ALCcontext*)>(alcGetProcAddress(f->alDevice, "alcSetThreadContext"));
     if (f->context == EGL_NO_CONTEXT || !f->alContext || !f->setThreadContext) {
-        std::fprintf(stderr, "load floor: no %s\n", f->context == EGL_NO_CONTEXT ? "surfaceless EGL context"
-                                                     : "OpenAL context of a thread's own");
+        std::fprintf(stderr, "load floor: no %s\n",
+                     f->context == EGL_NO_CONTEXT ? "surfaceless EGL context" : "OpenAL context of a thread's own");
         DestroyFloor(f);
         return nullptr;
     }
@@ -288,9 +284,9 @@ bool RunOnThisThread(Floor* f, Times* t)
         Unscramble(bytes);
         Clock::time_point at = Clock::now();
         int w = 0, h = 0, channels = 0;
-        stbi_uc* rgba = bytes.empty() ? nullptr
-                                      : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                                              &channels, 4);
+        stbi_uc* rgba = bytes.empty()
+                            ? nullptr
+                            : stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
         t->pictures += Since(at);
         if (!rgba) {
             ok = false;

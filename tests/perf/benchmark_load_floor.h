@@ -21,7 +21,7 @@ struct Times {
     double models = 0;    // the MDT reader
     double sounds = 0;    // decoding and handing to OpenAL
     double total = 0;
-    double cpu = 0;       // processor time of the thread that ran it
+    double cpu = 0;  // processor time of the thread that ran it
 };
 
 // The calling thread's processor time in seconds: on a shared machine the wall time also

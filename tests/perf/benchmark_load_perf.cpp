@@ -58,11 +58,12 @@ extern "C" void __real__Z17StopLoadingScreenv();
 extern "C" int __real__Z10LoadSpritePP12SpriteObjectPKc(SpriteObject**, const char*);
 extern "C" int __real__Z13LoadModelFilePKcPP11ModelObjectP12ModelShading(const char*, ModelObject**, ModelShading*);
 extern "C" int __real__Z11CreateSoundPP11SoundObjectPKc(SoundObject**, const char*);
-extern "C" HRESULT __real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
+extern "C" HRESULT
+__real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
     plat::Device*, const void*, size_t, u32, u32, u32, u32, u32, u32, u32, u32, D3DCOLOR, plat::ImageInfo*,
     plat::Texture**);
 extern "C" bool __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void*, size_t,
-                                                                              plat::DecodedImage*);
+                                                                               plat::DecodedImage*);
 
 namespace {
 
@@ -81,14 +82,13 @@ void InstallUploadHooks()
 
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-
 // One set-up of ours, in seconds.
 struct Ours {
     double total = 0;  // from the call to the end of the first frame
     double loading = 0, firstFrame = 0, uploads = 0, secondFrame = 0;
     double loadingScreen = 0, sprites = 0, models = 0, sounds = 0, stopWait = 0;
     double textures = 0, decodes = 0;  // every picture: the device's texture from the file, its decode
-    double loadingCpu = 0;  // the main thread's processor time in the loading
+    double loadingCpu = 0;             // the main thread's processor time in the loading
     double comparable() const { return loading + uploads; }
 };
 
@@ -215,7 +215,7 @@ extern "C" int __wrap__Z10LoadSpritePP12SpriteObjectPKc(SpriteObject** out, cons
 }
 
 extern "C" int __wrap__Z13LoadModelFilePKcPP11ModelObjectP12ModelShading(const char* path, ModelObject** out,
-                                                                       ModelShading* shading)
+                                                                         ModelShading* shading)
 {
     return Timed(&g_Run.ours.models,
                  [&] { return __real__Z13LoadModelFilePKcPP11ModelObjectP12ModelShading(path, out, shading); });
@@ -226,7 +226,8 @@ extern "C" int __wrap__Z11CreateSoundPP11SoundObjectPKc(SoundObject** out, const
     return Timed(&g_Run.ours.sounds, [&] { return __real__Z11CreateSoundPP11SoundObjectPKc(out, path); });
 }
 
-extern "C" HRESULT __wrap__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
+extern "C" HRESULT
+__wrap__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9ImageInfoEPPNS_7TextureE(
     plat::Device* device, const void* data, size_t size, u32 width, u32 height, u32 mipLevels, u32 usage, u32 format,
     u32 pool, u32 filter, u32 mipFilter, D3DCOLOR colorKey, plat::ImageInfo* info, plat::Texture** texture)
 {
@@ -245,7 +246,7 @@ extern "C" HRESULT __wrap__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceE
 }
 
 extern "C" bool __wrap__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void* data, size_t size,
-                                                                              plat::DecodedImage* out)
+                                                                               plat::DecodedImage* out)
 {
     return Timed(&g_Run.ours.decodes,
                  [&] { return __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(data, size, out); });
@@ -337,8 +338,8 @@ int main(int argc, char** argv)
     ReleaseScenarioState(*state);
     ShutDown(d3d);
 
-    std::printf("benchmark set-up: %u x %u, every effect on, %d rounds        best    median (ms)\n", WIDTH,
-                HEIGHT, rounds);
+    std::printf("benchmark set-up: %u x %u, every effect on, %d rounds        best    median (ms)\n", WIDTH, HEIGHT,
+                rounds);
     PrintRow("ours, DEMO to the first counted frame", ours, [](const Ours& o) { return o.total; });
     PrintRow("  loading (DEMO to the loading's end)", ours, [](const Ours& o) { return o.loading; });
     PrintRow("    loading screen start", ours, [](const Ours& o) { return o.loadingScreen; });
