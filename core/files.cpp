@@ -1,5 +1,7 @@
 #include "core/files.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -92,8 +94,21 @@ u32 DescrambleData(u8* data, u32 size)
 {
     if (!data || size == 0 || data[0] < 0x80)
         return 0;
-    for (u32 i = 0; i < size; ++i)
-        data[i] ^= ScrambleKeyAt(i);
+    // The key repeats every 150 bytes (6 x 25): a table of one period spares the division
+    // per byte of a file megabytes long.
+    constexpr u32 PERIOD = 150;
+    static const auto key = [] {
+        std::array<u8, PERIOD> k{};
+        for (u32 i = 0; i < PERIOD; ++i)
+            k[i] = ScrambleKeyAt(i);
+        return k;
+    }();
+    for (u32 start = 0; start < size; start += PERIOD) {
+        const u32 n = std::min(PERIOD, size - start);
+        u8* block = data + start;
+        for (u32 i = 0; i < n; ++i)
+            block[i] ^= key[i];
+    }
     for (u32 i = 3; i < size; i += 3)
         data[i] = static_cast<u8>(-data[i]);
     return 1;

@@ -1,6 +1,8 @@
 #include "render/loading_screen.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include "core/frame_clock.h"
@@ -16,14 +18,27 @@ SpriteObject* g_LoadingAnimSprite = nullptr;
 
 namespace {
 
-void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+// The thread's pauses end early when the stop is asked, so that the loading never waits
+// for the loading screen's pacing: the main thread goes on the moment its work is done.
+std::mutex g_PauseMutex;
+std::condition_variable g_PauseWake;
 
 bool StopAsked() { return g_LoadingStop.load() == 1; }
+
+void Pause()
+{
+    std::unique_lock lock(g_PauseMutex);
+    g_PauseWake.wait_for(lock, std::chrono::milliseconds(250), StopAsked);
+}
 
 // Asks a running thread to stop and waits for it: it finishes the frame it is drawing.
 void JoinLoadingThread()
 {
-    g_LoadingStop = 1;
+    {
+        std::lock_guard lock(g_PauseMutex);
+        g_LoadingStop = 1;
+    }
+    g_PauseWake.notify_all();
     if (g_LoadingThread.joinable())
         g_LoadingThread.join();
     g_LoadingStop = 0;
@@ -84,7 +99,8 @@ void LoadingScreenThreadProc()
 {
     // The first picture comes after 250 ms, and the strip moves on a cell every 750 ms. The
     // stop request is also looked at before a frame begins, so loading that ends within
-    // the first 250 ms shows no loading frame at all.
+    // the first 250 ms shows no loading frame at all. A stop asked during a frame's pause
+    // presents that frame at once.
     for (int cell = 0;; cell = (cell + 1) % 4) {
         Pause();
         if (StopAsked() || !DrawLoadingFrame(cell))

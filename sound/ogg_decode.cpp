@@ -185,7 +185,11 @@ int DecodeOggToWave(const u8* data, u32 size, u8** image, u32* imageSize)
     int streamNumber = -1;
     char chunk[READ_CHUNK];
     while (filled < capacity) {
-        long n = g_Vorbis.ov_read(state, chunk, READ_CHUNK, 0, 2, 1, &streamNumber);
+        // Pieces land in the block itself while a whole one fits; only the last, which may
+        // be cut to the block's end, goes through the chunk.
+        const bool direct = capacity - filled >= READ_CHUNK;
+        char* into = direct ? reinterpret_cast<char*>(pcm + filled) : chunk;
+        long n = g_Vorbis.ov_read(state, into, READ_CHUNK, 0, 2, 1, &streamNumber);
         if (n == 0)
             break;
         if (n < 0) {
@@ -195,7 +199,8 @@ int DecodeOggToWave(const u8* data, u32 size, u8** image, u32* imageSize)
         }
         badRun = 0;
         u64 take = std::min<u64>(static_cast<u64>(n), capacity - filled);
-        std::memcpy(pcm + filled, chunk, static_cast<size_t>(take));
+        if (!direct)
+            std::memcpy(pcm + filled, chunk, static_cast<size_t>(take));
         filled += take;
     }
     WriteWaveHeader(block, static_cast<u32>(filled), channels, rate);

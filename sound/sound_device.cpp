@@ -43,8 +43,9 @@ plat::SoundBuffer* CreateBufferFromWave(const u8* image, u32 size)
         buffer->Release();
         return nullptr;
     }
-    std::memset(part1, 0, bytes1);
-    std::memcpy(part1, wave.samples, std::min(bytes1, wave.length));
+    const u32 copied = std::min(bytes1, wave.length);
+    std::memcpy(part1, wave.samples, copied);
+    std::memset(static_cast<u8*>(part1) + copied, 0, bytes1 - copied);
     if (FAILED(buffer->Unlock(part1, bytes1, part2, bytes2))) {
         buffer->Release();
         return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/audio/pcm_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace plat {
@@ -88,6 +89,14 @@ HRESULT PcmSoundDevice::CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuff
         return E_OUTOFMEMORY;
     }
 }
+
+PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(static_cast<u8*>(std::calloc(size ? size : 1, 1))), size_(size)
+{
+    if (!bytes_)
+        throw std::bad_alloc();
+}
+
+void PcmSoundBuffer::Bytes::Free::operator()(u8* p) const { std::free(p); }
 
 PcmSoundBuffer::PcmSoundBuffer(const SoundBufferDesc& desc)
     : format_(*desc.format), flags_(desc.flags), pcm_(desc.bufferBytes)

@@ -2,8 +2,8 @@
 // a secondary buffer that keeps the whole sound as PCM bytes (for Lock and the level meter),
 // its play state, cursor rules and volume. A backend supplies the voice that makes it heard.
 #pragma once
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "platform/audio/audio.h"
 
@@ -61,10 +61,27 @@ protected:
     // True while playing; notices a sound that ended by itself.
     bool RefreshPlaying();
 
+    // A buffer's bytes start as silence. A whole sound is megabytes, and the bytes a sound
+    // is made with replace them at once: zero pages from calloc cost no pass of their own.
+    class Bytes {
+    public:
+        explicit Bytes(size_t size);
+        u8* data() { return bytes_.get(); }
+        const u8* data() const { return bytes_.get(); }
+        size_t size() const { return size_; }
+
+    private:
+        struct Free {
+            void operator()(u8* p) const;
+        };
+        std::unique_ptr<u8, Free> bytes_;
+        size_t size_;
+    };
+
     std::mutex mutex_;
     WaveFormatEx format_;
     u32 flags_;
-    std::vector<u8> pcm_;
+    Bytes pcm_;
     i32 volume_ = 0;
     bool playing_ = false;
     bool looping_ = false;

@@ -192,11 +192,26 @@ bool DecodeTga(const u8* data, size_t size, const TgaLayout& layout, std::vector
     std::vector<u8> out(size_t{w} * h * 4);
     const bool topDown = layout.descriptor & kTopOrigin;
     const bool rightToLeft = layout.descriptor & kRightOrigin;
+    // 32-bit rows are already B G R A, and 24-bit ones only lack the alpha: those two are
+    // taken a row at a time rather than through the per-pixel conversion.
+    const bool bgraRows = layout.format == FMT_A8R8G8B8 && !rightToLeft;
+    const bool bgrRows = layout.format == FMT_R8G8B8 && !rightToLeft;
     for (u32 row = 0; row < h; ++row) {
         const u8* src = pixels + size_t{row} * w * layout.pixelBytes;
         u8* dst = out.data() + size_t{topDown ? row : h - 1 - row} * w * 4;
-        for (u32 x = 0; x < w; ++x)
-            StoreBgra(dst + (rightToLeft ? w - 1 - x : x) * 4, PixelOf(layout, src + x * layout.pixelBytes));
+        if (bgraRows) {
+            std::memcpy(dst, src, size_t{w} * 4);
+        } else if (bgrRows) {
+            for (u32 x = 0; x < w; ++x, src += 3, dst += 4) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+                dst[3] = 255;
+            }
+        } else {
+            for (u32 x = 0; x < w; ++x)
+                StoreBgra(dst + (rightToLeft ? w - 1 - x : x) * 4, PixelOf(layout, src + x * layout.pixelBytes));
+        }
     }
     *bgra = std::move(out);
     return true;

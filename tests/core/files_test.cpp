@@ -179,7 +179,7 @@ TEST(PackWriter, SortsTheIndexForTheLookup)
 TEST(Descramble, UndoesTheScrambler)
 {
     std::mt19937 random(7);
-    for (size_t size : {1u, 2u, 3u, 4u, 5u, 6u, 29u, 30u, 31u, 1000u}) {
+    for (size_t size : {1u, 2u, 3u, 4u, 5u, 6u, 29u, 30u, 31u, 149u, 150u, 151u, 1000u}) {
         std::vector<u8> plain(size + 8);
         for (u8& b : plain)
             b = static_cast<u8>(random());

@@ -124,6 +124,20 @@ TEST_F(LoadingScreenTest, LoadingThatEndsWithinAQuarterSecondShowsNoFrame)
     EXPECT_TRUE(recorder->draws().empty());
 }
 
+// The pauses end when the stop is asked, but a frame already drawn is still presented.
+TEST_F(LoadingScreenTest, AStopDuringAFramesPauseStillPresentsThatFrame)
+{
+    PutPictures(true);
+    StartLoadingScreen();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (recorder->draws().size() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    StopLoadingScreen();
+    EXPECT_EQ(recorder->draws().size(), 2u);
+    EXPECT_EQ(recorder->presents(), 1u);
+    EXPECT_EQ(IsInScene(), 0);
+}
+
 TEST_F(LoadingScreenTest, AFailedPresentEndsTheThread)
 {
     PutPictures(false);

@@ -88,12 +88,14 @@ std::vector<Fixture> BmpTgaFixtures()
         {"tga 16-bit alpha bit", WriteTga(Tga(2, 16, 1), clear), clear, 25, T},
         {"tga 16-bit no alpha bit", WriteTga(Tga(2, 16, 0), clear), Opaque(clear), 24, T},
         {"tga 24-bit top", WriteTga(Tga(2, 24, 0x20), eight), eight, 20, T},
+        {"tga 32-bit", WriteTga(Tga(2, 32, 8), clear), clear, 21, T},
         {"tga 32-bit right-to-left", WriteTga(Tga(2, 32, 0x18), clear), clear, 21, T},
         {"tga id and unused map", WriteTga(withIdAndMap, eight), eight, 20, T},
         {"tga grey", WriteTga(Tga(3, 8), grey), grey, 50, T},
         {"tga grey alpha", WriteTga(Tga(3, 16, 8), greyAlpha), greyAlpha, 51, T},
         {"tga rle 24-bit", WriteTga(Tga(10, 24), eight), eight, 20, T},
         {"tga rle 32-bit top right", WriteTga(Tga(10, 32, 0x38), clear), clear, 21, T},
+        {"tga rle 32-bit top", WriteTga(Tga(10, 32, 0x28), clear), clear, 21, T},
         {"tga rle grey", WriteTga(Tga(11, 8), grey), grey, 50, T},
     };
 }
