@@ -32,10 +32,11 @@ bool Finite(const f32* values, size_t count)
 template <typename T>
 bool AllFinite(const T& block)
 {
-    static_assert(sizeof(T) % sizeof(f32) == 0);
-    f32 values[sizeof(T) / sizeof(f32)];
+    constexpr size_t bytes = sizeof(T);
+    static_assert(bytes % sizeof(f32) == 0);
+    f32 values[bytes / sizeof(f32)];
     std::memcpy(values, &block, sizeof values);
-    return Finite(values, sizeof(T) / sizeof(f32));
+    return Finite(values, bytes / sizeof(f32));
 }
 
 bool Switch(i32 value) { return value == 0 || value == 1; }

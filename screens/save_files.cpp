@@ -137,7 +137,8 @@ void ReadSaveCaptions(const char* path, char* date, char* title, char* excerpt)
     std::memcpy(excerpt, head + CAPTION_SIZE, CAPTION_SIZE - 1);
 }
 
-void ReadSavePage(int page, CaptionText dates[], CaptionText titles[], CaptionText excerpts[])
+void ReadSavePage(int page, CaptionText dates[SAVE_SLOTS_PER_PAGE], CaptionText titles[SAVE_SLOTS_PER_PAGE],
+                  CaptionText excerpts[SAVE_SLOTS_PER_PAGE])
 {
     for (int s = 0; s < SAVE_SLOTS_PER_PAGE; ++s) {
         char path[SAVE_PATH_SIZE];

@@ -1,5 +1,7 @@
 // File access under the layer's path rules.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -84,6 +87,31 @@ void SyncFolderOf(const std::string& target)
     close(fd);
 }
 
+// A writer killed between creating its temporary file and the rename leaves the file
+// behind; the next write of the same target removes those of processes no longer running.
+void RemoveLeftTemporaries(const std::string& target)
+{
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + ".tmp";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        // ".tmp<pid>-<serial>"
+        char* end = nullptr;
+        const long pid = std::strtol(name + prefix.size(), &end, 10);
+        if (pid <= 0 || end == name + prefix.size() || *end != '-' || pid == getpid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlinkat(dirfd(dir), name, 0);
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 bool ReplaceFile(const char* path, const void* data, size_t size)
@@ -122,6 +150,7 @@ bool ReplaceFile(const char* path, const void* data, size_t size)
     }
     // And the new name is on the disk with them.
     SyncFolderOf(target);
+    RemoveLeftTemporaries(target);
     return true;
 }
 

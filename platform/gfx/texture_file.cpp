@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gfx/backend.h"
 #include "platform/gfx/pixel_format.h"
@@ -50,63 +55,147 @@ u32 ChooseFormat(u32 requested, u32 fileFormat, const std::vector<u8>& bgra)
 
 // Weights of the source pixels that make each destination pixel along one axis: the
 // nearest one, or a tent as wide as the scale (at least one pixel) for the smooth filters.
-struct Tap {
-    u32 first, count;
+// Taps of weight 0 at the tent's ends are left out: adding nothing changes no sum.
+struct Taps {
+    std::vector<u32> first, count, offset;  // per destination pixel; offset into weights
     std::vector<f32> weights;
+    u32 widest = 1;
 };
 
-std::vector<Tap> Taps(u32 from, u32 to, bool smooth)
+Taps MakeTaps(u32 from, u32 to, bool smooth)
 {
-    std::vector<Tap> taps(to);
+    Taps t;
+    t.first.resize(to);
+    t.count.resize(to);
+    t.offset.resize(to);
     const double scale = static_cast<double>(from) / to;
     const double radius = std::max(1.0, scale);
+    std::vector<f32> w;
     for (u32 x = 0; x < to; ++x) {
-        Tap& t = taps[x];
         const double centre = (x + 0.5) * scale;
+        t.offset[x] = static_cast<u32>(t.weights.size());
         if (!smooth) {
-            t = {std::min(from - 1, static_cast<u32>(centre)), 1, {1.0f}};
+            t.first[x] = std::min(from - 1, static_cast<u32>(centre));
+            t.count[x] = 1;
+            t.weights.push_back(1.0f);
             continue;
         }
         const i64 lo = std::max<i64>(0, static_cast<i64>(std::floor(centre - radius)));
         const i64 hi = std::min<i64>(from - 1, static_cast<i64>(std::ceil(centre + radius)));
+        w.clear();
         double total = 0;
         for (i64 s = lo; s <= hi; ++s) {
-            const double w = std::max(0.0, 1.0 - std::abs(s + 0.5 - centre) / radius);
-            t.weights.push_back(static_cast<f32>(w));
-            total += w;
+            const double v = std::max(0.0, 1.0 - std::abs(s + 0.5 - centre) / radius);
+            w.push_back(static_cast<f32>(v));
+            total += v;
         }
-        for (f32& w : t.weights)
-            w = static_cast<f32>(w / total);
-        t.first = static_cast<u32>(lo);
-        t.count = static_cast<u32>(t.weights.size());
+        // The weights are rounded to floats, then divided by the sum of their exact values.
+        for (f32& v : w)
+            v = static_cast<f32>(v / total);
+        size_t a = 0, b = w.size();
+        while (a + 1 < b && w[a] == 0.0f)
+            ++a;
+        while (b - 1 > a && w[b - 1] == 0.0f)
+            --b;
+        t.first[x] = static_cast<u32>(lo + static_cast<i64>(a));
+        t.count[x] = static_cast<u32>(b - a);
+        t.weights.insert(t.weights.end(), w.begin() + static_cast<std::ptrdiff_t>(a),
+                         w.begin() + static_cast<std::ptrdiff_t>(b));
+        t.widest = std::max(t.widest, t.count[x]);
     }
-    return taps;
+    return t;
 }
 
-// Scales B, G, R, A pixels, rows first, then columns.
-std::vector<u8> Resample(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+// One pixel's B, G, R, A as four floats: the lanes are added and multiplied one by one,
+// exactly as four separate floats would be, so the sums round as they would one at a time.
+using Pixel = f32 __attribute__((vector_size(16)));
+
+Pixel LoadPixel(const u8* p)
+{
+#if defined(__SSE2__)
+    i32 bytes;
+    std::memcpy(&bytes, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+    return reinterpret_cast<Pixel>(_mm_cvtepi32_ps(wide));
+#else
+    return Pixel{f32(p[0]), f32(p[1]), f32(p[2]), f32(p[3])};
+#endif
+}
+
+// Rounded to the nearest and clamped to 0..255, as static_cast<u8>(clamp(v + 0.5f)).
+void StorePixel(Pixel v, u8* p)
+{
+#if defined(__SSE2__)
+    const __m128 rounded = _mm_min_ps(_mm_max_ps(_mm_add_ps(reinterpret_cast<__m128>(v), _mm_set1_ps(0.5f)),
+                                                 _mm_setzero_ps()),
+                                      _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(rounded);
+    const i32 bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(whole, whole), whole));
+    std::memcpy(p, &bytes, 4);
+#else
+    for (int c = 0; c < 4; ++c)
+        p[c] = static_cast<u8>(std::clamp(v[c] + 0.5f, 0.0f, 255.0f));
+#endif
+}
+
+// Source row y scaled across into dw pixels.
+void ScaleRowAcross(const u8* src, u32 sw, const Taps& across, u32 dw, std::vector<Pixel>& wide, Pixel* out)
+{
+    for (u32 x = 0; x < sw; ++x)
+        wide[x] = LoadPixel(src + 4 * static_cast<size_t>(x));
+    for (u32 x = 0; x < dw; ++x) {
+        const Pixel* s = &wide[across.first[x]];
+        const f32* w = &across.weights[across.offset[x]];
+        Pixel v = w[0] * s[0];
+        for (u32 i = 1; i < across.count[x]; ++i)
+            v += w[i] * s[i];
+        out[x] = v;
+    }
+}
+
+}  // namespace
+
+std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
 {
     if (sw == dw && sh == dh)
         return src;
-    const std::vector<Tap> across = Taps(sw, dw, smooth), down = Taps(sh, dh, smooth);
-    std::vector<f32> rows(static_cast<size_t>(dw) * sh * 4);
-    for (u32 y = 0; y < sh; ++y)
-        for (u32 x = 0; x < dw; ++x)
-            for (u32 i = 0; i < across[x].count; ++i)
-                for (int c = 0; c < 4; ++c)
-                    rows[(static_cast<size_t>(y) * dw + x) * 4 + c] +=
-                        across[x].weights[i] * src[(static_cast<size_t>(y) * sw + across[x].first + i) * 4 + c];
     std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
-    for (u32 y = 0; y < dh; ++y)
-        for (u32 x = 0; x < dw; ++x)
-            for (int c = 0; c < 4; ++c) {
-                f32 v = 0;
-                for (u32 i = 0; i < down[y].count; ++i)
-                    v += down[y].weights[i] * rows[(static_cast<size_t>(down[y].first + i) * dw + x) * 4 + c];
-                out[(static_cast<size_t>(y) * dw + x) * 4 + c] = static_cast<u8>(std::clamp(v + 0.5f, 0.0f, 255.0f));
-            }
+    if (!sw || !sh || !dw || !dh || src.size() < static_cast<size_t>(sw) * sh * 4)
+        return out;
+    // Rows first, then columns. The rows scaled across are kept in a ring as deep as the
+    // widest column tap: a destination row's source rows are consecutive, so they never
+    // share a slot.
+    const Taps across = MakeTaps(sw, dw, smooth), down = MakeTaps(sh, dh, smooth);
+    const u32 depth = down.widest;
+    std::vector<Pixel> ring(static_cast<size_t>(depth) * dw), wide(sw);
+    std::vector<u32> held(depth, ~0u);
+    const auto row = [&](u32 y) -> const Pixel* {
+        Pixel* slot = &ring[static_cast<size_t>(y % depth) * dw];
+        if (held[y % depth] != y) {
+            ScaleRowAcross(&src[static_cast<size_t>(y) * sw * 4], sw, across, dw, wide, slot);
+            held[y % depth] = y;
+        }
+        return slot;
+    };
+    std::vector<const Pixel*> rows(depth);
+    for (u32 y = 0; y < dh; ++y) {
+        const f32* w = &down.weights[down.offset[y]];
+        const u32 n = down.count[y];
+        for (u32 i = 0; i < n; ++i)
+            rows[i] = row(down.first[y] + i);
+        u8* o = &out[static_cast<size_t>(y) * dw * 4];
+        for (u32 x = 0; x < dw; ++x) {
+            Pixel v = w[0] * rows[0][x];
+            for (u32 i = 1; i < n; ++i)
+                v += w[i] * rows[i][x];
+            StorePixel(v, o + 4 * static_cast<size_t>(x));
+        }
+    }
     return out;
 }
+
+namespace {
 
 HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& bgra)
 {
@@ -125,9 +214,19 @@ HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& 
         hr = texture->LockRect(0, &locked, nullptr, 0);
     }
     if (SUCCEEDED(hr)) {
-        for (u32 y = 0; y < desc.Height; ++y)
-            RowFromBgra8(desc.Format, &bgra[static_cast<size_t>(y) * desc.Width * 4],
-                         static_cast<u8*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, desc.Width);
+        const size_t row = static_cast<size_t>(desc.Width) * 4;
+        const bool same = desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8;
+        u8* bits = static_cast<u8*>(locked.pBits);
+        if (same && static_cast<size_t>(locked.Pitch) == row)
+            std::memcpy(bits, bgra.data(), row * desc.Height);
+        else
+            for (u32 y = 0; y < desc.Height; ++y) {
+                u8* to = bits + static_cast<size_t>(y) * locked.Pitch;
+                if (same)
+                    std::memcpy(to, &bgra[y * row], row);
+                else
+                    RowFromBgra8(desc.Format, &bgra[y * row], to, desc.Width);
+            }
         if (staging) {
             staging->UnlockRect();
             Surface* level = nullptr;
@@ -173,8 +272,12 @@ HRESULT CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t
                 std::memset(&image.bgra[i], 0, 4);
         }
     const u32 kind = (filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter) & 0xFF;
-    const std::vector<u8> scaled =
-        Resample(image.bgra, image.width, image.height, w, h, kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);
+    std::vector<u8> scaled;
+    if (w != image.width || h != image.height)
+        scaled = ResampleBgra8(image.bgra, image.width, image.height, w, h,
+                               kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);
+    else
+        scaled = std::move(image.bgra);
 
     Texture* made = nullptr;
     if (HRESULT hr = device->CreateTexture(w, h, 1, usage, chosen, pool, &made); FAILED(hr))

@@ -2,6 +2,8 @@
 // is decoded (platform/image), scaled to the texture's size with the filter asked for, and
 // converted to the texture's format.
 #pragma once
+#include <vector>
+
 #include "platform/gfx/device.h"
 #include "platform/image/image.h"
 
@@ -19,5 +21,9 @@ namespace plat {
 HRESULT CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t size, u32 width, u32 height,
                                         u32 mipLevels, u32 usage, u32 format, u32 pool, u32 filter, u32 mipFilter,
                                         D3DCOLOR colorKey, ImageInfo* info, Texture** texture);
+
+// The scaling the above does: sw x sh B, G, R, A pixels to dw x dh, through a tent as wide
+// as the scale (at least a pixel) when smooth, else the nearest pixel.
+std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth);
 
 }  // namespace plat

@@ -320,8 +320,9 @@ TEST_P(BenchmarkPictureTest, TheDancerShowsOnHerStageAndTheEffectsChangeThePictu
     const double share = static_cast<double>(area) / dancer.size();
     EXPECT_GT(share, 0.01) << "the dancer covers a part of the picture";
     EXPECT_LT(share, 0.6) << "and not all of it";
-    if (area > 0)
+    if (area > 0) {
         EXPECT_GT(after / area, 0.5 * before / area) << "the effects keep her apart from the stage";
+    }
 
     // What the effects change: something, and not everything beyond recognition.
     const std::vector<u8> change = pictures::Difference(effect, plain);

@@ -96,8 +96,9 @@ TEST_F(AdventureFrame, FadeColourAndBarsAndTheWideScreenSides)
         ASSERT_FALSE(all.empty());
         EXPECT_EQ(all.back().name, "Clear");
         EXPECT_EQ(all.back().args[0], c.strips);
-        if (c.fadeColor >> 24)
+        if (c.fadeColor >> 24) {
             EXPECT_EQ(FirstVertex(Draws()[0]).diffuse, 0x800000FFu);
+        }
         EXPECT_EQ(state.colorSprite->alpha, 1.0f);
     }
     g_PresentParams.BackBufferWidth = 800;

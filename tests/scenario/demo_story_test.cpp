@@ -60,8 +60,9 @@ TEST(DemoStory, UsesEveryStatementKeywordTheInterpretersKnow)
         const std::string& statement = row->second.statement;
         const size_t at = script.find(statement);
         EXPECT_NE(at, std::string::npos) << keyword << ": " << statement << " is not in " << row->second.script;
-        if (at != std::string::npos)
+        if (at != std::string::npos) {
             EXPECT_TRUE(at == 0 || script[at - 1] == '\n' || script[at - 1] == ']') << statement;
+        }
         // The interpreters take it for this keyword, not for one tested before it.
         const std::string sjis = Sjis(statement, true);
         const char* runs = StatementKeywordAt(sjis.c_str() + 1);

@@ -32,9 +32,8 @@ size_t CountIn(const Screenshot& shot, const Geometry& g, double left, double to
     return n;
 }
 
-// Message glyphs: white when unread, a warm yellow once read.
+// Message glyphs: white when unread.
 bool White(const unsigned char* p) { return p[0] > 200 && p[1] > 180 && p[2] > 90; }
-bool Amber(const unsigned char* p) { return p[0] > 200 && p[1] > 130 && p[1] < 225 && p[2] < 140; }
 // Dark slate blue: the plates and panels, not the bright sky of a stage behind them.
 bool PlateBlue(const unsigned char* p) { return p[2] > 70 && p[2] > p[0] + 25 && p[1] > 35 && p[0] < 130; }
 bool Lit(const unsigned char* p) { return p[0] + p[1] + p[2] > 90; }

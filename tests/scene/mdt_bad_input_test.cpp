@@ -178,8 +178,9 @@ TEST(MdtBadInput, FormatLimits)
         c.change(file);
         MdtFile read;
         EXPECT_EQ(Reads(WriteOrDie(file), &read), c.reads) << c.what;
-        if (c.reads)
+        if (c.reads) {
             EXPECT_TRUE(read == ReducedToVersion(file, MDT_VERSION_LATEST)) << c.what;
+        }
     }
 }
 

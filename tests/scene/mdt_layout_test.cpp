@@ -227,8 +227,9 @@ TEST(MdtLayout, MotionEntries)
         size_t size = version >= 8 ? 116 : version >= 6 ? 112 : 96;
         if (version >= 6)
             ExpectFields(bytes, entry, {I(96, 9), I(100, 10), I(104, 11), I(108, 12)}, version);
-        if (version >= 8)
+        if (version >= 8) {
             EXPECT_EQ(At<i32>(bytes, entry + 112), 13);
+        }
         if (version >= 7)
             EXPECT_EQ(At<f32>(bytes, entry + size), 2.5f);
         else

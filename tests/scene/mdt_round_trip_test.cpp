@@ -96,8 +96,9 @@ TEST(MdtMagic, VersionFromTheFourthByte)
     for (const Case& c : cases) {
         bool motion = !c.motion;
         EXPECT_EQ(ReadMdtMagic(c.magic, 4, &motion), c.version) << c.magic;
-        if (c.version >= 0)
+        if (c.version >= 0) {
             EXPECT_EQ(motion, c.motion) << c.magic;
+        }
     }
     bool motion;
     EXPECT_EQ(ReadMdtMagic("MDt", 3, &motion), -1);

@@ -140,11 +140,13 @@ TEST_F(ModelLoad, ShadingValuesByVersion)
         ModelShading shading;
         ASSERT_NE(Load(file, &shading), nullptr) << c.version;
         EXPECT_EQ(shading.hasShadow, c.expectShadow) << c.version;
-        if (c.expectShadow)
+        if (c.expectShadow) {
             EXPECT_EQ(shading.shadowFov, c.shadowFov) << c.version;
+        }
         EXPECT_EQ(shading.hasHdrPower, c.expectHdr) << c.version;
-        if (c.expectHdr)
+        if (c.expectHdr) {
             EXPECT_EQ(shading.hdrPower, 1.5f) << c.version;
+        }
         EXPECT_EQ(g_FieldOfView, c.expectFov) << c.version;
     }
 }

@@ -1,7 +1,8 @@
 // The settings file, save slots, thumbnails and already-read files under a kill: a child
 // process rewrites them in turn with ever new contents and is killed (SIGKILL) at many
 // moments; each file is then whole, either one of the versions written or the one before.
-// A folder that cannot be written leaves the old file and says why on stderr.
+// The temporary files a killed writer leaves are removed by the next write. A folder that
+// cannot be written leaves the old file and says why on stderr.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -108,6 +109,16 @@ TEST(AtomicWrites, AKillAtAnyMomentLeavesEachFileWhole)
     }
     EXPECT_EQ(kills, 150);
     EXPECT_GT(changed, 0);  // the kills did come while files were being rewritten
+
+    // The temporary files the killed writers left go with the next write of each file.
+    ScenarioState state{};
+    SaveGameFile(state, "save\\save3.sav");
+    const std::string thumbnail(THUMBNAIL_FILE_SIZE, '\x01');
+    WriteWholeFile("save\\save3.img", thumbnail.data(), THUMBNAIL_FILE_SIZE);
+    SaveReadLog("TEXT\\Story.txt", READ_BITS_BYTES * 8);
+    for (const char* sub : {"save", "TEXT"})
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder.path) / sub))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 namespace {

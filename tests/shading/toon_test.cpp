@@ -200,8 +200,9 @@ TEST_F(ToonTest, OutlineOnlyWithTheSwitchAndTheMeshFlag)
         recorder->ClearLog();
         DrawMeshToon(mesh, 1, 0);
         ASSERT_EQ(recorder->draws().size(), c.draws);
-        if (c.draws)
+        if (c.draws) {
             EXPECT_EQ(recorder->draws()[0].renderStates[D3DRS_CULLMODE], D3DCULL_CW);
+        }
         EXPECT_EQ(RenderState(D3DRS_CULLMODE), D3DCULL_CCW);
     }
 }

@@ -1,6 +1,10 @@
 // Textures made from image files in memory: sizes, formats, filters and bad files.
 #include "tests/platform/gfx/recording_fixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "platform/gfx/pixel_format.h"
 #include "platform/gfx/texture_file.h"
 #include "tests/platform/image/image_writers.h"
@@ -10,6 +14,110 @@ namespace {
 
 using imagetest::Bytes;
 using imagetest::Picture;
+
+// The first scaling, per pixel and per channel, kept as the reference the faster one must
+// match byte for byte.
+struct ReferenceTap {
+    u32 first, count;
+    std::vector<f32> weights;
+};
+
+std::vector<ReferenceTap> ReferenceTaps(u32 from, u32 to, bool smooth)
+{
+    std::vector<ReferenceTap> taps(to);
+    const double scale = static_cast<double>(from) / to;
+    const double radius = std::max(1.0, scale);
+    for (u32 x = 0; x < to; ++x) {
+        ReferenceTap& t = taps[x];
+        const double centre = (x + 0.5) * scale;
+        if (!smooth) {
+            t = {std::min(from - 1, static_cast<u32>(centre)), 1, {1.0f}};
+            continue;
+        }
+        const i64 lo = std::max<i64>(0, static_cast<i64>(std::floor(centre - radius)));
+        const i64 hi = std::min<i64>(from - 1, static_cast<i64>(std::ceil(centre + radius)));
+        double total = 0;
+        for (i64 s = lo; s <= hi; ++s) {
+            const double w = std::max(0.0, 1.0 - std::abs(s + 0.5 - centre) / radius);
+            t.weights.push_back(static_cast<f32>(w));
+            total += w;
+        }
+        for (f32& w : t.weights)
+            w = static_cast<f32>(w / total);
+        t.first = static_cast<u32>(lo);
+        t.count = static_cast<u32>(t.weights.size());
+    }
+    return taps;
+}
+
+std::vector<u8> ReferenceResample(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+{
+    if (sw == dw && sh == dh)
+        return src;
+    const std::vector<ReferenceTap> across = ReferenceTaps(sw, dw, smooth), down = ReferenceTaps(sh, dh, smooth);
+    std::vector<f32> rows(static_cast<size_t>(dw) * sh * 4);
+    for (u32 y = 0; y < sh; ++y)
+        for (u32 x = 0; x < dw; ++x)
+            for (u32 i = 0; i < across[x].count; ++i)
+                for (int c = 0; c < 4; ++c)
+                    rows[(static_cast<size_t>(y) * dw + x) * 4 + c] +=
+                        across[x].weights[i] * src[(static_cast<size_t>(y) * sw + across[x].first + i) * 4 + c];
+    std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
+    for (u32 y = 0; y < dh; ++y)
+        for (u32 x = 0; x < dw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                f32 v = 0;
+                for (u32 i = 0; i < down[y].count; ++i)
+                    v += down[y].weights[i] * rows[(static_cast<size_t>(down[y].first + i) * dw + x) * 4 + c];
+                out[(static_cast<size_t>(y) * dw + x) * 4 + c] = static_cast<u8>(std::clamp(v + 0.5f, 0.0f, 255.0f));
+            }
+    return out;
+}
+
+// Noise of every byte value, or of 0 and 255 only (sums of weights a hair over one reach
+// past 255 there).
+std::vector<u8> Noise(u32 w, u32 h, bool extremes, std::mt19937& rng)
+{
+    std::vector<u8> out(static_cast<size_t>(w) * h * 4);
+    for (u8& b : out)
+        b = extremes ? (rng() & 1 ? 255 : 0) : static_cast<u8>(rng());
+    return out;
+}
+
+TEST(ResampleTest, MatchesTheReferenceByteForByte)
+{
+    const struct {
+        u32 sw, sh, dw, dh;
+    } sizes[] = {
+        // Up to powers of two, as the program's pictures are.
+        {800, 600, 1024, 1024}, {640, 790, 1024, 1024}, {740, 560, 1024, 1024}, {512, 272, 512, 512},
+        {450, 50, 512, 64}, {197, 56, 256, 64}, {187, 133, 256, 256},
+        // Down, by whole and odd factors, and halved for a small device.
+        {1024, 1024, 256, 256}, {800, 600, 300, 200}, {1024, 512, 512, 256}, {1000, 3, 7, 1},
+        // Odd sizes, one axis each way, lines and single pixels.
+        {13, 7, 5, 11}, {3, 2, 4, 2}, {1, 37, 1, 64}, {37, 1, 64, 1}, {1, 9, 1, 2}, {5, 9, 1, 1}, {1, 1, 16, 16},
+        {2, 1, 8, 1}, {9, 9, 9, 4},
+    };
+    std::mt19937 rng(20240611);
+    for (const auto& s : sizes)
+        for (bool extremes : {false, true})
+            for (bool smooth : {true, false}) {
+                const std::vector<u8> src = Noise(s.sw, s.sh, extremes, rng);
+                const std::vector<u8> want = ReferenceResample(src, s.sw, s.sh, s.dw, s.dh, smooth);
+                const std::vector<u8> got = ResampleBgra8(src, s.sw, s.sh, s.dw, s.dh, smooth);
+                ASSERT_EQ(got.size(), want.size());
+                size_t differ = 0, first = 0;
+                for (size_t i = got.size(); i-- > 0;)
+                    if (got[i] != want[i]) {
+                        ++differ;
+                        first = i;
+                    }
+                EXPECT_EQ(differ, 0u) << s.sw << "x" << s.sh << " -> " << s.dw << "x" << s.dh
+                                      << (smooth ? " smooth" : " nearest") << (extremes ? " 0/255" : "")
+                                      << ": first at byte " << first << ", " << int(got[first]) << " for "
+                                      << int(want[first]);
+            }
+}
 
 class TextureFileTest : public RecordingTest {
 protected:
@@ -117,6 +225,41 @@ TEST_F(TextureFileTest, TriangleFilterBlendsNeighbours)
     for (u32 texel : Texels(t))
         EXPECT_EQ(texel, 0xFF406080u);
     t->Release();
+}
+
+TEST_F(TextureFileTest, TexelsAreTheScaledPicture)
+{
+    // Random opaque colours: the BMP holds B, G, R and the decoder adds alpha 255.
+    std::mt19937 rng(7);
+    Picture p{37, 23, {}};
+    for (u32 i = 0; i < p.w * p.h; ++i)
+        p.px.push_back(0xFF000000u | (rng() & 0xFFFFFFu));
+    std::vector<u8> bgra;
+    for (u32 c : p.px)
+        for (int shift : {0, 8, 16, 24})
+            bgra.push_back(imagetest::Chan(c, shift));
+    for (u32 format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5})
+        for (u32 pool : {D3DPOOL_MANAGED, D3DPOOL_DEFAULT}) {
+            Texture* t = nullptr;
+            ASSERT_EQ(Load(imagetest::WriteBmp({}, p), D3DX_DEFAULT, D3DX_DEFAULT, format, D3DX_DEFAULT, &t, pool), S_OK);
+            const std::vector<u8> scaled = ReferenceResample(bgra, 37, 23, 64, 32, true);
+            std::vector<u8> stored(64 * 32 * 4), want(64 * 32 * 4);
+            RowFromBgra8(format, scaled.data(), stored.data(), 64 * 32);
+            RowToBgra8(format, stored.data(), want.data(), 64 * 32);
+            D3DSURFACE_DESC desc;
+            t->GetLevelDesc(0, &desc);
+            ASSERT_EQ(desc.Width, 64u);
+            ASSERT_EQ(desc.Height, 32u);
+            if (pool == D3DPOOL_MANAGED) {
+                const std::vector<u32> texels = Texels(t);
+                EXPECT_EQ(std::memcmp(texels.data(), want.data(), want.size()), 0) << format;
+            } else {
+                const std::vector<u8>* gpu = RecordedPixels(t->image());
+                ASSERT_NE(gpu, nullptr);
+                EXPECT_EQ(*gpu, want) << format;  // held as B, G, R, A
+            }
+            t->Release();
+        }
 }
 
 TEST_F(TextureFileTest, ColourKeyBecomesTransparent)

@@ -171,8 +171,9 @@ TEST_F(GameModels, DancersCarryTheTimelineCamerasAndCaptionsOfTheBenchmark)
         std::set<int> used;
         for (i32 i = 0; i < model->cameraCueCount; ++i) {
             const CameraCue& cue = model->cameraCues[i];
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(cue.time, model->cameraCues[i - 1].time);
+            }
             EXPECT_LT(cue.time, int(timeline::kMotionEnd));
             used.insert(cue.camera);
         }
