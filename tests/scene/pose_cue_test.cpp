@@ -20,6 +20,7 @@ struct PoseCues : ModelTest {
             CreateMorphSet(&set);
             set->presetGroup = group;
             set->poseCount = 4;
+            set->poses = static_cast<MorphPose*>(MemAlloc(4 * sizeof(MorphPose)));
             AddMorphSet(model->morphController, set);
             ReleaseObject(set);
         }
