@@ -7,6 +7,7 @@
 #include "render/sprite.h"
 #include "screens/backlog.h"
 #include "sound/sound_object.h"
+#include "tests/scenario/keys_fixture.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -163,3 +164,37 @@ TEST_F(Backlog, RowsShowTheirEntriesAndClosingFadesOut)
     EXPECT_LT(Polls(), 40);
     EXPECT_GT(recorder->CountCalls("DrawPrimitiveUP"), 100u);  // the frame, the veil and the rows each frame
 }
+
+namespace {
+
+using namespace plat;
+
+// The End and Home keys on their own, with the window fixture's keys.
+class BacklogKeysTest : public scenariotest::KeysTest {};
+
+TEST_F(BacklogKeysTest, BacklogEndScrollsWhileEntriesHaveText)
+{
+    for (int i = 0; i < 10; ++i)
+        state->backlog[i].text[0] = 'a';
+    struct Case {
+        int mode;
+        i32 expected;
+    } cases[] = {{0, 5}, {1, 9}, {2, 45}};
+    for (const Case& c : cases) {
+        u32 latch = 0;
+        i32 scroll = 0;
+        Hold({VK_END});
+        PollBacklogKeys(*state, &latch, &scroll, c.mode);
+        EXPECT_EQ(scroll, c.expected) << c.mode;
+        Hold({VK_HOME});
+        PollBacklogKeys(*state, &latch, &scroll, c.mode);
+        EXPECT_EQ(scroll, c.expected) << "latched";
+        Hold({});
+        PollBacklogKeys(*state, &latch, &scroll, c.mode);
+        Hold({VK_HOME});
+        PollBacklogKeys(*state, &latch, &scroll, c.mode);
+        EXPECT_EQ(scroll, 0);
+    }
+}
+
+}  // namespace
