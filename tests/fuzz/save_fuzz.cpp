@@ -39,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
         fuzz::Put("save/save1.img", picture.data(), picture.size());
         ReadThumbnail("save\\save1.img", g_thumbnail);
     }
+    fuzz::EndInput();
     return 0;
 }
