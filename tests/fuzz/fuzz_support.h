@@ -62,9 +62,9 @@ inline void Put(const std::string& relative, const u8* data, size_t size)
     std::fclose(f);
 }
 
-// The recording device as g_Device (a small back buffer: the screen grabs of prompts and
-// transitions are cheap), the object registry and the fixed frames; with
-// windows, the fake window system and a main window of 800 x 600.
+// The recording device as g_Device (a tiny back buffer: the screen grabs, clears and
+// copies of prompts and transitions cost next to nothing), the object registry and the
+// fixed frames; with windows, the fake window system and a main window of 800 x 600.
 inline void StartEngine(bool windows = false)
 {
     // What the set-up makes lives for the whole run: not a leak of any input.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
+#include "core/memory.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
 #include "platform/audio/audio.h"
@@ -18,7 +19,6 @@
 #include "scenario/script_runner.h"
 #include "scene/camera.h"
 #include "sound/bgm_fade.h"
-#include "core/memory.h"
 #include "sound/sound_device.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -35,11 +35,11 @@ std::vector<std::pair<SpriteObject*, SpriteObject>> g_freshSprites;
 std::vector<const void*> LastingSlots(const ScenarioState& state)
 {
     std::vector<const void*> slots = {
-        state.cursorSprite,     state.windowSprite,      state.systemMenuPanel,   state.choiceRowImage,
-        state.choiceHoverImage, state.promptSprite,      state.choiceDimImage,    state.systemMenuItems,
-        state.countdownDigits,  state.backlogImages[0],  state.backlogImages[1],  state.colorSprite,
-        state.rainSprite,       state.snowSprite,        state.particleModels[0], state.particleModels[1],
-        state.heartSprite,      state.clickSound,        state.hoverSound,        state.lightFrame};
+        state.cursorSprite,     state.windowSprite,     state.systemMenuPanel,   state.choiceRowImage,
+        state.choiceHoverImage, state.promptSprite,     state.choiceDimImage,    state.systemMenuItems,
+        state.countdownDigits,  state.backlogImages[0], state.backlogImages[1],  state.colorSprite,
+        state.rainSprite,       state.snowSprite,       state.particleModels[0], state.particleModels[1],
+        state.heartSprite,      state.clickSound,       state.hoverSound,        state.lightFrame};
     slots.insert(slots.end(), std::begin(state.glyphs), std::end(state.glyphs));
     return slots;
 }
