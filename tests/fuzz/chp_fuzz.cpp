@@ -15,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
         SetChipScreenPos(chip, 10.0f, 20.0f);
         ReleaseChipAnimation(chip);
     }
+    fuzz::EndInput();
     return 0;
 }

@@ -20,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
     plat::Effect* effect = nullptr;
     if (SUCCEEDED(plat::CreateEffect(g_Device, data, size, &effect, &error)) && effect)
         effect->Release();
+    fuzz::EndInput();
     return 0;
 }

@@ -40,6 +40,15 @@ inline void MakeScratchFolder()
     });
 }
 
+// Empties the scratch folder: what one input wrote (saves, settings, read logs) is not
+// there for the next, so each input runs as it would alone.
+inline void ClearScratch()
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(g_folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
 // Writes the bytes at a path below the scratch folder ("/" separators), making its folders.
 inline void Put(const std::string& relative, const u8* data, size_t size)
 {
@@ -53,9 +62,9 @@ inline void Put(const std::string& relative, const u8* data, size_t size)
     std::fclose(f);
 }
 
-// The recording device as g_Device (a small back buffer: the screen grabs of prompts and
-// transitions are cheap), the object registry and the fixed frames; with
-// windows, the fake window system and a main window of 800 x 600.
+// The recording device as g_Device (a tiny back buffer: the screen grabs, clears and
+// copies of prompts and transitions cost next to nothing), the object registry and the
+// fixed frames; with windows, the fake window system and a main window of 800 x 600.
 inline void StartEngine(bool windows = false)
 {
     // What the set-up makes lives for the whole run: not a leak of any input.
@@ -63,8 +72,8 @@ inline void StartEngine(bool windows = false)
     MakeScratchFolder();
     plat::Direct3D* d3d = plat::CreateRecordingDirect3D();
     g_PresentParams = {};
-    g_PresentParams.BackBufferWidth = 160;
-    g_PresentParams.BackBufferHeight = 120;
+    g_PresentParams.BackBufferWidth = 32;
+    g_PresentParams.BackBufferHeight = 24;
     g_PresentParams.BackBufferFormat = D3DFMT_X8R8G8B8;
     g_PresentParams.EnableAutoDepthStencil = 1;
     g_PresentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
@@ -82,6 +91,14 @@ inline void StartEngine(bool windows = false)
     }
     CreateObjectRegistry();
     CreateFixedFrames();
+}
+
+// After each input: the recording device forgets the calls and draws it logged, which
+// would otherwise pile up over the run (time, memory, and a leak check after every input).
+inline void EndInput()
+{
+    if (plat::Recorder* recorder = plat::GetRecorder(g_Device))
+        recorder->ClearLog();
 }
 
 }  // namespace fuzz

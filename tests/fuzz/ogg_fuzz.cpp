@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/memory.h"
+#include "platform/dynlib/dynlib.h"
 #include "sound/ogg_decode.h"
 #include "sound/wave_file.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -11,6 +12,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::MakeScratchFolder();
     if (LoadVorbisLibrary(nullptr) != 0)
+        std::abort();
+    // A reference of our own keeps the library mapped: the decoder loads and frees it for
+    // every stream, and mapping it again each time was a tenth of an input's time.
+    if (!plat::LoadLibrary(VORBIS_LIBRARY_NAME))
         std::abort();
     return 0;
 }

@@ -33,11 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, size_t size)
     GameStateIsSound(record, static_cast<i32>(size));
     // The same bytes as a thumbnail: the input repeated to the thumbnail's size.
     if (size > 0) {
-        std::vector<u8> picture(size < 64 ? size : THUMBNAIL_FILE_SIZE);
-        for (size_t i = 0; i < picture.size(); ++i)
-            picture[i] = data[i % size];
-        fuzz::Put("save/save1.img", picture.data(), picture.size());
+        // Copied in doubling blocks: a loop per byte (with the fuzzer's counters in it) took
+        // most of each input's time.
+        static std::vector<u8> picture(THUMBNAIL_FILE_SIZE);
+        const size_t length = size < 64 ? size : THUMBNAIL_FILE_SIZE;
+        size_t filled = std::min(size, length);
+        std::memcpy(picture.data(), data, filled);
+        while (filled < length) {
+            const size_t block = std::min(filled, length - filled);
+            std::memcpy(picture.data() + filled, picture.data(), block);
+            filled += block;
+        }
+        fuzz::Put("save/save1.img", picture.data(), length);
         ReadThumbnail("save\\save1.img", g_thumbnail);
     }
+    fuzz::EndInput();
     return 0;
 }

@@ -30,10 +30,13 @@ logs=$(mktemp -d)
 for t in "${targets[@]}"; do
   kind=$t
   case $t in mdt_reader|model_load) kind=mdt ;; esac
+  # An Ogg stream's headers end near 4 KB; longer inputs only decode more of the same audio.
+  max_len=65536
+  case $t in ogg) max_len=16384 ;; esac
   binary=$(find build-fuzz/tests -name "${t}_fuzz" -type f -perm -u+x | head -1)
   mkdir -p "$corpora/$kind" "$corpora/crashes/$t"
   # One process per target; libFuzzer's own -jobs would need a worker per job.
-  "$binary" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$binary" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$corpora/crashes/$t/" "$corpora/$kind" >"$logs/$t.log" 2>&1 &
 done
 wait || true
