@@ -3,11 +3,19 @@
 // a 2,000-vertex face. Per frame the motion is applied, the world matrices updated, the legs
 // solved, the bone dynamics run with springs and collisions and the morphs played, at 60
 // frames a second. Prints the time per frame in microseconds (target for the whole frame:
-// under 150 us) and its parts.
+// under 100 us) and its parts.
+//
+// "bone_dynamics_perf --digest [frames]" runs that many whole frames (default 600) without
+// timing and prints every bone's world matrix at the end with a hash of all frames' worlds:
+// a change meant to keep the results gives the same figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/frame_clock.h"
@@ -23,6 +31,7 @@
 #include "scene/morph.h"
 #include "scene/spring_bones.h"
 #include "sound/sound_object.h"
+#include "tests/perf/allocation_count.h"
 
 namespace {
 
@@ -195,40 +204,29 @@ void AddFaceMorphs(Rig& rig)
     AttachSoundToMorphSets(rig.morphs, rig.voice);
 }
 
-// Runs frames of the rig. parts: 0 pose and world update only, 1 with the inverse
-// kinematics, 2 with the springs, 3 with the collisions, 4 with the morphs as well (the
-// whole frame).
-void DancerFrame(benchmark::State& state)
+// The rig with its face, in a fresh scene, and the running state of its frames.
+struct Run {
+    Rig rig;
+    ModelObject* model = nullptr;
+    f32 time = 0.0f;
+    long moved = 0;  // bones the collisions pushed
+};
+
+void StartRun(Run& run)
 {
-    const int parts = static_cast<int>(state.range(0));
     CreateObjectRegistry();
     CreateFixedFrames();
     std::srand(1);  // the blink timers: the same frames at every run
-    Rig rig = BuildDancer();
-    AddFaceMorphs(rig);
-    ModelObject* model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
+    run.rig = BuildDancer();
+    AddFaceMorphs(run.rig);
+    run.model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
     g_FrameDelta = 1.0 / 60.0;
-    f32 time = 0.0f;
-    long moved = 0;  // bones the collisions pushed
-    for (auto _ : state) {
-        time += kUnitsPerFrame;
-        if (time > rig.set->length)
-            time = 0.0f;
-        ApplyAnimationSetAt(rig.set, time);
-        UpdateFrameWorld(g_SceneRoot);
-        if (parts >= 1)
-            SolveIkSubtree(g_SceneRoot);
-        if (parts >= 2)
-            UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
-        if (parts >= 4)
-            UpdateMorphController(rig.morphs, model, time);
-        for (FrameObject* bone : rig.bones)
-            moved += bone->solverIndex == 1 ? 1 : 0;
-        benchmark::DoNotOptimize(rig.bones.back()->world);
-    }
-    state.counters["bones"] = static_cast<double>(rig.bones.size());
-    state.counters["pushed_per_frame"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
-    MemFree(model);
+}
+
+void EndRun(Run& run)
+{
+    Rig& rig = run.rig;
+    MemFree(run.model);
     ReleaseObject(rig.morphs);
     ReleaseObject(rig.voice);
     ReleaseObject(rig.face);
@@ -238,8 +236,86 @@ void DancerFrame(benchmark::State& state)
     ReleaseFixedFrames();
     DestroyObjectRegistry();
 }
+
+// One frame of the rig. parts: 0 pose and world update only, 1 with the inverse
+// kinematics, 2 with the springs, 3 with the collisions, 4 with the morphs as well (the
+// whole frame).
+void StepRun(Run& run, int parts)
+{
+    Rig& rig = run.rig;
+    run.time += kUnitsPerFrame;
+    if (run.time > rig.set->length)
+        run.time = 0.0f;
+    ApplyAnimationSetAt(rig.set, run.time);
+    UpdateFrameWorld(g_SceneRoot);
+    if (parts >= 1)
+        SolveIkSubtree(g_SceneRoot);
+    if (parts >= 2)
+        UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
+    if (parts >= 4)
+        UpdateMorphController(rig.morphs, run.model, run.time);
+    for (FrameObject* bone : rig.bones)
+        run.moved += bone->solverIndex == 1 ? 1 : 0;
+}
+
+void DancerFrame(benchmark::State& state)
+{
+    const int parts = static_cast<int>(state.range(0));
+    Run run;
+    StartRun(run);
+    const long allocations = g_allocations.load();
+    for (auto _ : state) {
+        StepRun(run, parts);
+        benchmark::DoNotOptimize(run.rig.bones.back()->world);
+    }
+    state.counters["bones"] = static_cast<double>(run.rig.bones.size());
+    state.counters["pushed_per_frame"] = static_cast<double>(run.moved) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(state.iterations());
+    EndRun(run);
+}
 BENCHMARK(DancerFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgName("parts")->Unit(benchmark::kMicrosecond);
+
+// The digest: an FNV-1a hash over the bytes of every bone's world after every frame, the
+// last frame's worlds and the face's vertices in full.
+int PrintDigest(int frames)
+{
+    Run run;
+    StartRun(run);
+    u64 hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const u8*>(data)[i]) * 1099511628211ull;
+    };
+    for (int f = 0; f < frames; ++f) {
+        StepRun(run, 4);
+        for (FrameObject* bone : run.rig.bones)
+            mix(&bone->world, sizeof bone->world);
+    }
+    mix(run.rig.face->systemVertices, kFaceVertices * sizeof(MeshVertex));
+    for (size_t i = 0; i < run.rig.bones.size(); ++i) {
+        const D3DXMATRIX& w = run.rig.bones[i]->world;
+        std::printf("bone %2zu", i);
+        for (int r = 0; r < 4; ++r)
+            std::printf("  %.9g %.9g %.9g %.9g", w.m[r][0], w.m[r][1], w.m[r][2], w.m[r][3]);
+        std::printf("\n");
+    }
+    std::printf("frames %d, bones pushed %ld, hash %016llx\n", frames, run.moved,
+                static_cast<unsigned long long>(hash));
+    EndRun(run);
+    return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--digest") == 0)
+        return PrintDigest(argc > 2 ? std::max(1, std::atoi(argv[2])) : 600);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
