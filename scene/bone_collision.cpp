@@ -6,6 +6,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/bone_geometry.h"
+#include "scene/bone_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -155,7 +156,7 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
     VisitPreOrder(frame, [list, count](FrameObject* x) {
         if (x->parent)
             x->parentWorld = x->parent->world;
-        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+        MultiplyMatrices(&x->world, x->local, x->parentWorld);
         if (x->dynamic != 1)
             return;
         FrameObject* xAnchor = AnchorOf(x);
@@ -168,7 +169,7 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
                 if (ResolveBoneCollision(y, yAnchor, x, xAnchor) == 0)
                     break;
         }
-        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+        MultiplyMatrices(&x->world, x->local, x->parentWorld);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/math/matrix.h"
+#include "scene/bone_math.h"
 #include "scene/frame_pose.h"
 
 void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
@@ -12,7 +13,7 @@ void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
         frame->parentWorld = parent->world;
     }
     NormalizeFrameMatrix(&frame->local);
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     if (normalizeWorld)
         NormalizeFrameMatrix(&frame->world);
 }
@@ -72,7 +73,7 @@ void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3&
     frame->local._42 = local.y;
     frame->local._43 = local.z;
     NormalizeFrameMatrix(&frame->local);
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     NormalizeFrameMatrix(&frame->world);
 }
 
@@ -83,38 +84,45 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m)
     frame->world = world;
     NormalizeFrameMatrix(&frame->parentWorld);
     const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
-    D3DXMatrixMultiply(&frame->local, &world, &parentInverse);
+    MultiplyMatrices(&frame->local, world, parentInverse);
     NormalizeFrameMatrix(&frame->local);
 }
 
 D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m)
 {
     // A normalised matrix is affine: its 3 x 3 part and its translation invert apart, at a
-    // third of the cost of the general inverse.
+    // third of the cost of the general inverse. The values stay in registers until the
+    // matrix is written whole: read back piecewise from memory, they stall the processor.
     if (m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._44 == 1.0f) {
-        D3DXMATRIX r;
-        r._11 = m._22 * m._33 - m._23 * m._32;
-        r._21 = m._23 * m._31 - m._21 * m._33;
-        r._31 = m._21 * m._32 - m._22 * m._31;
-        f32 inverseDeterminant = 1.0f / (m._11 * r._11 + m._12 * r._21 + m._13 * r._31);
-        r._12 = m._13 * m._32 - m._12 * m._33;
-        r._13 = m._12 * m._23 - m._13 * m._22;
-        r._22 = m._11 * m._33 - m._13 * m._31;
-        r._23 = m._13 * m._21 - m._11 * m._23;
-        r._32 = m._12 * m._31 - m._11 * m._32;
-        r._33 = m._11 * m._22 - m._12 * m._21;
-        bool finite = std::isfinite(inverseDeterminant);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                r.m[i][j] *= inverseDeterminant;
-                finite = finite && std::isfinite(r.m[i][j]);
-            }
-        for (int j = 0; j < 3; ++j)
-            r.m[3][j] = -(m._41 * r.m[0][j] + m._42 * r.m[1][j] + m._43 * r.m[2][j]);
-        r._14 = r._24 = r._34 = 0.0f;
-        r._44 = 1.0f;
-        if (finite && std::isfinite(r._41) && std::isfinite(r._42) && std::isfinite(r._43))
+        const f32 c11 = m._22 * m._33 - m._23 * m._32;
+        const f32 c21 = m._23 * m._31 - m._21 * m._33;
+        const f32 c31 = m._21 * m._32 - m._22 * m._31;
+        const f32 inverseDeterminant = 1.0f / (m._11 * c11 + m._12 * c21 + m._13 * c31);
+        const f32 c12 = m._13 * m._32 - m._12 * m._33;
+        const f32 c13 = m._12 * m._23 - m._13 * m._22;
+        const f32 c22 = m._11 * m._33 - m._13 * m._31;
+        const f32 c23 = m._13 * m._21 - m._11 * m._23;
+        const f32 c32 = m._12 * m._31 - m._11 * m._32;
+        const f32 c33 = m._11 * m._22 - m._12 * m._21;
+        const f32 r11 = c11 * inverseDeterminant, r12 = c12 * inverseDeterminant, r13 = c13 * inverseDeterminant;
+        const f32 r21 = c21 * inverseDeterminant, r22 = c22 * inverseDeterminant, r23 = c23 * inverseDeterminant;
+        const f32 r31 = c31 * inverseDeterminant, r32 = c32 * inverseDeterminant, r33 = c33 * inverseDeterminant;
+        const f32 r41 = -(m._41 * r11 + m._42 * r21 + m._43 * r31);
+        const f32 r42 = -(m._41 * r12 + m._42 * r22 + m._43 * r32);
+        const f32 r43 = -(m._41 * r13 + m._42 * r23 + m._43 * r33);
+        // All finite: x * 0 is 0 for a finite x and NaN for an infinite or NaN one, so the
+        // sum is 0 exactly when every value is finite (and is checked in one branch).
+        const f32 probe = ((inverseDeterminant * 0.0f + r11 * 0.0f) + (r12 * 0.0f + r13 * 0.0f)) +
+                          ((r21 * 0.0f + r22 * 0.0f) + (r23 * 0.0f + r31 * 0.0f)) +
+                          ((r32 * 0.0f + r33 * 0.0f) + (r41 * 0.0f + r42 * 0.0f)) + r43 * 0.0f;
+        if (probe == 0.0f) {
+            D3DXMATRIX r;
+            r._11 = r11, r._12 = r12, r._13 = r13, r._14 = 0.0f;
+            r._21 = r21, r._22 = r22, r._23 = r23, r._24 = 0.0f;
+            r._31 = r31, r._32 = r32, r._33 = r33, r._34 = 0.0f;
+            r._41 = r41, r._42 = r42, r._43 = r43, r._44 = 1.0f;
             return r;
+        }
     }
     D3DXMATRIX r;
     D3DXMatrixInverse(&r, nullptr, &m);

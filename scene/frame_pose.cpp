@@ -5,6 +5,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "scene/bone_math.h"
 #include "scene/frame.h"
 
 namespace {
@@ -14,9 +15,16 @@ namespace {
 constexpr f32 AIM_TILT = 70.0f * 3.1415f / 180.0f;
 constexpr int AIM_PASSES = 5;
 
+// NormalizeMatrix, called only when it changes the matrix.
+inline void NormalizeIfNeeded(D3DXMATRIX* m)
+{
+    if (m->_44 != 1.0f && m->_44 != 0.0f)
+        NormalizeMatrix(m);
+}
+
 D3DXMATRIX Normalized(D3DXMATRIX m)
 {
-    NormalizeMatrix(&m);
+    NormalizeIfNeeded(&m);
     return m;
 }
 
@@ -35,14 +43,20 @@ D3DXMATRIX Scaling(const D3DXVECTOR3& s)
 }
 
 // Scaling(s) x m: each of the first three rows times its factor.
-D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
+void ScaleRowsInPlace(D3DXMATRIX* m, const D3DXVECTOR3& s)
 {
     const f32 factor[3] = {s.x, s.y, s.z};
     for (int i = 0; i < 3; ++i)
-        for (f32& v : m.m[i])
+        for (f32& v : m->m[i])
             v *= factor[i];
+}
+
+D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
+{
+    ScaleRowsInPlace(&m, s);
     return m;
 }
+
 
 // The factors of inverse(Scaling(s)); none (1, 1, 1) when it is singular, as
 // D3DXMatrixInverse gives the identity then.
@@ -78,8 +92,8 @@ D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 // world = local x parentWorld, normalised.
 void ComposeWorld(FrameObject* frame)
 {
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
-    NormalizeMatrix(&frame->world);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
+    NormalizeIfNeeded(&frame->world);
 }
 
 // The frame's matrix in the coordinates of ref.
@@ -145,7 +159,7 @@ void SetFramePosition(FrameObject* frame, const FrameObject* ref, const D3DXVECT
 
 D3DXVECTOR3 GetFrameScale(FrameObject* frame)
 {
-    NormalizeMatrix(&frame->local);
+    NormalizeIfNeeded(&frame->local);
     const D3DXMATRIX& l = frame->local;
     auto length = [](f32 a, f32 b, f32 c) {
         double x = a, y = b, z = c;
@@ -199,27 +213,35 @@ void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3*
     *up = {m._12, m._22, m._32};
 }
 
-void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode)
+bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode)
 {
     if (D3DXVec3LengthSq(&axis) < 1e-4f || !frame->parent)
-        return;
-    D3DXVECTOR3 scale = GetFrameScale(frame);
-    frame->local = Normalized(ScaleRows(Normalized(frame->local), InverseScale(scale)));
+        return false;
+    // The bone solvers turn frames thousands of times a frame: the matrices are worked on
+    // in place, and a normalisation is called only when it has something to do.
+    D3DXMATRIX& local = frame->local;
+    const D3DXVECTOR3 scale = GetFrameScale(frame);
+    ScaleRowsInPlace(&local, InverseScale(scale));
+    NormalizeIfNeeded(&local);
     D3DXMATRIX r;
     D3DXMatrixRotationAxis(&r, &axis, angle);
     if (mode == ROTATE_IN_FRAME)
-        frame->local = r * frame->local;
+        MultiplyMatrices(&local, r, local);
     else if (mode == ROTATE_IN_PARENT)
-        frame->local = frame->local * r;
+        MultiplyMatrices(&local, local, r);
     else
-        frame->local = r;
-    NormalizeMatrix(&frame->local);
+        local = r;
+    NormalizeIfNeeded(&local);
     // The scale goes back in front, on the rows GetFrameScale measures. Behind the turned
     // matrix it would scale the translation too, and the rounding of thousands of turns a
     // frame (the bone solvers) would move and skew the frame.
-    frame->local = Normalized(ScaleRows(frame->local, scale));
-    frame->parentWorld = Normalized(frame->parent->world);
-    ComposeWorld(frame);
+    ScaleRowsInPlace(&local, scale);
+    NormalizeIfNeeded(&local);
+    frame->parentWorld = frame->parent->world;
+    NormalizeIfNeeded(&frame->parentWorld);
+    MultiplyMatrices(&frame->world, local, frame->parentWorld);
+    NormalizeIfNeeded(&frame->world);
+    return true;
 }
 
 void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQUATERNION& q)
