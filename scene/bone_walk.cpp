@@ -1,6 +1,7 @@
 #include "scene/bone_walk.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/matrix.h"
 #include "scene/bone_math.h"
@@ -28,32 +29,11 @@ D3DXVECTOR3 GetWorldPosition(const FrameObject* frame)
     return {m._41 / w, m._42 / w, m._43 / w};
 }
 
-namespace {
-
-// (p, 1) x m, divided by its w as NormalizeMatrix divides a translation row.
-D3DXVECTOR3 TransformPoint(const f32 p[4], const D3DXMATRIX& m)
-{
-    f32 x = p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + p[3] * m._41;
-    f32 y = p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + p[3] * m._42;
-    f32 z = p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + p[3] * m._43;
-    f32 w = p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + p[3] * m._44;
-    if (w != 1.0f && w != 0.0f)
-        return {x / w, y / w, z / w};
-    return {x, y, z};
-}
-
-}  // namespace
-
 D3DXMATRIX ReferenceInverse(const FrameObject* ref)
 {
     D3DXMATRIX inverse = InverseFrameMatrix(ref->world);
     NormalizeFrameMatrix(&inverse);
     return inverse;
-}
-
-D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse)
-{
-    return TransformPoint(frame->world.m[3], refInverse);
 }
 
 D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref)
@@ -69,9 +49,9 @@ void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3&
     const f32 inWorld[4] = {inRef.x, inRef.y, inRef.z, 1.0f};
     const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
     D3DXVECTOR3 local = TransformPoint(inWorld, parentInverse);
-    frame->local._41 = local.x;
-    frame->local._42 = local.y;
-    frame->local._43 = local.z;
+    // The row is written whole: the multiply below reads it whole.
+    const f32 row[4] = {local.x, local.y, local.z, frame->local._44};
+    std::memcpy(frame->local.m[3], row, sizeof row);
     NormalizeFrameMatrix(&frame->local);
     MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     NormalizeFrameMatrix(&frame->world);

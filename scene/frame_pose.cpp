@@ -43,17 +43,9 @@ D3DXMATRIX Scaling(const D3DXVECTOR3& s)
 }
 
 // Scaling(s) x m: each of the first three rows times its factor.
-void ScaleRowsInPlace(D3DXMATRIX* m, const D3DXVECTOR3& s)
-{
-    const f32 factor[3] = {s.x, s.y, s.z};
-    for (int i = 0; i < 3; ++i)
-        for (f32& v : m->m[i])
-            v *= factor[i];
-}
-
 D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
 {
-    ScaleRowsInPlace(&m, s);
+    ScaleMatrixRows(&m, s);
     return m;
 }
 
@@ -221,10 +213,9 @@ bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     // in place, and a normalisation is called only when it has something to do.
     D3DXMATRIX& local = frame->local;
     const D3DXVECTOR3 scale = GetFrameScale(frame);
-    ScaleRowsInPlace(&local, InverseScale(scale));
+    ScaleMatrixRows(&local, InverseScale(scale));
     NormalizeIfNeeded(&local);
-    D3DXMATRIX r;
-    D3DXMatrixRotationAxis(&r, &axis, angle);
+    const D3DXMATRIX r = RotationAboutAxis(axis, angle);
     if (mode == ROTATE_IN_FRAME)
         MultiplyMatrices(&local, r, local);
     else if (mode == ROTATE_IN_PARENT)
@@ -235,7 +226,7 @@ bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     // The scale goes back in front, on the rows GetFrameScale measures. Behind the turned
     // matrix it would scale the translation too, and the rounding of thousands of turns a
     // frame (the bone solvers) would move and skew the frame.
-    ScaleRowsInPlace(&local, scale);
+    ScaleMatrixRows(&local, scale);
     NormalizeIfNeeded(&local);
     frame->parentWorld = frame->parent->world;
     NormalizeIfNeeded(&frame->parentWorld);

@@ -28,6 +28,44 @@ void FillChain(FrameObject* effector, i32 n, FrameObject* chain[])
     }
 }
 
+// AngleBetweenAxes and PlaneTurn, inlined into the solver's step: passed between calls,
+// three-float vectors go through memory in pieces that the processor cannot read back
+// whole without stalling.
+[[gnu::always_inline]] inline void TurnBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* axis,
+                                               f32* angle)
+{
+    const D3DXVECTOR3 na = Normalize3(a), nb = Normalize3(b);
+    const D3DXVECTOR3 turnAxis = Normalize3(Cross3(nb, na));
+    f32 dot = Dot3(na, nb);
+    dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
+    // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
+    // counted either: the joint limits sum only turns that happened.
+    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -std::acos(dot) : 0.0f;
+    *axis = turnAxis;
+}
+
+[[gnu::always_inline]] inline void TurnInPlane(D3DXVECTOR3 from, D3DXVECTOR3 to, i32 pass, D3DXVECTOR3* axis,
+                                               f32* angle)
+{
+    // Both directions lie in the pass's plane, so the axis is that plane's normal: give it
+    // a positive sign and the angle the turn's.
+    if (pass == 0) {
+        from.x = to.x = 0.0f;
+        TurnBetween(from, to, axis, angle);
+        if (axis->x < 0.0f) {
+            axis->x = -axis->x;
+            *angle = -*angle;
+        }
+    } else {
+        from.y = to.y = 0.0f;
+        TurnBetween(from, to, axis, angle);
+        if (axis->y < 0.0f) {
+            axis->y = -axis->y;
+            *angle = -*angle;
+        }
+    }
+}
+
 // ClampJointAngle, telling whether the joint turned back.
 f32 ClampJoint(FrameObject* joint, const D3DXVECTOR3& axis, double* accumulated, i32 pass, bool* turned)
 {
@@ -117,27 +155,12 @@ void RefreshIkChain(JointWorlds* worlds, i32 i)
 
 void AngleBetweenAxes(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* axis, f32* angle)
 {
-    const D3DXVECTOR3 na = Normalize3(a), nb = Normalize3(b);
-    *axis = Normalize3(Cross3(nb, na));
-    f32 dot = Dot3(na, nb);
-    dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
-    // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
-    // counted either: the joint limits sum only turns that happened.
-    *angle = Dot3(*axis, *axis) > 0.0f ? -std::acos(dot) : 0.0f;
+    TurnBetween(a, b, axis, angle);
 }
 
 void PlaneTurn(D3DXVECTOR3 from, D3DXVECTOR3 to, i32 pass, D3DXVECTOR3* axis, f32* angle)
 {
-    (pass == 0 ? from.x : from.y) = 0.0f;
-    (pass == 0 ? to.x : to.y) = 0.0f;
-    AngleBetweenAxes(from, to, axis, angle);
-    // Both directions lie in the pass's plane, so the axis is that plane's normal: give it
-    // a positive sign and the angle the turn's.
-    f32& normal = pass == 0 ? axis->x : axis->y;
-    if (normal < 0.0f) {
-        normal = -normal;
-        *angle = -*angle;
-    }
+    TurnInPlane(from, to, pass, axis, angle);
 }
 
 void SolveIkSubtree(FrameObject* frame)
@@ -181,7 +204,8 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
                     const D3DXMATRIX jointInverse = ReferenceInverse(joint);
                     D3DXVECTOR3 axis;
                     f32 angle;
-                    PlaneTurn(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass, &axis, &angle);
+                    TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass, &axis,
+                                &angle);
                     TurnChainJoint(joint, axis, angles[pass], pass, k, static_cast<double>(angle) / (n + 1),
                                    &worlds);
                     // Refreshes from the (k + 1)-th joint above the effector, not from the
