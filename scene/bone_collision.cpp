@@ -6,7 +6,7 @@
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/bone_geometry.h"
-#include "scene/bone_math.h"
+#include "scene/frame_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/math/matrix.h"
-#include "scene/bone_math.h"
+#include "scene/frame_math.h"
 #include "scene/frame_pose.h"
 
 void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)

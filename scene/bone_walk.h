@@ -2,7 +2,7 @@
 // one-frame world refresh, world positions and the tree walks.
 #pragma once
 #include "platform/math/types.h"
-#include "scene/bone_math.h"
+#include "scene/frame_math.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 

@@ -1,11 +1,12 @@
 #include "scene/frame_pose.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
-#include "scene/bone_math.h"
+#include "scene/frame_math.h"
 #include "scene/frame.h"
 
 namespace {
@@ -28,11 +29,24 @@ D3DXMATRIX Normalized(D3DXMATRIX m)
     return m;
 }
 
-// The identity for a singular matrix.
+// The identity for a singular matrix. The last two inverses are remembered: placing,
+// scaling and turning a frame invert the same parent and reference frames several times
+// in one call.
 D3DXMATRIX Inverse(const D3DXMATRIX& m)
 {
+    struct Remembered {
+        D3DXMATRIX matrix, inverse;
+        bool set;
+    };
+    thread_local Remembered remembered[2] = {};
+    thread_local int next = 0;
+    for (const Remembered& r : remembered)
+        if (r.set && std::memcmp(&r.matrix, &m, sizeof m) == 0)
+            return r.inverse;
     D3DXMATRIX r;
     D3DXMatrixInverse(&r, nullptr, &m);
+    remembered[next] = {m, r, true};
+    next ^= 1;
     return r;
 }
 
@@ -91,7 +105,7 @@ void ComposeWorld(FrameObject* frame)
 // The frame's matrix in the coordinates of ref.
 D3DXMATRIX RelativeMatrix(const FrameObject* frame, const FrameObject* ref)
 {
-    return Normalized(frame->world * Normalized(Inverse(ref->world)));
+    return Normalized(Multiplied(frame->world, Normalized(Inverse(ref->world))));
 }
 
 // Normalised unit vectors are either of length 1 or exactly zero.
@@ -124,7 +138,7 @@ void SetFrameWorldMatrix(FrameObject* frame, const D3DXMATRIX* m)
 {
     frame->world = Normalized(*m);
     NormalizeMatrix(&frame->parentWorld);
-    frame->local = Normalized(frame->world * Inverse(frame->parentWorld));
+    frame->local = Normalized(Multiplied(frame->world, Inverse(frame->parentWorld)));
 }
 
 D3DXVECTOR3 GetFramePosition(const FrameObject* frame, const FrameObject* ref)
@@ -138,7 +152,7 @@ void SetFramePosition(FrameObject* frame, const FrameObject* ref, f32 x, f32 y, 
     D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
     D3DXMATRIX m;
     D3DXMatrixTranslation(&m, x, y, z);
-    m = Normalized(Normalized(m * ref->world) * parentInverse);
+    m = Normalized(Multiplied(Normalized(Multiplied(m, ref->world)), parentInverse));
     SetTranslation(&frame->local, TranslationOf(m));
     NormalizeMatrix(&frame->local);
     ComposeWorld(frame);
@@ -166,7 +180,7 @@ void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
     D3DXMATRIX local = Normalized(frame->local);
     SetTranslation(&local, {0.0f, 0.0f, 0.0f});
     D3DXMATRIX m = Normalized(ScaleRows(local, InverseScale(GetFrameScale(frame))));
-    m = Normalized(m * Scaling({sx, sy, sz}));
+    m = Normalized(Multiplied(m, Scaling({sx, sy, sz})));
     SetFrameLocalMatrix(frame, &m);
     SetFramePosition(frame, g_SceneRoot, position);
 }
@@ -192,8 +206,8 @@ void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXV
     NormalizeMatrix(&frame->local);
     D3DXVECTOR3 position = TranslationOf(frame->local);
     NormalizeMatrix(&frame->parentWorld);
-    r = Normalized(r * ref->world);
-    frame->local = Normalized(r * Inverse(frame->parentWorld));
+    r = Normalized(Multiplied(r, ref->world));
+    frame->local = Normalized(Multiplied(r, Inverse(frame->parentWorld)));
     SetTranslation(&frame->local, position);
     ComposeWorld(frame);
 }
@@ -241,9 +255,9 @@ void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQU
     D3DXVECTOR3 position = GetFramePosition(frame, g_SceneRoot);
     D3DXMATRIX m;
     D3DXMatrixRotationQuaternion(&m, &q);
-    m = Normalized(m * ref->world);
+    m = Normalized(Multiplied(m, ref->world));
     NormalizeMatrix(&frame->parentWorld);
-    frame->local = Normalized(m * Inverse(frame->parentWorld));
+    frame->local = Normalized(Multiplied(m, Inverse(frame->parentWorld)));
     ComposeWorld(frame);
     SetFramePosition(frame, g_SceneRoot, position);
     SetFrameScale(frame, scale);
@@ -295,7 +309,7 @@ void AimFrameAt(FrameObject* frame, FrameObject* target)
         w._31 = d.x, w._32 = d.y, w._33 = d.z;
         NormalizeMatrix(&w);
         NormalizeMatrix(&frame->parentWorld);
-        frame->local = Normalized(w * Inverse(frame->parentWorld));
+        frame->local = Normalized(Multiplied(w, Inverse(frame->parentWorld)));
         SetFrameScale(frame, scale);
         SetFramePosition(frame, g_SceneRoot, start);
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/math/vector.h"
-#include "scene/bone_math.h"
+#include "scene/frame_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"

@@ -1,5 +1,5 @@
-// The few matrix and vector operations that the bone solvers run hundreds of thousands of
-// times a second, inline: the same arithmetic as D3DXMatrixMultiply, D3DXVec3Dot,
+// The few matrix and vector operations that the frame operations and the bone solvers run
+// hundreds of thousands of times a second, inline: the same arithmetic as D3DXMatrixMultiply, D3DXVec3Dot,
 // D3DXVec3Cross, D3DXVec3Normalize and D3DXMatrixRotationAxis (platform/math), in the same
 // order, so that the results are the same to the bit; only the calls and the copies are
 // left out, and the values stay in registers where the next step reads them.
@@ -10,7 +10,7 @@
 #include "platform/math/types.h"
 
 // out = a x b; out may be a or b.
-inline void MultiplyMatrices(D3DXMATRIX* out, const D3DXMATRIX& a, const D3DXMATRIX& b)
+[[gnu::always_inline]] inline void MultiplyMatrices(D3DXMATRIX* out, const D3DXMATRIX& a, const D3DXMATRIX& b)
 {
     D3DXMATRIX r;
 #pragma GCC unroll 4
@@ -21,6 +21,13 @@ inline void MultiplyMatrices(D3DXMATRIX* out, const D3DXMATRIX& a, const D3DXMAT
             r.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j] + a3 * b.m[3][j];
     }
     *out = r;
+}
+
+inline D3DXMATRIX Multiplied(const D3DXMATRIX& a, const D3DXMATRIX& b)
+{
+    D3DXMATRIX r;
+    MultiplyMatrices(&r, a, b);
+    return r;
 }
 
 inline f32 Dot3(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
