@@ -120,6 +120,20 @@ struct JointWorlds {
     bool Current(i32 j) const { return tracked[j] && madeFrom[j] != NOT_MADE && madeFrom[j] == ParentStamp(j); }
 };
 
+// A step's turn depends only on the joint's world, the effector's and the goal's (which
+// stays put through the solve): while neither world was made again since the joint's last
+// step in this pass, the step finds the same turn, and it is taken from here. Chains that
+// have reached their goal repeat such steps many times.
+struct StepTurns {
+    struct Turn {
+        bool set;
+        u32 jointStamp, effectorStamp;
+        D3DXVECTOR3 axis;
+        f32 angle;
+    };
+    Turn turns[IK_MAX_CHAIN + 1] = {};
+};
+
 // RotateChainJoint, noting each joint that turned: chain[k] is joints[n - k].
 void TurnChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle,
                     JointWorlds* worlds)
@@ -195,17 +209,24 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
     JointWorlds worlds(joints, n);
     double angles[PASS_COUNT][IK_MAX_CHAIN] = {};
     for (i32 pass = 0; pass < PASS_COUNT; ++pass) {
+        StepTurns steps;
         for (i32 iteration = 0; iteration < ITERATIONS; ++iteration) {
             for (i32 s = 0; s <= n; ++s) {
                 for (i32 k = n - s; k >= 0; --k) {
                     FrameObject* joint = chain[k];
                     if (!joint || joint == g_SceneRoot)
                         break;
-                    const D3DXMATRIX jointInverse = ReferenceInverse(joint);
-                    D3DXVECTOR3 axis;
-                    f32 angle;
-                    TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass, &axis,
-                                &angle);
+                    StepTurns::Turn& turn = steps.turns[n - k];
+                    if (!turn.set || turn.jointStamp != worlds.stamp[n - k] || turn.effectorStamp != worlds.stamp[0]) {
+                        const D3DXMATRIX jointInverse = ReferenceInverse(joint);
+                        TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass,
+                                    &turn.axis, &turn.angle);
+                        turn.set = true;
+                        turn.jointStamp = worlds.stamp[n - k];
+                        turn.effectorStamp = worlds.stamp[0];
+                    }
+                    const D3DXVECTOR3 axis = turn.axis;
+                    const f32 angle = turn.angle;
                     TurnChainJoint(joint, axis, angles[pass], pass, k, static_cast<double>(angle) / (n + 1),
                                    &worlds);
                     // Refreshes from the (k + 1)-th joint above the effector, not from the

@@ -3,11 +3,17 @@
 // a 2,000-vertex face. Per frame the motion is applied, the world matrices updated, the legs
 // solved, the bone dynamics run with springs and collisions and the morphs played, at 60
 // frames a second. Prints the time per frame in microseconds (target for the whole frame:
-// under 100 us) and its parts.
+// under 100 us), its parts and the allocations per frame (target none).
 //
-// "bone_dynamics_perf --digest [frames]" runs that many whole frames (default 600) without
-// timing and prints every bone's world matrix at the end with a hash of all frames' worlds:
-// a change meant to keep the results gives the same figures.
+// DemoDancerFrame does the same with the benchmark's own dancer and stage from build/Game
+// (default costume, built-in stage) on the recording device: per frame what the benchmark
+// does to the scene before drawing (both models' motion, the world update, the inverse
+// kinematics and the bone dynamics of the whole scene), at 30 frames a second.
+//
+// "bone_dynamics_perf --digest [frames]" runs that many whole frames of both (default 600)
+// without timing and prints every rig bone's world matrix at the end with a hash of all
+// frames' worlds, and the dancer's hash: a change meant to keep the results gives the same
+// figures.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,9 +24,15 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_timeline.h"
+#include "bench/demo_scene.h"
 #include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "core/memory.h"
 #include "core/object.h"
+#include "platform/fs/fs.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/recording/recording_device.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
@@ -28,6 +40,7 @@
 #include "scene/ik.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
+#include "scene/model_load.h"
 #include "scene/morph.h"
 #include "scene/spring_bones.h"
 #include "sound/sound_object.h"
@@ -276,6 +289,98 @@ void DancerFrame(benchmark::State& state)
 }
 BENCHMARK(DancerFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgName("parts")->Unit(benchmark::kMicrosecond);
 
+// The benchmark's scene on the recording device, or nothing when build/Game has no dancer.
+struct DemoScene {
+    plat::Direct3D* d3d = nullptr;
+    ModelObject* dancer = nullptr;
+    ModelObject* stage = nullptr;
+};
+
+bool StartDemoScene(DemoScene& scene)
+{
+    if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game"))
+        return false;
+    scene.d3d = plat::CreateRecordingDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.Windowed = 1;
+    scene.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &g_Device);
+    CreateObjectRegistry();
+    CreateFixedFrames();
+    std::srand(1);
+    LoadModelFile(StageFileName(true, 0), &scene.stage);
+    char dancerPath[64];
+    std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(0));
+    LoadModelFile(dancerPath, &scene.dancer);
+    if (scene.dancer && scene.stage)
+        HangStageUnderDancer(scene.stage, scene.dancer);
+    g_FrameDelta = 1.0 / 30.0;
+    return scene.dancer != nullptr;
+}
+
+void EndDemoScene(DemoScene& scene)
+{
+    if (scene.stage) {
+        ReturnStageToScene(scene.stage);
+        ReleaseObject(scene.stage);
+    }
+    ReleaseObject(scene.dancer);
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+    plat::SafeRelease(g_Device);
+    plat::SafeRelease(scene.d3d);
+}
+
+// One benchmark frame of the scene; the dance starts over at its end.
+void StepDemoScene(DemoScene& scene)
+{
+    constexpr f32 dt = 1.0f / 30.0f;
+    ModelObject* dancer = scene.dancer;
+    const MotionEntry& motion = dancer->motions[dancer->currentMotion];
+    if (dancer->time + motion.speed * dt >= motion.end)
+        dancer->time = motion.start;
+    UpdateModel(dancer, dt);
+    if (scene.stage)
+        UpdateModel(scene.stage, dt);
+    UpdateDemoScene(dancer);
+}
+
+void DemoDancerFrame(benchmark::State& state)
+{
+    DemoScene scene;
+    if (!StartDemoScene(scene)) {
+        state.SkipWithError("no dancer in build/Game");
+        EndDemoScene(scene);
+        return;
+    }
+    const long allocations = g_allocations.load();
+    for (auto _ : state)
+        StepDemoScene(scene);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(state.iterations());
+    EndDemoScene(scene);
+}
+BENCHMARK(DemoDancerFrame)->Unit(benchmark::kMicrosecond);
+
+// FNV-1a over bytes.
+struct Hash {
+    u64 value = 14695981039346656037ull;
+    void Mix(const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ static_cast<const u8*>(data)[i]) * 1099511628211ull;
+    }
+};
+
+void MixSubtree(Hash& hash, const FrameObject* frame)
+{
+    hash.Mix(&frame->world, sizeof frame->world);
+    for (i32 i = 0; i < frame->childCount; ++i)
+        MixSubtree(hash, frame->children[i]);
+}
+
 // The digest: an FNV-1a hash over the bytes of every bone's world after every frame, the
 // last frame's worlds and the face's vertices in full.
 int PrintDigest(int frames)
@@ -303,6 +408,17 @@ int PrintDigest(int frames)
     std::printf("frames %d, bones pushed %ld, hash %016llx\n", frames, run.moved,
                 static_cast<unsigned long long>(hash));
     EndRun(run);
+
+    DemoScene scene;
+    if (StartDemoScene(scene)) {
+        Hash demo;
+        for (int f = 0; f < frames; ++f) {
+            StepDemoScene(scene);
+            MixSubtree(demo, g_SceneRoot);
+        }
+        std::printf("demo dancer: frames %d, hash %016llx\n", frames, static_cast<unsigned long long>(demo.value));
+    }
+    EndDemoScene(scene);
     return 0;
 }
 
