@@ -97,7 +97,7 @@ struct JointWorlds {
     FrameObject* const* joints;
     i32 n;
     u32 next = 1;
-    u32 stamp[IK_MAX_CHAIN + 1] = {};
+    u32 stamp[IK_MAX_CHAIN + 1];
     u32 madeFrom[IK_MAX_CHAIN + 1];
     bool tracked[IK_MAX_CHAIN + 1];
 
@@ -105,6 +105,7 @@ struct JointWorlds {
     {
         for (i32 j = 0; j <= n; ++j) {
             FrameObject* joint = joints[j];
+            stamp[j] = 0;
             madeFrom[j] = NOT_MADE;
             tracked[j] = joint && joint->parent && joint->parent != joint && !(joint->flags & FRAME_FLAG_FACE_CAMERA) &&
                          (j == n || joint->parent == joints[j + 1]);
@@ -131,7 +132,12 @@ struct StepTurns {
         D3DXVECTOR3 axis;
         f32 angle;
     };
-    Turn turns[IK_MAX_CHAIN + 1] = {};
+    Turn turns[IK_MAX_CHAIN + 1];
+    explicit StepTurns(i32 n)
+    {
+        for (i32 j = 0; j <= n; ++j)
+            turns[j].set = false;
+    }
 };
 
 // RotateChainJoint, noting each joint that turned: chain[k] is joints[n - k].
@@ -200,16 +206,23 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
     AssignWorldMatrix(goal, (target ? target : effector)->world);
     PlaceFrameIn(goal, g_SceneRoot, GetWorldPosition(goal) + offset);
 
-    FrameObject* chain[IK_MAX_CHAIN + 1] = {};
+    // Only the entries up to n are used: the rest are left as they are.
+    FrameObject* chain[IK_MAX_CHAIN + 1];
+    FrameObject* joints[IK_MAX_CHAIN + 1];
+    double angles[PASS_COUNT][IK_MAX_CHAIN];
+    for (i32 i = 0; i <= n; ++i)
+        chain[i] = nullptr;
     FillChain(effector, n, chain);
-    FrameObject* joints[IK_MAX_CHAIN + 1] = {effector};
+    joints[0] = effector;
     for (i32 i = 1; i <= n; ++i)
         joints[i] = joints[i - 1] ? joints[i - 1]->parent : nullptr;
+    for (double(&passAngles)[IK_MAX_CHAIN] : angles)
+        for (i32 i = 0; i < n; ++i)
+            passAngles[i] = 0.0;
 
     JointWorlds worlds(joints, n);
-    double angles[PASS_COUNT][IK_MAX_CHAIN] = {};
     for (i32 pass = 0; pass < PASS_COUNT; ++pass) {
-        StepTurns steps;
+        StepTurns steps(n);
         for (i32 iteration = 0; iteration < ITERATIONS; ++iteration) {
             for (i32 s = 0; s <= n; ++s) {
                 for (i32 k = n - s; k >= 0; --k) {
