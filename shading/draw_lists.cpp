@@ -380,10 +380,14 @@ void DrawLateMeshes(FrameObject*)
     plat::Surface* target = nullptr;
     if (FAILED(g_Device->GetRenderTarget(0, &target)) || !target)
         return;
-    plat::Surface* copy = nullptr;
-    if (SUCCEEDED(g_ScreenWorkTexture1->GetSurfaceLevel(0, &copy)) && copy) {
-        CopySurfaceRect(copy, nullptr, target, nullptr);
-        copy->Release();
+    if (plat::Surface* kept = KeptTargetSurface(g_ScreenWorkTexture1)) {
+        CopySurfaceRect(kept, nullptr, target, nullptr);
+    } else {
+        plat::Surface* copy = nullptr;
+        if (SUCCEEDED(g_ScreenWorkTexture1->GetSurfaceLevel(0, &copy)) && copy) {
+            CopySurfaceRect(copy, nullptr, target, nullptr);
+            copy->Release();
+        }
     }
     target->Release();
     RenderDrawLists(DRAW_PASS_AFTER_POST);
