@@ -88,6 +88,9 @@ struct PairTests {
     FrameObject* const* list;
     i32 count;
     u32 version = 1;
+    // Read for every pair: side by side here rather than spread over the frames.
+    f32 priorities[MAX_COLLISION_FRAMES];
+    f32 radiiSquared[MAX_COLLISION_FRAMES];
     FrameObject* anchors[MAX_COLLISION_FRAMES];
     Box boxes[MAX_COLLISION_FRAMES];
     u32 boxVersions[MAX_COLLISION_FRAMES];
@@ -95,6 +98,9 @@ struct PairTests {
     PairTests(FrameObject* const l[], i32 n) : list(l), count(n)
     {
         for (i32 i = 0; i < count; ++i) {
+            const FrameObject* y = list[i];
+            priorities[i] = y->collisionPriority;
+            radiiSquared[i] = y->collisionRadius * y->collisionRadius;
             anchors[i] = AnchorOf(list[i]);
             boxVersions[i] = 0;
         }
@@ -204,15 +210,16 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
         FrameObject* xAnchor = AnchorOf(x);
         Box xBox;
         u32 xBoxVersion = 0;
+        const f32 priority = x->collisionPriority, radiusSquared = x->collisionRadius * x->collisionRadius;
         for (i32 i = 0; i < tests.count; ++i) {
-            FrameObject* y = tests.list[i];
-            if (!(x->collisionPriority < y->collisionPriority))
+            if (!(priority < tests.priorities[i]))
                 continue;
+            FrameObject* y = tests.list[i];
             FrameObject* yAnchor = tests.anchors[i];
             for (i32 attempt = 0; attempt < TRIES; ++attempt) {
-                // ResolveBoneCollision, with the boxes kept.
+                // ResolveBoneCollision, with the boxes kept: r is ContactDistance(x, y).
                 i32 moved = 0;
-                if (f32 r = ContactDistance(x, y); r > 0.0f) {
+                if (f32 r = std::sqrt(radiusSquared + tests.radiiSquared[i]); r > 0.0f) {
                     if (xBoxVersion != tests.version) {
                         xBox = CapsuleBox(x, xAnchor);
                         xBoxVersion = tests.version;
