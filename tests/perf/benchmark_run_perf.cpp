@@ -8,8 +8,9 @@
 // there for the GL work to finish (a read-back, as a window's present would), and the
 // run ends after the time asked for. The first half measures frames per second as drawn;
 // in the second half the GL calls are hooked, the draws left out, and the time inside GL
-// is taken away from each frame's. The mean and the median of those frames are printed:
-// on a busy machine the median is the steadier figure.
+// is taken away from each frame's, and so is the hooks' own cost around each call
+// (measured on an empty call). The mean and the median of those frames are printed: on a
+// busy machine the median is the steadier figure.
 //
 // The same run then draws the benchmark frame's GPU work in plain GL (gl_floor.h: the
 // dancer and the stage from the same files, the same targets and passes) and prints our
@@ -204,6 +205,7 @@ int main(int argc, char** argv)
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
     const int result = RunBenchmarkDemo(state.get());
+    const long glCalls = CountedCalls();
     g_counting = false;
     RemoveHooks();
     g_skipDraws = false;
@@ -219,12 +221,16 @@ int main(int argc, char** argv)
                 DIALOG_DEFAULTS ? "the setup dialog's defaults (anti-aliasing x2)" : "every effect on", t.seconds);
     std::printf("  frames per second                 %8.2f\n", t.drawnFrames / t.drawnSeconds);
     if (t.engineFrames > 0) {
+        // The hooks' own clock reads, outside the GL calls' windows, are not the engine's.
+        const double hookSeconds = HookOverheadSeconds() * static_cast<double>(glCalls) / t.engineFrames;
         std::vector<double> sorted = t.engineFrameSeconds;
         std::sort(sorted.begin(), sorted.end());
         std::printf("  engine CPU per frame (ms)         %8.3f   (target < 0.6; GL driver time excluded)\n",
-                    (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
-        std::printf("  engine CPU per frame, median (ms) %8.3f   (over %d frames)\n", sorted[sorted.size() / 2] * 1e3,
-                    t.engineFrames);
+                    ((t.engineSeconds - t.glSeconds) / t.engineFrames - hookSeconds) * 1e3);
+        std::printf("  engine CPU per frame, median (ms) %8.3f   (over %d frames)\n",
+                    (sorted[sorted.size() / 2] - hookSeconds) * 1e3, t.engineFrames);
+        std::printf("  hook overhead taken off (ms)      %8.3f   (%.0f hooked GL calls a frame)\n", hookSeconds * 1e3,
+                    static_cast<double>(glCalls) / t.engineFrames);
         std::printf("  allocations per frame             %8.2f   (target 0; at most %ld in a frame)\n",
                     static_cast<double>(t.countedAllocations) / t.engineFrames, t.mostAllocations);
         std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n",
