@@ -288,6 +288,9 @@ void RenderDrawLists(int pass)
     }
     if (!g_Device)
         return;
+    // The frame lock for the whole pass: every mesh asks whether a scene is open, and
+    // taking a lock the thread already holds is much cheaper than taking it anew.
+    FrameGuard guard(g_FrameMutex);
     for (i32 i = 0; i < g_AlphaDrawList.count; ++i)
         g_AlphaDrawList.items[i].skip = 0;
     for (i32 i = 0; i < g_OpaqueDrawList.count; ++i)
