@@ -95,3 +95,19 @@ inline D3DXVECTOR3 TransformPoint(const f32 p[4], const D3DXMATRIX& m)
         return {x / w, y / w, z / w};
     return {x, y, z};
 }
+
+// Row 3 of Normalized(T x m) for a matrix T whose row 3 is p: p x m, then divided by its w
+// (the fourth column set to 1) unless w is 1 or 0, as NormalizeMatrix does it. The
+// translation of such a product, without the other three rows.
+inline void TransformRow(f32 out[4], const f32 p[4], const D3DXMATRIX& m)
+{
+    f32 r[4];
+    for (int j = 0; j < 4; ++j)
+        r[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + p[3] * m.m[3][j];
+    const f32 w = r[3];
+    if (w != 1.0f && w != 0.0f) {
+        out[0] = r[0] / w, out[1] = r[1] / w, out[2] = r[2] / w, out[3] = 1.0f;
+        return;
+    }
+    out[0] = r[0], out[1] = r[1], out[2] = r[2], out[3] = w;
+}

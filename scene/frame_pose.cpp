@@ -141,19 +141,26 @@ void SetFrameWorldMatrix(FrameObject* frame, const D3DXMATRIX* m)
     frame->local = Normalized(Multiplied(frame->world, Inverse(frame->parentWorld)));
 }
 
+// Of the products below only the translation is kept, and row 3 of a product comes from
+// row 3 of its left factor alone: the other rows are not computed.
 D3DXVECTOR3 GetFramePosition(const FrameObject* frame, const FrameObject* ref)
 {
-    return TranslationOf(RelativeMatrix(frame, ref));
+    // TranslationOf(RelativeMatrix(frame, ref)).
+    f32 row[4];
+    TransformRow(row, frame->world.m[3], Normalized(Inverse(ref->world)));
+    return {row[0], row[1], row[2]};
 }
 
 void SetFramePosition(FrameObject* frame, const FrameObject* ref, f32 x, f32 y, f32 z)
 {
     NormalizeMatrix(&frame->parentWorld);
-    D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
-    D3DXMATRIX m;
-    D3DXMatrixTranslation(&m, x, y, z);
-    m = Normalized(Multiplied(Normalized(Multiplied(m, ref->world)), parentInverse));
-    SetTranslation(&frame->local, TranslationOf(m));
+    const D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
+    // m = Normalized(Normalized(Translation(x, y, z) x ref's world) x parentInverse).
+    const f32 position[4] = {x, y, z, 1.0f};
+    f32 inWorld[4], inParent[4];
+    TransformRow(inWorld, position, ref->world);
+    TransformRow(inParent, inWorld, parentInverse);
+    SetTranslation(&frame->local, {inParent[0], inParent[1], inParent[2]});
     NormalizeMatrix(&frame->local);
     ComposeWorld(frame);
 }
