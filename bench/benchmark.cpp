@@ -240,6 +240,7 @@ void LayOutCaption(ScenarioState& state, const CaptionEntry& caption)
 
 void DrawCaptions(ScenarioState& state)
 {
+    FrameGuard guard(g_FrameMutex);  // once for the glyphs, each of which takes it again
     SetDepthTestAndWrite(false);
     for (i32 g = 0; g < CAPTION_GLYPHS; ++g) {
         SpriteObject* glyph = state.glyphs[g];

@@ -1,5 +1,7 @@
 #include "render/render_targets.h"
 
+#include <utility>
+
 #include "core/graphics.h"
 #include "core/settings.h"
 #include "render/effects.h"
@@ -171,4 +173,23 @@ void ReleaseRenderTargets()
     SafeRelease(g_DofSharpSurface);
     SafeRelease(g_DofSharpTexture);
     SafeRelease(g_CrossFadeTexture);
+}
+
+Surface* KeptTargetSurface(const Texture* texture)
+{
+    if (!texture)
+        return nullptr;
+    const std::pair<Texture*, Surface*> kept[] = {
+        {g_ShadowMapTexture, g_ShadowMapSurface},       {g_ScreenWorkTexture1, g_ScreenWorkSurface1},
+        {g_ScreenWorkTexture2, g_ScreenWorkSurface2},   {g_HdrSourceTexture, g_HdrSourceSurface},
+        {g_HdrDownScaleTexture, g_HdrDownScaleSurface}, {g_HdrBloomTexture, g_HdrBloomSurface},
+        {g_DofMaskTexture, g_DofMaskSurface},           {g_DofSharpTexture, g_DofSharpSurface},
+    };
+    for (const auto& [t, surface] : kept)
+        if (t == texture)
+            return surface;
+    for (int i = 0; i < STAR_TARGETS; ++i)
+        if (g_StarTextures[i] == texture)
+            return g_StarSurfaces[i];
+    return nullptr;
 }

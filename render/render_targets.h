@@ -53,3 +53,6 @@ extern i32 g_HdrWorkHeight;
 void CreateRenderTargets();
 // Releases and clears all of them; harmless when they are already gone.
 void ReleaseRenderTargets();
+// The level-0 surface kept above for one of these target textures, or null for any other
+// texture: asking a texture for its surface makes a new surface object every time.
+plat::Surface* KeptTargetSurface(const plat::Texture* texture);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/matrix.h"
 #include "platform/math/vector.h"
 #include "scene/bone_geometry.h"
+#include "scene/frame_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -39,19 +41,29 @@ f32 Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return D3DXVec3Length(&d);
 }
 
-// The box around the points of a capsule now and at the last capsule update.
+// The box around the points of a capsule now and at the last capsule update, and the
+// largest magnitude among its bounds (at least 1).
 struct Box {
     D3DXVECTOR3 lo, hi;
+    f32 extent;
 };
 
 Box BoxAround(const D3DXVECTOR3 (&p)[4])
 {
-    Box b{p[0], p[0]};
+    Box b{p[0], p[0], 1.0f};
     for (const D3DXVECTOR3& q : p) {
         b.lo = {std::min(b.lo.x, q.x), std::min(b.lo.y, q.y), std::min(b.lo.z, q.z)};
         b.hi = {std::max(b.hi.x, q.x), std::max(b.hi.y, q.y), std::max(b.hi.z, q.z)};
     }
+    for (f32 v : {b.lo.x, b.lo.y, b.lo.z, b.hi.x, b.hi.y, b.hi.z})
+        b.extent = std::max(b.extent, std::fabs(v));
     return b;
+}
+
+Box CapsuleBox(const FrameObject* frame, const FrameObject* anchor)
+{
+    return BoxAround({GetWorldPosition(frame), GetWorldPosition(anchor), frame->collisionSegmentStart,
+                      frame->collisionSegmentEnd});
 }
 
 f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi) { return std::max({bLo - aHi, aLo - bHi, 0.0f}); }
@@ -59,21 +71,57 @@ f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi) { return std::max({bLo - aHi, aLo - 
 // True when x's capsule, where it is and where it swept from, stays farther than r from
 // y's: every point the tests below compare lies on a segment between those points, so
 // none can touch, and the pair is settled without them. The slack covers rounding.
-bool CapsulesApart(FrameObject* x, FrameObject* xAnchor, FrameObject* y, FrameObject* yAnchor, f32 r)
+bool BoxesApart(const Box& a, const Box& b, f32 r)
 {
-    const Box a =
-        BoxAround({GetWorldPosition(x), GetWorldPosition(xAnchor), x->collisionSegmentStart, x->collisionSegmentEnd});
-    const Box b =
-        BoxAround({GetWorldPosition(y), GetWorldPosition(yAnchor), y->collisionSegmentStart, y->collisionSegmentEnd});
     const D3DXVECTOR3 gap = {Gap(a.lo.x, a.hi.x, b.lo.x, b.hi.x), Gap(a.lo.y, a.hi.y, b.lo.y, b.hi.y),
                              Gap(a.lo.z, a.hi.z, b.lo.z, b.hi.z)};
-    f32 extent = 1.0f;
-    for (const Box& box : {a, b})
-        for (f32 v : {box.lo.x, box.lo.y, box.lo.z, box.hi.x, box.hi.y, box.hi.z})
-            extent = std::max(extent, std::fabs(v));
-    const f32 reach = r + 1e-3f * extent;
+    const f32 reach = r + 1e-3f * std::max(a.extent, b.extent);
     return D3DXVec3LengthSq(&gap) > reach * reach;
 }
+
+// What one collision walk keeps for its pair tests: each listed frame's anchor (the tree
+// does not change), and the box around each capsule while no world has changed since it
+// was taken. The version moves on with every world the walk makes anew that differs from
+// the one before, and with every pair test that gets past the boxes (its solvers move
+// frames).
+struct PairTests {
+    FrameObject* const* list;
+    i32 count;
+    u32 version = 1;
+    // Read for every pair: side by side here rather than spread over the frames.
+    f32 priorities[MAX_COLLISION_FRAMES];
+    f32 radiiSquared[MAX_COLLISION_FRAMES];
+    FrameObject* anchors[MAX_COLLISION_FRAMES];
+    Box boxes[MAX_COLLISION_FRAMES];
+    u32 boxVersions[MAX_COLLISION_FRAMES];
+
+    PairTests(FrameObject* const l[], i32 n) : list(l), count(n)
+    {
+        for (i32 i = 0; i < count; ++i) {
+            const FrameObject* y = list[i];
+            priorities[i] = y->collisionPriority;
+            radiiSquared[i] = y->collisionRadius * y->collisionRadius;
+            anchors[i] = AnchorOf(list[i]);
+            boxVersions[i] = 0;
+        }
+    }
+    const Box& BoxOf(i32 i)
+    {
+        if (boxVersions[i] != version) {
+            boxes[i] = CapsuleBox(list[i], anchors[i]);
+            boxVersions[i] = version;
+        }
+        return boxes[i];
+    }
+    // world = local x parentWorld, noting a change.
+    void Remake(FrameObject* frame)
+    {
+        const D3DXMATRIX before = frame->world;
+        MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
+        if (std::memcmp(&before, &frame->world, sizeof before) != 0)
+            ++version;
+    }
+};
 
 // One static (even k) or swept (odd k) test of x's goal, the position of g_WorkFrame2,
 // against y's capsule. On a hit, the goal is pushed out and kept at its length from x's
@@ -152,23 +200,42 @@ void ResetDynamicState(FrameObject* frame)
 
 void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
 {
-    VisitPreOrder(frame, [list, count](FrameObject* x) {
+    PairTests tests(list, count);
+    VisitPreOrder(frame, [&tests](FrameObject* x) {
         if (x->parent)
             x->parentWorld = x->parent->world;
-        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+        tests.Remake(x);
         if (x->dynamic != 1)
             return;
         FrameObject* xAnchor = AnchorOf(x);
-        for (i32 i = 0; i < count; ++i) {
-            FrameObject* y = list[i];
-            if (!(x->collisionPriority < y->collisionPriority))
+        Box xBox;
+        u32 xBoxVersion = 0;
+        const f32 priority = x->collisionPriority, radiusSquared = x->collisionRadius * x->collisionRadius;
+        for (i32 i = 0; i < tests.count; ++i) {
+            if (!(priority < tests.priorities[i]))
                 continue;
-            FrameObject* yAnchor = AnchorOf(y);
-            for (i32 attempt = 0; attempt < TRIES; ++attempt)
-                if (ResolveBoneCollision(y, yAnchor, x, xAnchor) == 0)
+            FrameObject* y = tests.list[i];
+            FrameObject* yAnchor = tests.anchors[i];
+            for (i32 attempt = 0; attempt < TRIES; ++attempt) {
+                // ResolveBoneCollision, with the boxes kept: r is ContactDistance(x, y).
+                i32 moved = 0;
+                if (f32 r = std::sqrt(radiusSquared + tests.radiiSquared[i]); r > 0.0f) {
+                    if (xBoxVersion != tests.version) {
+                        xBox = CapsuleBox(x, xAnchor);
+                        xBoxVersion = tests.version;
+                    }
+                    if (BoxesApart(xBox, tests.BoxOf(i), r)) {
+                        x->collisionHit = 0;
+                        break;
+                    }
+                }
+                moved = ResolveTouchingBones(y, yAnchor, x, xAnchor);
+                ++tests.version;
+                if (moved == 0)
                     break;
+            }
         }
-        D3DXMatrixMultiply(&x->world, &x->local, &x->parentWorld);
+        tests.Remake(x);
     });
 }
 
@@ -182,10 +249,16 @@ void PropagateWorldDown(FrameObject* frame)
 
 i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor)
 {
-    if (f32 r = ContactDistance(x, y); r > 0.0f && CapsulesApart(x, xAnchor, y, yAnchor, r)) {
+    if (f32 r = ContactDistance(x, y);
+        r > 0.0f && BoxesApart(CapsuleBox(x, xAnchor), CapsuleBox(y, yAnchor), r)) {
         x->collisionHit = 0;  // as the static test that finds nothing leaves it
         return 0;
     }
+    return ResolveTouchingBones(y, yAnchor, x, xAnchor);
+}
+
+i32 ResolveTouchingBones(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor)
+{
     D3DXVECTOR3 anchorGoal;
     if (CollideBones(x, y, yAnchor, &anchorGoal) == 1) {
         PlaceFrameIn(g_WorkFrame2, g_SceneRoot, anchorGoal);

@@ -26,6 +26,9 @@ void PropagateWorldDown(FrameObject* frame);
 // Pushes x (anchored at xAnchor) out of y's capsule; 1 when x was moved. When x's anchor
 // swept into y, the anchor is moved instead and the result is 0.
 i32 ResolveBoneCollision(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor);
+// ResolveBoneCollision without its first test, whether the boxes around both capsules
+// (where they are and where they swept from) lie apart.
+i32 ResolveTouchingBones(FrameObject* y, FrameObject* yAnchor, FrameObject* x, FrameObject* xAnchor);
 // 1 and where x's anchor must go when, on its way from its previous to its current
 // position, it touched y's capsule.
 i32 CollideBones(FrameObject* x, FrameObject* y, FrameObject* yAnchor, D3DXVECTOR3* out);

@@ -1,8 +1,10 @@
 #include "scene/bone_walk.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/matrix.h"
+#include "scene/frame_math.h"
 #include "scene/frame_pose.h"
 
 void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
@@ -12,7 +14,7 @@ void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
         frame->parentWorld = parent->world;
     }
     NormalizeFrameMatrix(&frame->local);
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     if (normalizeWorld)
         NormalizeFrameMatrix(&frame->world);
 }
@@ -27,32 +29,11 @@ D3DXVECTOR3 GetWorldPosition(const FrameObject* frame)
     return {m._41 / w, m._42 / w, m._43 / w};
 }
 
-namespace {
-
-// (p, 1) x m, divided by its w as NormalizeMatrix divides a translation row.
-D3DXVECTOR3 TransformPoint(const f32 p[4], const D3DXMATRIX& m)
-{
-    f32 x = p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + p[3] * m._41;
-    f32 y = p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + p[3] * m._42;
-    f32 z = p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + p[3] * m._43;
-    f32 w = p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + p[3] * m._44;
-    if (w != 1.0f && w != 0.0f)
-        return {x / w, y / w, z / w};
-    return {x, y, z};
-}
-
-}  // namespace
-
 D3DXMATRIX ReferenceInverse(const FrameObject* ref)
 {
     D3DXMATRIX inverse = InverseFrameMatrix(ref->world);
     NormalizeFrameMatrix(&inverse);
     return inverse;
-}
-
-D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse)
-{
-    return TransformPoint(frame->world.m[3], refInverse);
 }
 
 D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref)
@@ -68,11 +49,11 @@ void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3&
     const f32 inWorld[4] = {inRef.x, inRef.y, inRef.z, 1.0f};
     const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
     D3DXVECTOR3 local = TransformPoint(inWorld, parentInverse);
-    frame->local._41 = local.x;
-    frame->local._42 = local.y;
-    frame->local._43 = local.z;
+    // The row is written whole: the multiply below reads it whole.
+    const f32 row[4] = {local.x, local.y, local.z, frame->local._44};
+    std::memcpy(frame->local.m[3], row, sizeof row);
     NormalizeFrameMatrix(&frame->local);
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     NormalizeFrameMatrix(&frame->world);
 }
 
@@ -83,38 +64,45 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m)
     frame->world = world;
     NormalizeFrameMatrix(&frame->parentWorld);
     const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
-    D3DXMatrixMultiply(&frame->local, &world, &parentInverse);
+    MultiplyMatrices(&frame->local, world, parentInverse);
     NormalizeFrameMatrix(&frame->local);
 }
 
 D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m)
 {
     // A normalised matrix is affine: its 3 x 3 part and its translation invert apart, at a
-    // third of the cost of the general inverse.
+    // third of the cost of the general inverse. The values stay in registers until the
+    // matrix is written whole: read back piecewise from memory, they stall the processor.
     if (m._14 == 0.0f && m._24 == 0.0f && m._34 == 0.0f && m._44 == 1.0f) {
-        D3DXMATRIX r;
-        r._11 = m._22 * m._33 - m._23 * m._32;
-        r._21 = m._23 * m._31 - m._21 * m._33;
-        r._31 = m._21 * m._32 - m._22 * m._31;
-        f32 inverseDeterminant = 1.0f / (m._11 * r._11 + m._12 * r._21 + m._13 * r._31);
-        r._12 = m._13 * m._32 - m._12 * m._33;
-        r._13 = m._12 * m._23 - m._13 * m._22;
-        r._22 = m._11 * m._33 - m._13 * m._31;
-        r._23 = m._13 * m._21 - m._11 * m._23;
-        r._32 = m._12 * m._31 - m._11 * m._32;
-        r._33 = m._11 * m._22 - m._12 * m._21;
-        bool finite = std::isfinite(inverseDeterminant);
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) {
-                r.m[i][j] *= inverseDeterminant;
-                finite = finite && std::isfinite(r.m[i][j]);
-            }
-        for (int j = 0; j < 3; ++j)
-            r.m[3][j] = -(m._41 * r.m[0][j] + m._42 * r.m[1][j] + m._43 * r.m[2][j]);
-        r._14 = r._24 = r._34 = 0.0f;
-        r._44 = 1.0f;
-        if (finite && std::isfinite(r._41) && std::isfinite(r._42) && std::isfinite(r._43))
+        const f32 c11 = m._22 * m._33 - m._23 * m._32;
+        const f32 c21 = m._23 * m._31 - m._21 * m._33;
+        const f32 c31 = m._21 * m._32 - m._22 * m._31;
+        const f32 inverseDeterminant = 1.0f / (m._11 * c11 + m._12 * c21 + m._13 * c31);
+        const f32 c12 = m._13 * m._32 - m._12 * m._33;
+        const f32 c13 = m._12 * m._23 - m._13 * m._22;
+        const f32 c22 = m._11 * m._33 - m._13 * m._31;
+        const f32 c23 = m._13 * m._21 - m._11 * m._23;
+        const f32 c32 = m._12 * m._31 - m._11 * m._32;
+        const f32 c33 = m._11 * m._22 - m._12 * m._21;
+        const f32 r11 = c11 * inverseDeterminant, r12 = c12 * inverseDeterminant, r13 = c13 * inverseDeterminant;
+        const f32 r21 = c21 * inverseDeterminant, r22 = c22 * inverseDeterminant, r23 = c23 * inverseDeterminant;
+        const f32 r31 = c31 * inverseDeterminant, r32 = c32 * inverseDeterminant, r33 = c33 * inverseDeterminant;
+        const f32 r41 = -(m._41 * r11 + m._42 * r21 + m._43 * r31);
+        const f32 r42 = -(m._41 * r12 + m._42 * r22 + m._43 * r32);
+        const f32 r43 = -(m._41 * r13 + m._42 * r23 + m._43 * r33);
+        // All finite: x * 0 is 0 for a finite x and NaN for an infinite or NaN one, so the
+        // sum is 0 exactly when every value is finite (and is checked in one branch).
+        const f32 probe = ((inverseDeterminant * 0.0f + r11 * 0.0f) + (r12 * 0.0f + r13 * 0.0f)) +
+                          ((r21 * 0.0f + r22 * 0.0f) + (r23 * 0.0f + r31 * 0.0f)) +
+                          ((r32 * 0.0f + r33 * 0.0f) + (r41 * 0.0f + r42 * 0.0f)) + r43 * 0.0f;
+        if (probe == 0.0f) {
+            D3DXMATRIX r;
+            r._11 = r11, r._12 = r12, r._13 = r13, r._14 = 0.0f;
+            r._21 = r21, r._22 = r22, r._23 = r23, r._24 = 0.0f;
+            r._31 = r31, r._32 = r32, r._33 = r33, r._34 = 0.0f;
+            r._41 = r41, r._42 = r42, r._43 = r43, r._44 = 1.0f;
             return r;
+        }
     }
     D3DXMATRIX r;
     D3DXMatrixInverse(&r, nullptr, &m);

@@ -2,6 +2,7 @@
 // one-frame world refresh, world positions and the tree walks.
 #pragma once
 #include "platform/math/types.h"
+#include "scene/frame_math.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
 
@@ -34,7 +35,10 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m);
 // For several positions in one reference frame: its normalised inverse world, taken once,
 // and a frame's position through it.
 D3DXMATRIX ReferenceInverse(const FrameObject* ref);
-D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse);
+inline D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse)
+{
+    return TransformPoint(frame->world.m[3], refInverse);
+}
 
 // The parent of a frame in the tree, or null at the scene root and for a frame out of
 // the tree: walks up the tree end there.

@@ -1,10 +1,12 @@
 #include "scene/frame_pose.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/matrix.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "scene/frame_math.h"
 #include "scene/frame.h"
 
 namespace {
@@ -14,17 +16,37 @@ namespace {
 constexpr f32 AIM_TILT = 70.0f * 3.1415f / 180.0f;
 constexpr int AIM_PASSES = 5;
 
+// NormalizeMatrix, called only when it changes the matrix.
+inline void NormalizeIfNeeded(D3DXMATRIX* m)
+{
+    if (m->_44 != 1.0f && m->_44 != 0.0f)
+        NormalizeMatrix(m);
+}
+
 D3DXMATRIX Normalized(D3DXMATRIX m)
 {
-    NormalizeMatrix(&m);
+    NormalizeIfNeeded(&m);
     return m;
 }
 
-// The identity for a singular matrix.
+// The identity for a singular matrix. The last two inverses are remembered: placing,
+// scaling and turning a frame invert the same parent and reference frames several times
+// in one call.
 D3DXMATRIX Inverse(const D3DXMATRIX& m)
 {
+    struct Remembered {
+        D3DXMATRIX matrix, inverse;
+        bool set;
+    };
+    thread_local Remembered remembered[2] = {};
+    thread_local int next = 0;
+    for (const Remembered& r : remembered)
+        if (r.set && std::memcmp(&r.matrix, &m, sizeof m) == 0)
+            return r.inverse;
     D3DXMATRIX r;
     D3DXMatrixInverse(&r, nullptr, &m);
+    remembered[next] = {m, r, true};
+    next ^= 1;
     return r;
 }
 
@@ -37,12 +59,10 @@ D3DXMATRIX Scaling(const D3DXVECTOR3& s)
 // Scaling(s) x m: each of the first three rows times its factor.
 D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
 {
-    const f32 factor[3] = {s.x, s.y, s.z};
-    for (int i = 0; i < 3; ++i)
-        for (f32& v : m.m[i])
-            v *= factor[i];
+    ScaleMatrixRows(&m, s);
     return m;
 }
+
 
 // The factors of inverse(Scaling(s)); none (1, 1, 1) when it is singular, as
 // D3DXMatrixInverse gives the identity then.
@@ -78,14 +98,14 @@ D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 // world = local x parentWorld, normalised.
 void ComposeWorld(FrameObject* frame)
 {
-    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
-    NormalizeMatrix(&frame->world);
+    MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
+    NormalizeIfNeeded(&frame->world);
 }
 
 // The frame's matrix in the coordinates of ref.
 D3DXMATRIX RelativeMatrix(const FrameObject* frame, const FrameObject* ref)
 {
-    return Normalized(frame->world * Normalized(Inverse(ref->world)));
+    return Normalized(Multiplied(frame->world, Normalized(Inverse(ref->world))));
 }
 
 // Normalised unit vectors are either of length 1 or exactly zero.
@@ -118,22 +138,29 @@ void SetFrameWorldMatrix(FrameObject* frame, const D3DXMATRIX* m)
 {
     frame->world = Normalized(*m);
     NormalizeMatrix(&frame->parentWorld);
-    frame->local = Normalized(frame->world * Inverse(frame->parentWorld));
+    frame->local = Normalized(Multiplied(frame->world, Inverse(frame->parentWorld)));
 }
 
+// Of the products below only the translation is kept, and row 3 of a product comes from
+// row 3 of its left factor alone: the other rows are not computed.
 D3DXVECTOR3 GetFramePosition(const FrameObject* frame, const FrameObject* ref)
 {
-    return TranslationOf(RelativeMatrix(frame, ref));
+    // TranslationOf(RelativeMatrix(frame, ref)).
+    f32 row[4];
+    TransformRow(row, frame->world.m[3], Normalized(Inverse(ref->world)));
+    return {row[0], row[1], row[2]};
 }
 
 void SetFramePosition(FrameObject* frame, const FrameObject* ref, f32 x, f32 y, f32 z)
 {
     NormalizeMatrix(&frame->parentWorld);
-    D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
-    D3DXMATRIX m;
-    D3DXMatrixTranslation(&m, x, y, z);
-    m = Normalized(Normalized(m * ref->world) * parentInverse);
-    SetTranslation(&frame->local, TranslationOf(m));
+    const D3DXMATRIX parentInverse = Inverse(frame->parentWorld);
+    // m = Normalized(Normalized(Translation(x, y, z) x ref's world) x parentInverse).
+    const f32 position[4] = {x, y, z, 1.0f};
+    f32 inWorld[4], inParent[4];
+    TransformRow(inWorld, position, ref->world);
+    TransformRow(inParent, inWorld, parentInverse);
+    SetTranslation(&frame->local, {inParent[0], inParent[1], inParent[2]});
     NormalizeMatrix(&frame->local);
     ComposeWorld(frame);
 }
@@ -145,7 +172,7 @@ void SetFramePosition(FrameObject* frame, const FrameObject* ref, const D3DXVECT
 
 D3DXVECTOR3 GetFrameScale(FrameObject* frame)
 {
-    NormalizeMatrix(&frame->local);
+    NormalizeIfNeeded(&frame->local);
     const D3DXMATRIX& l = frame->local;
     auto length = [](f32 a, f32 b, f32 c) {
         double x = a, y = b, z = c;
@@ -160,7 +187,7 @@ void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
     D3DXMATRIX local = Normalized(frame->local);
     SetTranslation(&local, {0.0f, 0.0f, 0.0f});
     D3DXMATRIX m = Normalized(ScaleRows(local, InverseScale(GetFrameScale(frame))));
-    m = Normalized(m * Scaling({sx, sy, sz}));
+    m = Normalized(Multiplied(m, Scaling({sx, sy, sz})));
     SetFrameLocalMatrix(frame, &m);
     SetFramePosition(frame, g_SceneRoot, position);
 }
@@ -186,8 +213,8 @@ void SetFrameOrientation(FrameObject* frame, const FrameObject* ref, const D3DXV
     NormalizeMatrix(&frame->local);
     D3DXVECTOR3 position = TranslationOf(frame->local);
     NormalizeMatrix(&frame->parentWorld);
-    r = Normalized(r * ref->world);
-    frame->local = Normalized(r * Inverse(frame->parentWorld));
+    r = Normalized(Multiplied(r, ref->world));
+    frame->local = Normalized(Multiplied(r, Inverse(frame->parentWorld)));
     SetTranslation(&frame->local, position);
     ComposeWorld(frame);
 }
@@ -199,27 +226,34 @@ void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3*
     *up = {m._12, m._22, m._32};
 }
 
-void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode)
+bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode)
 {
     if (D3DXVec3LengthSq(&axis) < 1e-4f || !frame->parent)
-        return;
-    D3DXVECTOR3 scale = GetFrameScale(frame);
-    frame->local = Normalized(ScaleRows(Normalized(frame->local), InverseScale(scale)));
-    D3DXMATRIX r;
-    D3DXMatrixRotationAxis(&r, &axis, angle);
+        return false;
+    // The bone solvers turn frames thousands of times a frame: the matrices are worked on
+    // in place, and a normalisation is called only when it has something to do.
+    D3DXMATRIX& local = frame->local;
+    const D3DXVECTOR3 scale = GetFrameScale(frame);
+    ScaleMatrixRows(&local, InverseScale(scale));
+    NormalizeIfNeeded(&local);
+    const D3DXMATRIX r = RotationAboutAxis(axis, angle);
     if (mode == ROTATE_IN_FRAME)
-        frame->local = r * frame->local;
+        MultiplyMatrices(&local, r, local);
     else if (mode == ROTATE_IN_PARENT)
-        frame->local = frame->local * r;
+        MultiplyMatrices(&local, local, r);
     else
-        frame->local = r;
-    NormalizeMatrix(&frame->local);
+        local = r;
+    NormalizeIfNeeded(&local);
     // The scale goes back in front, on the rows GetFrameScale measures. Behind the turned
     // matrix it would scale the translation too, and the rounding of thousands of turns a
     // frame (the bone solvers) would move and skew the frame.
-    frame->local = Normalized(ScaleRows(frame->local, scale));
-    frame->parentWorld = Normalized(frame->parent->world);
-    ComposeWorld(frame);
+    ScaleMatrixRows(&local, scale);
+    NormalizeIfNeeded(&local);
+    frame->parentWorld = frame->parent->world;
+    NormalizeIfNeeded(&frame->parentWorld);
+    MultiplyMatrices(&frame->world, local, frame->parentWorld);
+    NormalizeIfNeeded(&frame->world);
+    return true;
 }
 
 void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQUATERNION& q)
@@ -228,9 +262,9 @@ void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQU
     D3DXVECTOR3 position = GetFramePosition(frame, g_SceneRoot);
     D3DXMATRIX m;
     D3DXMatrixRotationQuaternion(&m, &q);
-    m = Normalized(m * ref->world);
+    m = Normalized(Multiplied(m, ref->world));
     NormalizeMatrix(&frame->parentWorld);
-    frame->local = Normalized(m * Inverse(frame->parentWorld));
+    frame->local = Normalized(Multiplied(m, Inverse(frame->parentWorld)));
     ComposeWorld(frame);
     SetFramePosition(frame, g_SceneRoot, position);
     SetFrameScale(frame, scale);
@@ -282,7 +316,7 @@ void AimFrameAt(FrameObject* frame, FrameObject* target)
         w._31 = d.x, w._32 = d.y, w._33 = d.z;
         NormalizeMatrix(&w);
         NormalizeMatrix(&frame->parentWorld);
-        frame->local = Normalized(w * Inverse(frame->parentWorld));
+        frame->local = Normalized(Multiplied(w, Inverse(frame->parentWorld)));
         SetFrameScale(frame, scale);
         SetFramePosition(frame, g_SceneRoot, start);
     }

@@ -35,8 +35,8 @@ void GetFrameAxes(const FrameObject* frame, const FrameObject* ref, D3DXVECTOR3*
 constexpr i32 ROTATE_IN_FRAME = 0;   // before the local transform, in the frame's own axes
 constexpr i32 ROTATE_IN_PARENT = 1;  // after it, in the parent's axes
 // Any other mode replaces local with the rotation. Needs a parent and an axis whose
-// squared length is at least 1e-4.
-void RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode);
+// squared length is at least 1e-4; true when it turned the frame (and remade its world).
+bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mode);
 
 void SetFrameQuaternion(FrameObject* frame, const FrameObject* ref, const D3DXQUATERNION& q);
 D3DXQUATERNION GetFrameQuaternion(const FrameObject* frame, const FrameObject* ref);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/math/vector.h"
+#include "scene/frame_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -27,34 +28,159 @@ void FillChain(FrameObject* effector, i32 n, FrameObject* chain[])
     }
 }
 
+// AngleBetweenAxes and PlaneTurn, inlined into the solver's step: passed between calls,
+// three-float vectors go through memory in pieces that the processor cannot read back
+// whole without stalling.
+[[gnu::always_inline]] inline void TurnBetween(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* axis,
+                                               f32* angle)
+{
+    const D3DXVECTOR3 na = Normalize3(a), nb = Normalize3(b);
+    const D3DXVECTOR3 turnAxis = Normalize3(Cross3(nb, na));
+    f32 dot = Dot3(na, nb);
+    dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
+    // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
+    // counted either: the joint limits sum only turns that happened.
+    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -std::acos(dot) : 0.0f;
+    *axis = turnAxis;
+}
+
+[[gnu::always_inline]] inline void TurnInPlane(D3DXVECTOR3 from, D3DXVECTOR3 to, i32 pass, D3DXVECTOR3* axis,
+                                               f32* angle)
+{
+    // Both directions lie in the pass's plane, so the axis is that plane's normal: give it
+    // a positive sign and the angle the turn's.
+    if (pass == 0) {
+        from.x = to.x = 0.0f;
+        TurnBetween(from, to, axis, angle);
+        if (axis->x < 0.0f) {
+            axis->x = -axis->x;
+            *angle = -*angle;
+        }
+    } else {
+        from.y = to.y = 0.0f;
+        TurnBetween(from, to, axis, angle);
+        if (axis->y < 0.0f) {
+            axis->y = -axis->y;
+            *angle = -*angle;
+        }
+    }
+}
+
+// ClampJointAngle, telling whether the joint turned back.
+f32 ClampJoint(FrameObject* joint, const D3DXVECTOR3& axis, double* accumulated, i32 pass, bool* turned)
+{
+    *turned = false;
+    double maximum = (pass == 0 ? joint->angleMax.y : joint->angleMax.x) * LIMIT_TO_RADIANS;
+    double minimum = (pass == 0 ? joint->angleMin.y : joint->angleMin.x) * LIMIT_TO_RADIANS;
+    double limit;
+    if (*accumulated > maximum)
+        limit = maximum;
+    else if (*accumulated < minimum)
+        limit = minimum;
+    else
+        return 0.0f;
+    double back = limit - *accumulated;
+    *turned = RotateFrame(joint, axis, static_cast<f32>(back), ROTATE_IN_FRAME);
+    *accumulated = limit;
+    return static_cast<f32>(-back);
+}
+
+// Which worlds of a solve's joint list are current. A world refresh computes world from
+// local and the parent's world: when neither changed since the joint's world was last
+// made, it gives the same matrix again, and the solver leaves it out. Every new world of
+// joints[j] takes a fresh stamp; madeFrom[j] is the stamp of the parent's world it was
+// made from (NOT_MADE until the solve made it). The parent of joints[n] lies outside the
+// chain and keeps its world through the solve. A joint that turns toward the camera in
+// the refresh, or whose parent is not the next entry, is always refreshed.
+struct JointWorlds {
+    static constexpr u32 NOT_MADE = 0xFFFFFFFF;
+    FrameObject* const* joints;
+    i32 n;
+    u32 next = 1;
+    u32 stamp[IK_MAX_CHAIN + 1];
+    u32 madeFrom[IK_MAX_CHAIN + 1];
+    bool tracked[IK_MAX_CHAIN + 1];
+
+    JointWorlds(FrameObject* const* list, i32 count) : joints(list), n(count)
+    {
+        for (i32 j = 0; j <= n; ++j) {
+            FrameObject* joint = joints[j];
+            stamp[j] = 0;
+            madeFrom[j] = NOT_MADE;
+            tracked[j] = joint && joint->parent && joint->parent != joint && !(joint->flags & FRAME_FLAG_FACE_CAMERA) &&
+                         (j == n || joint->parent == joints[j + 1]);
+        }
+    }
+    u32 ParentStamp(i32 j) const { return j == n ? 0 : stamp[j + 1]; }
+    // joints[j]'s world was just made from its parent's current world.
+    void Made(i32 j)
+    {
+        stamp[j] = next++;
+        madeFrom[j] = tracked[j] ? ParentStamp(j) : NOT_MADE;
+    }
+    bool Current(i32 j) const { return tracked[j] && madeFrom[j] != NOT_MADE && madeFrom[j] == ParentStamp(j); }
+};
+
+// A step's turn depends only on the joint's world, the effector's and the goal's (which
+// stays put through the solve): while neither world was made again since the joint's last
+// step in this pass, the step finds the same turn, and it is taken from here. Chains that
+// have reached their goal repeat such steps many times.
+struct StepTurns {
+    struct Turn {
+        bool set;
+        u32 jointStamp, effectorStamp;
+        D3DXVECTOR3 axis;
+        f32 angle;
+    };
+    Turn turns[IK_MAX_CHAIN + 1];
+    explicit StepTurns(i32 n)
+    {
+        for (i32 j = 0; j <= n; ++j)
+            turns[j].set = false;
+    }
+};
+
+// RotateChainJoint, noting each joint that turned: chain[k] is joints[n - k].
+void TurnChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle,
+                    JointWorlds* worlds)
+{
+    if (RotateFrame(joint, axis, static_cast<f32>(angle), ROTATE_IN_FRAME))
+        worlds->Made(worlds->n - k);
+    angles[k] += angle;
+    bool turned;
+    f32 excess = ClampJoint(joint, axis, &angles[k], pass, &turned);
+    if (turned)
+        worlds->Made(worlds->n - k);
+    FrameObject* above = ParentBelowRoot(joint);
+    if (excess != 0.0f && k >= 1 && above && above != g_SceneRoot)
+        TurnChainJoint(above, axis, angles, pass, k - 1, excess, worlds);
+}
+
+// PropagateIkChain, leaving out the refreshes that would give the same worlds again.
+void RefreshIkChain(JointWorlds* worlds, i32 i)
+{
+    FrameObject* const* joints = worlds->joints;
+    for (i32 j = i; j >= 0; --j) {
+        FrameObject* joint = joints[j];
+        if (!joint || worlds->Current(j))
+            continue;
+        if (joint->flags & FRAME_FLAG_FACE_CAMERA)
+            AimFrameAt(joint, g_CameraFrame);
+        RefreshFrameWorld(joint);
+        worlds->Made(j);
+    }
+}
+
 }  // namespace
 
 void AngleBetweenAxes(const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* axis, f32* angle)
 {
-    D3DXVECTOR3 na, nb;
-    D3DXVec3Normalize(&na, &a);
-    D3DXVec3Normalize(&nb, &b);
-    D3DXVec3Cross(axis, &nb, &na);
-    D3DXVec3Normalize(axis, axis);
-    f32 dot = D3DXVec3Dot(&na, &nb);
-    dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
-    // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
-    // counted either: the joint limits sum only turns that happened.
-    *angle = D3DXVec3LengthSq(axis) > 0.0f ? -std::acos(dot) : 0.0f;
+    TurnBetween(a, b, axis, angle);
 }
 
 void PlaneTurn(D3DXVECTOR3 from, D3DXVECTOR3 to, i32 pass, D3DXVECTOR3* axis, f32* angle)
 {
-    (pass == 0 ? from.x : from.y) = 0.0f;
-    (pass == 0 ? to.x : to.y) = 0.0f;
-    AngleBetweenAxes(from, to, axis, angle);
-    // Both directions lie in the pass's plane, so the axis is that plane's normal: give it
-    // a positive sign and the angle the turn's.
-    f32& normal = pass == 0 ? axis->x : axis->y;
-    if (normal < 0.0f) {
-        normal = -normal;
-        *angle = -*angle;
-    }
+    TurnInPlane(from, to, pass, axis, angle);
 }
 
 void SolveIkSubtree(FrameObject* frame)
@@ -80,29 +206,46 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
     AssignWorldMatrix(goal, (target ? target : effector)->world);
     PlaceFrameIn(goal, g_SceneRoot, GetWorldPosition(goal) + offset);
 
-    FrameObject* chain[IK_MAX_CHAIN + 1] = {};
+    // Only the entries up to n are used: the rest are left as they are.
+    FrameObject* chain[IK_MAX_CHAIN + 1];
+    FrameObject* joints[IK_MAX_CHAIN + 1];
+    double angles[PASS_COUNT][IK_MAX_CHAIN];
+    for (i32 i = 0; i <= n; ++i)
+        chain[i] = nullptr;
     FillChain(effector, n, chain);
-    FrameObject* joints[IK_MAX_CHAIN + 1] = {effector};
+    joints[0] = effector;
     for (i32 i = 1; i <= n; ++i)
         joints[i] = joints[i - 1] ? joints[i - 1]->parent : nullptr;
+    for (double(&passAngles)[IK_MAX_CHAIN] : angles)
+        for (i32 i = 0; i < n; ++i)
+            passAngles[i] = 0.0;
 
-    double angles[PASS_COUNT][IK_MAX_CHAIN] = {};
+    JointWorlds worlds(joints, n);
     for (i32 pass = 0; pass < PASS_COUNT; ++pass) {
+        StepTurns steps(n);
         for (i32 iteration = 0; iteration < ITERATIONS; ++iteration) {
             for (i32 s = 0; s <= n; ++s) {
                 for (i32 k = n - s; k >= 0; --k) {
                     FrameObject* joint = chain[k];
                     if (!joint || joint == g_SceneRoot)
                         break;
-                    const D3DXMATRIX jointInverse = ReferenceInverse(joint);
-                    D3DXVECTOR3 axis;
-                    f32 angle;
-                    PlaneTurn(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass, &axis, &angle);
-                    RotateChainJoint(joint, axis, angles[pass], pass, k, static_cast<double>(angle) / (n + 1));
+                    StepTurns::Turn& turn = steps.turns[n - k];
+                    if (!turn.set || turn.jointStamp != worlds.stamp[n - k] || turn.effectorStamp != worlds.stamp[0]) {
+                        const D3DXMATRIX jointInverse = ReferenceInverse(joint);
+                        TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass,
+                                    &turn.axis, &turn.angle);
+                        turn.set = true;
+                        turn.jointStamp = worlds.stamp[n - k];
+                        turn.effectorStamp = worlds.stamp[0];
+                    }
+                    const D3DXVECTOR3 axis = turn.axis;
+                    const f32 angle = turn.angle;
+                    TurnChainJoint(joint, axis, angles[pass], pass, k, static_cast<double>(angle) / (n + 1),
+                                   &worlds);
                     // Refreshes from the (k + 1)-th joint above the effector, not from the
                     // turned joint: in chains longer than two the joints between keep their
                     // old world until a later step reaches them, as the models were tuned.
-                    PropagateIkChain(joints, k + 1);
+                    RefreshIkChain(&worlds, k + 1);
                 }
             }
         }
@@ -121,19 +264,8 @@ void RotateChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles
 
 f32 ClampJointAngle(FrameObject* joint, const D3DXVECTOR3& axis, double* accumulated, i32 pass)
 {
-    double maximum = (pass == 0 ? joint->angleMax.y : joint->angleMax.x) * LIMIT_TO_RADIANS;
-    double minimum = (pass == 0 ? joint->angleMin.y : joint->angleMin.x) * LIMIT_TO_RADIANS;
-    double limit;
-    if (*accumulated > maximum)
-        limit = maximum;
-    else if (*accumulated < minimum)
-        limit = minimum;
-    else
-        return 0.0f;
-    double back = limit - *accumulated;
-    RotateFrame(joint, axis, static_cast<f32>(back), ROTATE_IN_FRAME);
-    *accumulated = limit;
-    return static_cast<f32>(-back);
+    bool turned;
+    return ClampJoint(joint, axis, accumulated, pass, &turned);
 }
 
 void PropagateIkChain(FrameObject* const joints[], i32 i)

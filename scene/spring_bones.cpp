@@ -9,6 +9,7 @@
 #include "platform/math/vector.h"
 #include "scene/bone_collision.h"
 #include "scene/bone_geometry.h"
+#include "scene/frame_math.h"
 #include "scene/bone_walk.h"
 #include "scene/frame.h"
 #include "scene/frame_pose.h"
@@ -264,7 +265,7 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
         double turned = angle;
         ClampJointAngle(parent, axis, &turned, pass);
         frame->parentWorld = parent->world;
-        D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+        MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
     }
 
     // The parent goes back to its pose; the bone keeps the turned one in its local matrix.

@@ -288,6 +288,9 @@ void RenderDrawLists(int pass)
     }
     if (!g_Device)
         return;
+    // The frame lock for the whole pass: every mesh asks whether a scene is open, and
+    // taking a lock the thread already holds is much cheaper than taking it anew.
+    FrameGuard guard(g_FrameMutex);
     for (i32 i = 0; i < g_AlphaDrawList.count; ++i)
         g_AlphaDrawList.items[i].skip = 0;
     for (i32 i = 0; i < g_OpaqueDrawList.count; ++i)
@@ -380,10 +383,14 @@ void DrawLateMeshes(FrameObject*)
     plat::Surface* target = nullptr;
     if (FAILED(g_Device->GetRenderTarget(0, &target)) || !target)
         return;
-    plat::Surface* copy = nullptr;
-    if (SUCCEEDED(g_ScreenWorkTexture1->GetSurfaceLevel(0, &copy)) && copy) {
-        CopySurfaceRect(copy, nullptr, target, nullptr);
-        copy->Release();
+    if (plat::Surface* kept = KeptTargetSurface(g_ScreenWorkTexture1)) {
+        CopySurfaceRect(kept, nullptr, target, nullptr);
+    } else {
+        plat::Surface* copy = nullptr;
+        if (SUCCEEDED(g_ScreenWorkTexture1->GetSurfaceLevel(0, &copy)) && copy) {
+            CopySurfaceRect(copy, nullptr, target, nullptr);
+            copy->Release();
+        }
     }
     target->Release();
     RenderDrawLists(DRAW_PASS_AFTER_POST);

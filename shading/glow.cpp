@@ -50,6 +50,10 @@ void BeginTechnique4Pass(u32 pass)
 
 void SetTargetLevel0(Texture* texture)
 {
+    if (Surface* kept = KeptTargetSurface(texture)) {
+        g_Device->SetRenderTarget(0, kept);
+        return;
+    }
     Surface* surface = nullptr;
     texture->GetSurfaceLevel(0, &surface);
     g_Device->SetRenderTarget(0, surface);

@@ -1,5 +1,7 @@
 #include "shading/mesh_effect.h"
 
+#include <cstring>
+
 #include "core/graphics.h"
 #include "core/settings.h"
 #include "platform/fx/effect.h"
@@ -44,18 +46,48 @@ plat::Texture* SecondTexture(const MaterialObject* material)
     return first ? first : MaterialSlotTexture(material, g_HdrOn ? 1 : 4);
 }
 
+namespace {
+
+// The camera's eye and viewing direction, taken again only when the camera's or the
+// root's world changed: every mesh drawn asks for them, and they come from a matrix
+// inverse and products.
+struct CameraView {
+    D3DXMATRIX camera, root;
+    D3DXVECTOR4 eye, direction;
+    bool set = false;
+};
+
+const CameraView& CurrentCameraView()
+{
+    thread_local CameraView view;
+    if (view.set && std::memcmp(&view.camera, &g_CameraFrame->world, sizeof view.camera) == 0 &&
+        std::memcmp(&view.root, &g_SceneRoot->world, sizeof view.root) == 0)
+        return view;
+    view.camera = g_CameraFrame->world;
+    view.root = g_SceneRoot->world;
+    const D3DXVECTOR3 eye = GetFramePosition(g_CameraFrame, g_SceneRoot);
+    D3DXVECTOR3 direction, up;
+    GetFrameAxes(g_SceneRoot, g_CameraFrame, &direction, &up);  // the camera's z axis in the root's
+    view.eye = {eye.x, eye.y, eye.z, 0.0f};
+    view.direction = {direction.x, direction.y, direction.z, 0.0f};
+    view.set = true;
+    return view;
+}
+
+}  // namespace
+
 D3DXVECTOR4 CameraEyePosition()
 {
-    const D3DXVECTOR3 eye = g_CameraFrame ? GetFramePosition(g_CameraFrame, g_SceneRoot) : D3DXVECTOR3(0, 0, 0);
-    return {eye.x, eye.y, eye.z, 0.0f};
+    if (!g_CameraFrame || !g_SceneRoot)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    return CurrentCameraView().eye;
 }
 
 D3DXVECTOR4 CameraViewingDirection()
 {
-    D3DXVECTOR3 direction(0.0f, 0.0f, 1.0f), up;
-    if (g_CameraFrame)
-        GetFrameAxes(g_SceneRoot, g_CameraFrame, &direction, &up);  // the camera's z axis in the root's
-    return {direction.x, direction.y, direction.z, 0.0f};
+    if (!g_CameraFrame || !g_SceneRoot)
+        return {0.0f, 0.0f, 1.0f, 0.0f};
+    return CurrentCameraView().direction;
 }
 
 void SetMeshHeadParameters(plat::Effect* effect, const MeshObject* mesh, u32 colour, LineColourForm form)

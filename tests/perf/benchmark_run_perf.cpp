@@ -1,13 +1,16 @@
 // The benchmark's dance as the program runs it (RunBenchmarkDemo on build/Game), without the
 // guide and the score screen, for a fixed time at 800 x 600 on an offscreen GL context
-// (llvmpipe) with every effect on. Prints frames per second and the engine's CPU time per
-// frame outside the GL driver (target under 2 ms).
+// (llvmpipe) with every effect on. Prints frames per second, the engine's CPU time per
+// frame outside the GL driver (target under 0.6 ms) and the allocations the main thread
+// makes per frame (target none).
 //
 // The frame loop is timed at its end, PresentFrame, which the link wraps: each frame waits
 // there for the GL work to finish (a read-back, as a window's present would), and the
 // run ends after the time asked for. The first half measures frames per second as drawn;
 // in the second half the GL calls are hooked, the draws left out, and the time inside GL
-// is taken away from each frame's.
+// is taken away from each frame's, and so is the hooks' own cost around each call
+// (measured on an empty call). The mean and the median of those frames are printed: on a
+// busy machine the median is the steadier figure.
 //
 // The same run then draws the benchmark frame's GPU work in plain GL (gl_floor.h: the
 // dancer and the stage from the same files, the same targets and passes) and prints our
@@ -22,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "app/graphics_init.h"
 #include "app/setup_dialog.h"
@@ -41,6 +45,7 @@
 #include "scene/frame.h"
 #include "shading/draw_lists.h"
 #include "shading/shading_params.h"
+#include "tests/perf/allocation_count.h"
 #include "tests/perf/gl_floor.h"
 #include "tests/perf/gl_hooks.h"
 #include "tests/platform/gfx/recording_fixture.h"
@@ -64,6 +69,9 @@ struct Timing {
     double drawnSeconds = 0;
     int engineFrames = 0;
     double engineSeconds = 0, glSeconds = 0;
+    std::vector<double> engineFrameSeconds;  // reserved before the run
+    long allocationsAtLast = 0;              // the main thread's, at the last frame's end
+    long countedAllocations = 0, mostAllocations = 0;
     plat::Surface* backBuffer = nullptr;
     plat::Surface* readBack = nullptr;
 };
@@ -161,8 +169,14 @@ extern "C" int __wrap__Z12PresentFramev()
         g_trace = t.engineFrames == 2 && std::getenv("BENCH_TRACE");
         t.engineSeconds += frame;
         t.glSeconds += g_glSeconds;
+        if (t.engineFrameSeconds.size() < t.engineFrameSeconds.capacity())
+            t.engineFrameSeconds.push_back(frame - g_glSeconds);
         g_glSeconds = 0;
+        const long allocations = t_allocations - t.allocationsAtLast;
+        t.countedAllocations += allocations;
+        t.mostAllocations = std::max(t.mostAllocations, allocations);
     }
+    t.allocationsAtLast = t_allocations;
     if (elapsed >= t.seconds)
         return -1;
     return __real__Z12PresentFramev();
@@ -187,9 +201,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no GL device\n");
         return 1;
     }
+    g_Timing.engineFrameSeconds.reserve(1 << 16);
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
     const int result = RunBenchmarkDemo(state.get());
+    const long glCalls = CountedCalls();
     g_counting = false;
     RemoveHooks();
     g_skipDraws = false;
@@ -205,8 +221,18 @@ int main(int argc, char** argv)
                 DIALOG_DEFAULTS ? "the setup dialog's defaults (anti-aliasing x2)" : "every effect on", t.seconds);
     std::printf("  frames per second                 %8.2f\n", t.drawnFrames / t.drawnSeconds);
     if (t.engineFrames > 0) {
-        std::printf("  engine CPU per frame (ms)         %8.3f   (target < 2; GL driver time excluded)\n",
-                    (t.engineSeconds - t.glSeconds) / t.engineFrames * 1e3);
+        // The hooks' own clock reads, outside the GL calls' windows, are not the engine's.
+        const double hookSeconds = HookOverheadSeconds() * static_cast<double>(glCalls) / t.engineFrames;
+        std::vector<double> sorted = t.engineFrameSeconds;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("  engine CPU per frame (ms)         %8.3f   (target < 0.6; GL driver time excluded)\n",
+                    ((t.engineSeconds - t.glSeconds) / t.engineFrames - hookSeconds) * 1e3);
+        std::printf("  engine CPU per frame, median (ms) %8.3f   (over %d frames)\n",
+                    (sorted[sorted.size() / 2] - hookSeconds) * 1e3, t.engineFrames);
+        std::printf("  hook overhead taken off (ms)      %8.3f   (%.0f hooked GL calls a frame)\n", hookSeconds * 1e3,
+                    static_cast<double>(glCalls) / t.engineFrames);
+        std::printf("  allocations per frame             %8.2f   (target 0; at most %ld in a frame)\n",
+                    static_cast<double>(t.countedAllocations) / t.engineFrames, t.mostAllocations);
         std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n",
                     t.glSeconds / t.engineFrames * 1e3);
         PrintCounts(t.engineFrames);

@@ -3,16 +3,36 @@
 // a 2,000-vertex face. Per frame the motion is applied, the world matrices updated, the legs
 // solved, the bone dynamics run with springs and collisions and the morphs played, at 60
 // frames a second. Prints the time per frame in microseconds (target for the whole frame:
-// under 150 us) and its parts.
+// under 100 us), its parts and the allocations per frame (target none).
+//
+// DemoDancerFrame does the same with the benchmark's own dancer and stage from build/Game
+// (default costume, built-in stage) on the recording device: per frame what the benchmark
+// does to the scene before drawing (both models' motion, the world update, the inverse
+// kinematics and the bone dynamics of the whole scene), at 30 frames a second.
+//
+// "bone_dynamics_perf --digest [frames]" runs that many whole frames of both (default 600)
+// without timing and prints every rig bone's world matrix at the end with a hash of all
+// frames' worlds, and the dancer's hash: a change meant to keep the results gives the same
+// figures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "bench/bench_timeline.h"
+#include "bench/demo_scene.h"
 #include "core/frame_clock.h"
+#include "core/graphics.h"
 #include "core/memory.h"
 #include "core/object.h"
+#include "platform/fs/fs.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/recording/recording_device.h"
 #include "platform/math/quaternion.h"
 #include "scene/animation.h"
 #include "scene/frame.h"
@@ -20,9 +40,11 @@
 #include "scene/ik.h"
 #include "scene/mesh.h"
 #include "scene/model.h"
+#include "scene/model_load.h"
 #include "scene/morph.h"
 #include "scene/spring_bones.h"
 #include "sound/sound_object.h"
+#include "tests/perf/allocation_count.h"
 
 namespace {
 
@@ -195,40 +217,29 @@ void AddFaceMorphs(Rig& rig)
     AttachSoundToMorphSets(rig.morphs, rig.voice);
 }
 
-// Runs frames of the rig. parts: 0 pose and world update only, 1 with the inverse
-// kinematics, 2 with the springs, 3 with the collisions, 4 with the morphs as well (the
-// whole frame).
-void DancerFrame(benchmark::State& state)
+// The rig with its face, in a fresh scene, and the running state of its frames.
+struct Run {
+    Rig rig;
+    ModelObject* model = nullptr;
+    f32 time = 0.0f;
+    long moved = 0;  // bones the collisions pushed
+};
+
+void StartRun(Run& run)
 {
-    const int parts = static_cast<int>(state.range(0));
     CreateObjectRegistry();
     CreateFixedFrames();
     std::srand(1);  // the blink timers: the same frames at every run
-    Rig rig = BuildDancer();
-    AddFaceMorphs(rig);
-    ModelObject* model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
+    run.rig = BuildDancer();
+    AddFaceMorphs(run.rig);
+    run.model = MemAllocRecord<ModelObject>();  // no layers: the sets play by their modes
     g_FrameDelta = 1.0 / 60.0;
-    f32 time = 0.0f;
-    long moved = 0;  // bones the collisions pushed
-    for (auto _ : state) {
-        time += kUnitsPerFrame;
-        if (time > rig.set->length)
-            time = 0.0f;
-        ApplyAnimationSetAt(rig.set, time);
-        UpdateFrameWorld(g_SceneRoot);
-        if (parts >= 1)
-            SolveIkSubtree(g_SceneRoot);
-        if (parts >= 2)
-            UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
-        if (parts >= 4)
-            UpdateMorphController(rig.morphs, model, time);
-        for (FrameObject* bone : rig.bones)
-            moved += bone->solverIndex == 1 ? 1 : 0;
-        benchmark::DoNotOptimize(rig.bones.back()->world);
-    }
-    state.counters["bones"] = static_cast<double>(rig.bones.size());
-    state.counters["pushed_per_frame"] = static_cast<double>(moved) / static_cast<double>(state.iterations());
-    MemFree(model);
+}
+
+void EndRun(Run& run)
+{
+    Rig& rig = run.rig;
+    MemFree(run.model);
     ReleaseObject(rig.morphs);
     ReleaseObject(rig.voice);
     ReleaseObject(rig.face);
@@ -238,8 +249,189 @@ void DancerFrame(benchmark::State& state)
     ReleaseFixedFrames();
     DestroyObjectRegistry();
 }
+
+// One frame of the rig. parts: 0 pose and world update only, 1 with the inverse
+// kinematics, 2 with the springs, 3 with the collisions, 4 with the morphs as well (the
+// whole frame).
+void StepRun(Run& run, int parts)
+{
+    Rig& rig = run.rig;
+    run.time += kUnitsPerFrame;
+    if (run.time > rig.set->length)
+        run.time = 0.0f;
+    ApplyAnimationSetAt(rig.set, run.time);
+    UpdateFrameWorld(g_SceneRoot);
+    if (parts >= 1)
+        SolveIkSubtree(g_SceneRoot);
+    if (parts >= 2)
+        UpdateBoneDynamics(rig.model, 1, parts >= 3 ? 1 : 0);
+    if (parts >= 4)
+        UpdateMorphController(rig.morphs, run.model, run.time);
+    for (FrameObject* bone : rig.bones)
+        run.moved += bone->solverIndex == 1 ? 1 : 0;
+}
+
+void DancerFrame(benchmark::State& state)
+{
+    const int parts = static_cast<int>(state.range(0));
+    Run run;
+    StartRun(run);
+    const long allocations = g_allocations.load();
+    for (auto _ : state) {
+        StepRun(run, parts);
+        benchmark::DoNotOptimize(run.rig.bones.back()->world);
+    }
+    state.counters["bones"] = static_cast<double>(run.rig.bones.size());
+    state.counters["pushed_per_frame"] = static_cast<double>(run.moved) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(state.iterations());
+    EndRun(run);
+}
 BENCHMARK(DancerFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgName("parts")->Unit(benchmark::kMicrosecond);
+
+// The benchmark's scene on the recording device, or nothing when build/Game has no dancer.
+struct DemoScene {
+    plat::Direct3D* d3d = nullptr;
+    ModelObject* dancer = nullptr;
+    ModelObject* stage = nullptr;
+};
+
+bool StartDemoScene(DemoScene& scene)
+{
+    if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game"))
+        return false;
+    scene.d3d = plat::CreateRecordingDirect3D();
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.Windowed = 1;
+    scene.d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &g_Device);
+    CreateObjectRegistry();
+    CreateFixedFrames();
+    std::srand(1);
+    LoadModelFile(StageFileName(true, 0), &scene.stage);
+    char dancerPath[64];
+    std::snprintf(dancerPath, sizeof dancerPath, "MDT\\Demo\\%s", DancerFileName(0));
+    LoadModelFile(dancerPath, &scene.dancer);
+    if (scene.dancer && scene.stage)
+        HangStageUnderDancer(scene.stage, scene.dancer);
+    g_FrameDelta = 1.0 / 30.0;
+    return scene.dancer != nullptr;
+}
+
+void EndDemoScene(DemoScene& scene)
+{
+    if (scene.stage) {
+        ReturnStageToScene(scene.stage);
+        ReleaseObject(scene.stage);
+    }
+    ReleaseObject(scene.dancer);
+    ReleaseFixedFrames();
+    DestroyObjectRegistry();
+    plat::SafeRelease(g_Device);
+    plat::SafeRelease(scene.d3d);
+}
+
+// One benchmark frame of the scene; the dance starts over at its end.
+void StepDemoScene(DemoScene& scene)
+{
+    constexpr f32 dt = 1.0f / 30.0f;
+    ModelObject* dancer = scene.dancer;
+    const MotionEntry& motion = dancer->motions[dancer->currentMotion];
+    if (dancer->time + motion.speed * dt >= motion.end)
+        dancer->time = motion.start;
+    UpdateModel(dancer, dt);
+    if (scene.stage)
+        UpdateModel(scene.stage, dt);
+    UpdateDemoScene(dancer);
+}
+
+void DemoDancerFrame(benchmark::State& state)
+{
+    DemoScene scene;
+    if (!StartDemoScene(scene)) {
+        state.SkipWithError("no dancer in build/Game");
+        EndDemoScene(scene);
+        return;
+    }
+    const long allocations = g_allocations.load();
+    for (auto _ : state)
+        StepDemoScene(scene);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - allocations) / static_cast<double>(state.iterations());
+    EndDemoScene(scene);
+}
+BENCHMARK(DemoDancerFrame)->Unit(benchmark::kMicrosecond);
+
+// FNV-1a over bytes.
+struct Hash {
+    u64 value = 14695981039346656037ull;
+    void Mix(const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ static_cast<const u8*>(data)[i]) * 1099511628211ull;
+    }
+};
+
+void MixSubtree(Hash& hash, const FrameObject* frame)
+{
+    hash.Mix(&frame->world, sizeof frame->world);
+    for (i32 i = 0; i < frame->childCount; ++i)
+        MixSubtree(hash, frame->children[i]);
+}
+
+// The digest: an FNV-1a hash over the bytes of every bone's world after every frame, the
+// last frame's worlds and the face's vertices in full.
+int PrintDigest(int frames)
+{
+    Run run;
+    StartRun(run);
+    u64 hash = 14695981039346656037ull;
+    auto mix = [&hash](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const u8*>(data)[i]) * 1099511628211ull;
+    };
+    for (int f = 0; f < frames; ++f) {
+        StepRun(run, 4);
+        for (FrameObject* bone : run.rig.bones)
+            mix(&bone->world, sizeof bone->world);
+    }
+    mix(run.rig.face->systemVertices, kFaceVertices * sizeof(MeshVertex));
+    for (size_t i = 0; i < run.rig.bones.size(); ++i) {
+        const D3DXMATRIX& w = run.rig.bones[i]->world;
+        std::printf("bone %2zu", i);
+        for (int r = 0; r < 4; ++r)
+            std::printf("  %.9g %.9g %.9g %.9g", w.m[r][0], w.m[r][1], w.m[r][2], w.m[r][3]);
+        std::printf("\n");
+    }
+    std::printf("frames %d, bones pushed %ld, hash %016llx\n", frames, run.moved,
+                static_cast<unsigned long long>(hash));
+    EndRun(run);
+
+    DemoScene scene;
+    if (StartDemoScene(scene)) {
+        Hash demo;
+        for (int f = 0; f < frames; ++f) {
+            StepDemoScene(scene);
+            MixSubtree(demo, g_SceneRoot);
+        }
+        std::printf("demo dancer: frames %d, hash %016llx\n", frames, static_cast<unsigned long long>(demo.value));
+    }
+    EndDemoScene(scene);
+    return 0;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--digest") == 0)
+        return PrintDigest(argc > 2 ? std::max(1, std::atoi(argv[2])) : 600);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -219,4 +219,41 @@ inline void RemoveHooks()
     g_unhook.clear();
 }
 
+// The hooked calls counted since ResetCounts.
+inline long CountedCalls()
+{
+    long total = 0;
+    for (const CallCount& c : g_callCounts)
+        total += *c.calls;
+    return total;
+}
+
+inline void GLAPIENTRY CalibrationCall(GLenum) {}
+inline void(GLAPIENTRY* g_calibrationSlot)(GLenum) = &CalibrationCall;
+
+// What a counted, hooked call costs outside its own timed window (the clock reads and the
+// bookkeeping around the call), measured on an empty call: the engine's time, taken as
+// the frame's less the time inside the calls, would otherwise carry it for every GL call.
+inline double HookOverheadSeconds()
+{
+    using H = Hook<&g_calibrationSlot, decltype(g_calibrationSlot)>;
+    H::real = &CalibrationCall;
+    const bool counting = g_counting, skipping = g_skipDraws, tracing = g_trace;
+    g_counting = true;
+    g_skipDraws = true;
+    g_trace = false;
+    const double inside = g_glSeconds;
+    constexpr int CALLS = 200000;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < CALLS; ++i)
+        H::Call(0);
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double overhead = (total - (g_glSeconds - inside)) / CALLS;
+    g_glSeconds = inside;
+    g_counting = counting;
+    g_skipDraws = skipping;
+    g_trace = tracing;
+    return overhead > 0.0 ? overhead : 0.0;
+}
+
 }  // namespace glhooks

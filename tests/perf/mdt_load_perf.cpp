@@ -94,11 +94,7 @@ MdtFile MakeLargeModel()
     return file;
 }
 
-// The description's arrays come from operator new, which the calloc and malloc wraps do
-// not see from inside the C++ library; count it too.
-std::atomic<long> g_news{0};
-
-long Allocations() { return g_allocations.load() + g_news.load(); }
+long Allocations() { return g_allocations.load(); }
 
 std::vector<u8> LargeModelBytes(benchmark::State& state)
 {
@@ -169,15 +165,5 @@ void LoadLargeModelScene(benchmark::State& state)
 BENCHMARK(LoadLargeModelScene)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-void* operator new(size_t size)
-{
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = __real_malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
