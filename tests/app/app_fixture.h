@@ -14,6 +14,7 @@
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
 #include "scenario/scenario_state.h"
+#include "tests/core/window_fixture.h"
 
 namespace apptest {
 
@@ -29,50 +30,27 @@ inline plat::LRESULT PlainWndProc(plat::HWND h, plat::UINT m, plat::WPARAM w, pl
     return plat::DefWindowProc(h, m, w, l);
 }
 
-class AppTest : public ::testing::Test {
+// The core window fixture with the shell's frame procedure and the test's window procedure.
+class AppTest : public coretest::WindowTest {
 protected:
+    AppTest()
+    {
+        windowProc = PlainWndProc;
+        frameProc = FrameDlgProc;
+    }
     void SetUp() override
     {
-        fakes = plat::fake::InstallFakeBackends();
-        g_MainWindow = plat::CreateMainWindow("test", PlainWndProc, 0);
-        ASSERT_NE(g_MainWindow, nullptr);
-        plat::MoveWindow(g_MainWindow, 0, 0, 800, 600);
-        g_FrameDialog = plat::CreateFrameWindow(g_MainWindow, plat::FRAME_WINDOW, "frame", FrameDlgProc, 0);
-        plat::SetFocus(g_MainWindow);
+        coretest::WindowTest::SetUp();
         state = new ScenarioState{};
-        std::memset(&g_GameState, 0, sizeof g_GameState);
-        g_ScreenMode = g_AppliedScreenMode = SCREEN_MODE_WINDOW;
-        g_FastForward = 0;
-        origin = {0, 0};
-        plat::ClientToScreen(g_MainWindow, &origin);
     }
     void TearDown() override
     {
         delete state;
-        g_MainWindow = nullptr;
-        g_FrameDialog = nullptr;
-        plat::win::ResetWindowLayer();
+        coretest::WindowTest::TearDown();
     }
-    plat::fake::FakeWindowSystem& sys() { return *fakes.system; }
     plat::fake::FakeToolkit& kit() { return *fakes.toolkit; }
-    void Hold(std::initializer_list<int> keys)
-    {
-        sys().keysDown.clear();
-        sys().keysDown.insert(keys.begin(), keys.end());
-    }
-    // The cursor in client pixels.
-    plat::POINT Cursor()
-    {
-        plat::POINT p;
-        plat::GetCursorPos(&p);
-        plat::ScreenToClient(g_MainWindow, &p);
-        return p;
-    }
-    void PutCursor(int x, int y) { sys().cursor = {origin.x + x, origin.y + y}; }
 
-    plat::fake::FakeBackends fakes{};
     ScenarioState* state = nullptr;
-    plat::POINT origin{};
 };
 
 }  // namespace apptest

@@ -24,10 +24,10 @@ protected:
     void SetUp() override
     {
         fakes = plat::fake::InstallFakeBackends();
-        g_MainWindow = plat::CreateMainWindow("test", plat::DefWindowProc, 0);
+        g_MainWindow = plat::CreateMainWindow("test", windowProc, 0);
         ASSERT_NE(g_MainWindow, nullptr);
         plat::MoveWindow(g_MainWindow, 0, 0, 800, 600);
-        g_FrameDialog = plat::CreateFrameWindow(g_MainWindow, plat::FRAME_WINDOW, "frame", PlainDlgProc, 0);
+        g_FrameDialog = plat::CreateFrameWindow(g_MainWindow, plat::FRAME_WINDOW, "frame", frameProc, 0);
         plat::SetFocus(g_MainWindow);
         savedPresent = g_PresentParams;
         g_PresentParams.BackBufferWidth = 800;
@@ -61,6 +61,9 @@ protected:
     }
     void PutCursor(int x, int y) { sys().cursor = {origin.x + x, origin.y + y}; }
 
+    // A fixture of a higher floor sets its own procedures before SetUp.
+    plat::WNDPROC windowProc = plat::DefWindowProc;
+    plat::DLGPROC frameProc = PlainDlgProc;
     plat::fake::FakeBackends fakes{};
     plat::POINT origin{};
     D3DPRESENT_PARAMETERS savedPresent{};
