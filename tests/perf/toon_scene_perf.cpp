@@ -1,4 +1,5 @@
-// The scene drawing under load at 800 x 600 on an offscreen GL context: 30 toon-shaded
+// The scene drawing under load at 800 x 600 (or the size given: toon_scene_perf [width
+// height]) on an offscreen GL context: 30 toon-shaded
 // meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
 // DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
@@ -52,7 +53,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
-constexpr u32 WIDTH = 800, HEIGHT = 600;
+u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
@@ -205,8 +206,12 @@ void PrintParts(const char* who, const glfloor::Parts& p, int frames)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 2) {
+        WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[1]), 320, 4096));
+        HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[2]), 240, 4096));
+    }
     plat::Direct3D* d3d = plat::CreateGlDirect3D();
     if (!d3d) {
         std::fprintf(stderr, "no GL context\n");
@@ -346,11 +351,11 @@ int main()
     // Modes take turns in short rounds and each keeps its best round, so that the load of
     // a shared machine does not fall on one mode alone.
     constexpr int MODES = std::size(EFFECT_MODES), ROUNDS = 4, ROUND_FRAMES = 15;
-    double best[MODES];
+    double best[MODES], bestCpu[MODES];
     for (int m = 0; m < MODES; ++m) {
         DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
         finish();
-        best[m] = 1e9;
+        best[m] = bestCpu[m] = 1e9;
     }
     // Every effect on, each part finished on its own.
     glfloor::Parts ourParts;
@@ -378,6 +383,7 @@ int main()
     for (int round = 0; round < ROUNDS; ++round)
         for (int m = 0; m < MODES; ++m) {
             const auto begin = Clock::now();
+            const double cpuBegin = glfloor::ProcessCpuSeconds();
             for (int f = 0; f < ROUND_FRAMES; ++f) {
                 PoseBones(scene, f);
                 DrawEffectsFrame(d, EFFECT_MODES[m]);
@@ -385,6 +391,7 @@ int main()
             }
             best[m] =
                 std::min(best[m], std::chrono::duration<double>(Clock::now() - begin).count() / ROUND_FRAMES * 1e3);
+            bestCpu[m] = std::min(bestCpu[m], (glfloor::ProcessCpuSeconds() - cpuBegin) / ROUND_FRAMES * 1e3);
         }
     std::printf("  screen effects (the glow from 10 bright meshes, depth of field masked to 10):\n");
     for (int m = 0; m < MODES; ++m)
@@ -425,8 +432,8 @@ int main()
         D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
     }
     if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
-        double floorBest[glfloor::MODE_COUNT];
-        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest);
+        double floorBest[glfloor::MODE_COUNT], floorCpu[glfloor::MODE_COUNT];
+        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest, floorCpu);
         glfloor::Parts floorParts;
         for (int f = 0; f < PART_FRAMES; ++f)
             glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, &floorParts);
@@ -435,7 +442,7 @@ int main()
         PrintParts("floor", floorParts, PART_FRAMES);
         glfloor::DestroyFloor(floor);
         std::printf("  against the plain-GL floor (gl_floor.cpp), same meshes, targets and passes:\n");
-        glfloor::PrintRatios(best, floorBest);
+        glfloor::PrintRatios(best, floorBest, bestCpu, floorCpu);
     }
     return 0;
 }
