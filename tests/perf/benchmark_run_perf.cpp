@@ -247,10 +247,10 @@ int main(int argc, char** argv)
             std::printf("    processor time, all threads (ms)  %8.2f   ours %.2f   ratio %.2f x\n", chainCpu, oursCpu,
                         oursCpu / chainCpu);
             std::printf("    floor frame, with the six filters %8.2f\n", all);
-            std::printf(
-                "    floor parts (ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  depth of field %.2f\n",
-                parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
-                parts.depthOfField * 200);
+            std::printf("    floor parts (processor ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  "
+                        "depth of field %.2f\n",
+                        parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
+                        parts.depthOfField * 200);
         }
     }
     return 0;

@@ -426,13 +426,13 @@ void Textures(std::initializer_list<GLuint> names)
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Finish(Parts* parts, double Parts::*slot, Clock::time_point* since)
+void Finish(Parts* parts, double Parts::*slot, double* since)
 {
     if (!parts)
         return;
     glFinish();
-    const auto now = Clock::now();
-    parts->*slot += std::chrono::duration<double>(now - *since).count();
+    const double now = ProcessCpuSeconds();
+    parts->*slot += now - *since;
     *since = now;
 }
 
@@ -666,7 +666,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
 {
     Floor& f = *fp;
     SDL_GL_MakeCurrent(f.window, f.context);
-    auto since = Clock::now();
+    double since = ProcessCpuSeconds();
     const Scene& s = f.scene;
 
     // Every block the frame reads, written first and sent in one upload.
@@ -908,8 +908,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
     glReadPixels(0, 0, f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     if (parts) {
-        const auto now = Clock::now();
-        parts->readBack += std::chrono::duration<double>(now - since).count();
+        parts->readBack += ProcessCpuSeconds() - since;
     }
 }
 

@@ -60,7 +60,8 @@ inline constexpr Mode MODES[] = {
 };
 inline constexpr int MODE_COUNT = sizeof(MODES) / sizeof(MODES[0]);
 
-// Seconds of each part of a frame, measured with glFinish between the parts.
+// Processor seconds (all threads) of each part of a frame, measured with glFinish between
+// the parts.
 struct Parts {
     double clear = 0, shadowMap = 0, scene = 0, highlight = 0, glow = 0, screenFilters = 0, softFilter = 0,
            depthOfField = 0, readBack = 0;

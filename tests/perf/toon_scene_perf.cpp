@@ -158,13 +158,13 @@ i32 g_ShadowMapMade = 0;
 // the shadow map and the glow's capture, the glow's post-process, each filter).
 void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* parts = nullptr)
 {
-    auto since = Clock::now();
+    double since = glfloor::ProcessCpuSeconds();
     auto part = [&](double glfloor::Parts::*slot) {
         if (!parts)
             return;
         glFinish();
-        const auto now = Clock::now();
-        parts->*slot += std::chrono::duration<double>(now - since).count();
+        const double now = glfloor::ProcessCpuSeconds();
+        parts->*slot += now - since;
         since = now;
     };
     g_HdrOn = mode.glow ? 1 : 0;
@@ -362,9 +362,9 @@ int main(int argc, char** argv)
     constexpr int PART_FRAMES = 10;
     for (int f = 0; f < PART_FRAMES; ++f) {
         DrawEffectsFrame(d, EFFECT_MODES[MODES - 1], &ourParts);
-        const auto start = Clock::now();
+        const double start = glfloor::ProcessCpuSeconds();
         finish();
-        ourParts.readBack += std::chrono::duration<double>(Clock::now() - start).count();
+        ourParts.readBack += glfloor::ProcessCpuSeconds() - start;
     }
     // TOON_TRACE=n: the GL calls of one frame of mode n on stderr, with the calls counted.
     if (const char* traced = std::getenv("TOON_TRACE")) {
@@ -437,7 +437,7 @@ int main(int argc, char** argv)
         glfloor::Parts floorParts;
         for (int f = 0; f < PART_FRAMES; ++f)
             glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, &floorParts);
-        std::printf("  every effect, each part finished on its own (ms):\n");
+        std::printf("  every effect, each part finished on its own (processor ms, all threads):\n");
         PrintParts("ours", ourParts, PART_FRAMES);
         PrintParts("floor", floorParts, PART_FRAMES);
         glfloor::DestroyFloor(floor);
