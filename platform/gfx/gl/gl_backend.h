@@ -102,14 +102,16 @@ public:
     HRESULT UpdateImage(Image& source, const RECT& sourceRect, Image& dest, POINT destPoint) override;
     HRESULT ColorFill(Image& dest, const RECT& rect, D3DCOLOR color) override;
     HRESULT Present(DeviceState& state, Image& backBuffer) override;
-    void BeginScene() override { inScene_ = true; }
+    void BeginScene() override;
     void EndScene() override;
 
 private:
     // Makes the calling thread's context current; with a state, takes its changes.
     GlContextState& Enter(DeviceState* state = nullptr);
-    // The main context submits its work outside scenes, so the other thread's context
-    // never sees a target with work still queued behind it.
+    // The main context submits its work outside scenes while the other thread's context may
+    // use what it drew (outside a frame of its own, or while the other thread draws), so
+    // that context never sees a target with work still queued behind it. Inside a frame of
+    // the main thread the work goes as the GL sees fit, and at the present.
     void Leave(GlContextState& cx);
     void InitContext(GlContextState& cx);
     void Purge(GlContextState& cx, int slot);
@@ -159,6 +161,8 @@ private:
     u64 viewportGeneration_ = 1, transformGeneration_ = 1;
     D3DXMATRIX worldViewProj_{};
     bool inScene_ = false;
+    bool mainFrameOpen_ = false;           // a scene of the main thread began since its last present
+    std::atomic<bool> workerDrew_{false};  // the other thread called since the main thread's present
     GLint uniformAlign_ = 256;
 
     // Objects released on any thread, deleted by the next call that holds a context.

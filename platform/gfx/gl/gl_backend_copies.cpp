@@ -142,6 +142,10 @@ HRESULT GlBackend::ColorFill(Image& to, const RECT& r, D3DCOLOR color)
 HRESULT GlBackend::Present(DeviceState&, Image& backBuffer)
 {
     GlContextState& cx = Enter();
+    if (&cx == &states_[0]) {
+        mainFrameOpen_ = false;  // Leave submits the frame
+        workerDrew_.store(false, std::memory_order_relaxed);
+    }
     if (!contexts_->hasWindow()) {
         Leave(cx);
         return S_OK;
@@ -178,6 +182,15 @@ HRESULT GlBackend::Present(DeviceState&, Image& backBuffer)
     cx.disturbed = true;
     Leave(cx);
     return S_OK;
+}
+
+void GlBackend::BeginScene()
+{
+    GlContextState& cx = Enter();
+    inScene_ = true;
+    if (&cx == &states_[0])
+        mainFrameOpen_ = true;
+    Leave(cx);
 }
 
 void GlBackend::EndScene()
