@@ -195,6 +195,25 @@ void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* p
     part(&glfloor::Parts::depthOfField);
 }
 
+// TOON_PROFILE=n: only mode n's frames are drawn, ours and then the floor's, each group
+// inside a function of its own for a profiler to count (valgrind --tool=callgrind
+// --toggle-collect='*ProfiledFrames*', LP_NUM_THREADS=0 so that llvmpipe draws on this
+// thread); TOON_PROFILE_FRAMES frames each (3).
+int g_ProfiledMode = -1, g_ProfiledFrames = 3;
+
+template <class Draw>
+[[gnu::noinline]] void OurProfiledFrames(Draw draw)
+{
+    for (int f = 0; f < g_ProfiledFrames; ++f)
+        draw();
+}
+
+[[gnu::noinline]] void FloorProfiledFrames(glfloor::Floor* floor, const glfloor::Effects& effects)
+{
+    for (int f = 0; f < g_ProfiledFrames; ++f)
+        glfloor::DrawFrame(floor, effects);
+}
+
 void PrintParts(const char* who, const glfloor::Parts& p, int frames)
 {
     const double k = 1e3 / frames;
@@ -300,10 +319,18 @@ int main(int argc, char** argv)
     DrawFrame(d);  // warm up: programs, uploads
     finish();
 
-    constexpr int FRAMES = 60;
+    // TOON_QUICK=1: a short run for trying a change, with fewer and shorter rounds.
+    const bool quick = std::getenv("TOON_QUICK") != nullptr;
+    const int FRAMES = quick ? 10 : 60;
+    if (const char* profiled = std::getenv("TOON_PROFILE")) {
+        g_ProfiledMode = std::clamp(std::atoi(profiled), 0, static_cast<int>(std::size(EFFECT_MODES)) - 1);
+        if (const char* frames = std::getenv("TOON_PROFILE_FRAMES"))
+            g_ProfiledFrames = std::max(1, std::atoi(frames));
+    }
+    const bool profile = g_ProfiledMode >= 0;
     // Frame rate as drawn.
     const auto start = Clock::now();
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < (profile ? 0 : FRAMES); ++f) {
         PoseBones(scene, f);
         DrawFrame(d);
         finish();
@@ -314,7 +341,7 @@ int main(int argc, char** argv)
     // DrawScene is taken away from DrawScene's.
     InstallHooks();
     double drawing = 0, glInside = 0;
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < (profile ? 0 : FRAMES); ++f) {
         PoseBones(scene, f);
         g_skipDraws = true;
         drawing += DrawFrame(d, &glInside);
@@ -350,16 +377,24 @@ int main(int argc, char** argv)
     g_GameState.colorFilterColor = 0x40FF8000;
     // Modes take turns in short rounds and each keeps its best round, so that the load of
     // a shared machine does not fall on one mode alone.
-    constexpr int MODES = std::size(EFFECT_MODES), ROUNDS = 4, ROUND_FRAMES = 15;
+    constexpr int MODES = std::size(EFFECT_MODES);
+    const int ROUNDS = quick ? 2 : 4, ROUND_FRAMES = quick ? 5 : 15;
     double best[MODES], bestCpu[MODES];
     for (int m = 0; m < MODES; ++m) {
-        DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
-        finish();
+        if (!profile || m == g_ProfiledMode) {
+            DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
+            finish();
+        }
         best[m] = bestCpu[m] = 1e9;
     }
+    if (profile)
+        OurProfiledFrames([&] {
+            DrawEffectsFrame(d, EFFECT_MODES[g_ProfiledMode]);
+            finish();
+        });
     // Every effect on, each part finished on its own.
     glfloor::Parts ourParts;
-    constexpr int PART_FRAMES = 10;
+    const int PART_FRAMES = profile ? 0 : quick ? 3 : 10;
     for (int f = 0; f < PART_FRAMES; ++f) {
         DrawEffectsFrame(d, EFFECT_MODES[MODES - 1], &ourParts);
         const double start = glfloor::ProcessCpuSeconds();
@@ -380,7 +415,7 @@ int main(int argc, char** argv)
         std::printf("  %s:\n", EFFECT_MODES[m].name);
         PrintCounts(1, "    ");
     }
-    for (int round = 0; round < ROUNDS; ++round)
+    for (int round = 0; round < (profile ? 0 : ROUNDS); ++round)
         for (int m = 0; m < MODES; ++m) {
             const auto begin = Clock::now();
             const double cpuBegin = glfloor::ProcessCpuSeconds();
@@ -432,6 +467,12 @@ int main(int argc, char** argv)
         D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
     }
     if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
+        if (profile) {
+            glfloor::DrawFrame(floor, glfloor::MODES[g_ProfiledMode].effects);  // warm up
+            FloorProfiledFrames(floor, glfloor::MODES[g_ProfiledMode].effects);
+            glfloor::DestroyFloor(floor);
+            return 0;
+        }
         double floorBest[glfloor::MODE_COUNT], floorCpu[glfloor::MODE_COUNT];
         glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest, floorCpu);
         glfloor::Parts floorParts;
