@@ -19,10 +19,11 @@
 namespace plat {
 
 struct GlImage final : GpuImage {
-    GLuint texture = 0;       // colour that is not multisampled
-    GLuint renderbuffer = 0;  // depth, and multisampled colour
-    GLuint resolved = 0;      // single-sample copy of multisampled colour, made when read
-    bool current = false;     // a memory image's texture holds its pixels
+    GLuint texture = 0;            // colour that is not multisampled
+    GLuint renderbuffer = 0;       // depth, and multisampled colour
+    GLuint resolved = 0;           // single-sample copy of multisampled colour, made when read
+    bool resolvedCurrent = false;  // nothing written to the samples since the copy was made
+    bool current = false;          // a memory image's texture holds its pixels
 };
 
 struct GlBuffer final : GpuBuffer {
@@ -135,8 +136,15 @@ private:
     GLuint Framebuffer(GlContextState& cx, Image* colour, Image* depth, bool resolved = false);
     // A multisampled image's single-sample copy, as a framebuffer (made on first use).
     GLuint ResolvedFramebuffer(GlContextState& cx, Image& image);
-    // A colour image to read: a multisampled one is resolved into its single-sample copy.
+    // A colour image to read: a multisampled one is resolved into its single-sample copy,
+    // unless that copy is still current.
     GLuint ReadableFramebuffer(GlContextState& cx, Image& image);
+    // Whatever writes to a multisampled image makes its single-sample copy stale.
+    static void Written(Image& image)
+    {
+        if (image.multiSample && image.gpu)
+            static_cast<GlImage*>(image.gpu)->resolvedCurrent = false;
+    }
     void Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint dest, const RECT& b, GLenum filter);
     GLuint BufferName(GlContextState& cx, BufferStore& buffer, GLenum target);
     GLuint Sampler(const u32* states);

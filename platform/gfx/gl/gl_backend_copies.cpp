@@ -59,6 +59,8 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
         SetScissor(cx, true, box);
         glClear(bits);
     }
+    if (flags & D3DCLEAR_TARGET)
+        Written(s.renderTarget->image());
     cx.disturbed = true;
     Leave(cx);
     return S_OK;
@@ -67,7 +69,11 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
 HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT& b, u32 filter)
 {
     GlContextState& cx = Enter();
-    GLuint source = ReadableFramebuffer(cx, from);
+    // A multisampled source copied to the same place of a single-sample image is resolved
+    // straight into it: one pass over the samples, not a resolve and a copy.
+    const bool resolveInto = from.multiSample && !to.multiSample && a.left == b.left && a.top == b.top &&
+                             a.right == b.right && a.bottom == b.bottom && Gl(from) && !Gl(from)->resolvedCurrent;
+    GLuint source = resolveInto ? Framebuffer(cx, &from, nullptr) : ReadableFramebuffer(cx, from);
     const GLuint dest = Framebuffer(cx, &to, nullptr);
     if (!source || !dest) {
         Leave(cx);
@@ -87,9 +93,10 @@ HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT
         source = single;
         read = b;
     }
-    Blit(cx, source, read, dest, b, glFilter);
+    Blit(cx, source, read, dest, b, resolveInto ? GL_NEAREST : glFilter);
     if (!HasAlpha(to.format) && HasAlpha(from.format))
         FillRect(cx, dest, b, 0x8, 0xFF000000u);  // keep the target's alpha at 1
+    Written(to);
     Leave(cx);
     return S_OK;
 }
@@ -135,6 +142,7 @@ HRESULT GlBackend::ColorFill(Image& to, const RECT& r, D3DCOLOR color)
     const GLuint fbo = Framebuffer(cx, &to, nullptr);
     if (fbo)
         FillRect(cx, fbo, r, 0xF, HasAlpha(to.format) ? color : color | 0xFF000000u);
+    Written(to);
     Leave(cx);
     return fbo ? S_OK : D3DERR_INVALIDCALL;
 }

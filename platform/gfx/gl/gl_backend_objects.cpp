@@ -234,8 +234,12 @@ GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
     const GLuint single = ResolvedFramebuffer(cx, image);
     if (!single)
         return 0;
-    const RECT whole = image.bounds();
-    Blit(cx, fbo, whole, single, whole, GL_NEAREST);
+    GlImage* g = Gl(image);
+    if (!g->resolvedCurrent) {
+        const RECT whole = image.bounds();
+        Blit(cx, fbo, whole, single, whole, GL_NEAREST);
+        g->resolvedCurrent = true;
+    }
     return single;
 }
 
