@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/game_state.h"
@@ -400,6 +401,29 @@ int main(int argc, char** argv)
         const double start = glfloor::ProcessCpuSeconds();
         finish();
         ourParts.readBack += glfloor::ProcessCpuSeconds() - start;
+    }
+    // TOON_PICTURE=prefix: each mode's frame, to look at and to compare between builds
+    // (prefix-<mode>.ppm, the bones at rest).
+    if (const char* prefix = std::getenv("TOON_PICTURE")) {
+        PoseBones(scene, 0);
+        for (int m = 0; m < MODES; ++m) {
+            DrawEffectsFrame(d, EFFECT_MODES[m]);
+            finish();
+            D3DLOCKED_RECT locked{};
+            if (FAILED(sysmem->LockRect(&locked, nullptr, 0)))
+                continue;
+            const std::string path = std::string(prefix) + "-" + std::to_string(m) + ".ppm";
+            if (FILE* out = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(out, "P6 %u %u 255\n", WIDTH, HEIGHT);
+                for (u32 y = 0; y < HEIGHT; ++y) {
+                    const u8* row = static_cast<const u8*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+                    for (u32 x = 0; x < WIDTH; ++x)
+                        std::fputc(row[4 * x + 2], out), std::fputc(row[4 * x + 1], out), std::fputc(row[4 * x], out);
+                }
+                std::fclose(out);
+            }
+            sysmem->UnlockRect();
+        }
     }
     // TOON_TRACE=n: the GL calls of one frame of mode n on stderr, with the calls counted.
     if (const char* traced = std::getenv("TOON_TRACE")) {
