@@ -159,6 +159,21 @@ private:
     void UploadManaged(GlContextState& cx, Image& image);
     void WriteTexture(GlContextState& cx, GLuint texture, const Image& source, const RECT& rect, POINT at);
 
+    // The last clear while nothing has been written since: a clear it already covers, of
+    // the same buffers to the same values, changes nothing and is not sent.
+    struct ClearRecord {
+        bool valid = false;
+        u64 colour = 0, depth = 0;  // image ids of the target and its depth surface
+        u32 flags = 0;
+        D3DCOLOR value = 0;
+        f32 z = 0;
+        u32 stencil = 0;
+        RECT rect{};
+    };
+    ClearRecord lastClear_;
+    bool RepeatsLastClear(const DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z,
+                          u32 stencil) const;
+
     std::unique_ptr<GlContexts> contexts_;
     GlContextState states_[2];
     GlContextState* active_ = nullptr;

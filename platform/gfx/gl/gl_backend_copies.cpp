@@ -22,6 +22,21 @@ void GlBackend::FillRect(GlContextState& cx, GLuint fbo, const RECT& r, u32 mask
                  (colour >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     cx.disturbed = true;
+    lastClear_.valid = false;
+}
+
+bool GlBackend::RepeatsLastClear(const DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z,
+                                 u32 stencil) const
+{
+    const ClearRecord& c = lastClear_;
+    if (!c.valid || rects.size() != 1 || (flags & ~c.flags) || c.colour != s.renderTarget->image().id ||
+        c.depth != (s.depthStencil ? s.depthStencil->image().id : 0))
+        return false;
+    const RECT& r = rects[0];
+    if (r.left < c.rect.left || r.top < c.rect.top || r.right > c.rect.right || r.bottom > c.rect.bottom)
+        return false;
+    return (!(flags & D3DCLEAR_TARGET) || color == c.value) && (!(flags & D3DCLEAR_ZBUFFER) || z == c.z) &&
+           (!(flags & D3DCLEAR_STENCIL) || stencil == c.stencil);
 }
 
 HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z, u32 stencil)
@@ -33,6 +48,10 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
     if (!cx.targetFbo) {
         Leave(cx);
         return D3DERR_INVALIDCALL;
+    }
+    if (RepeatsLastClear(s, rects, flags, color, z, stencil)) {
+        Leave(cx);
+        return S_OK;
     }
     BindDrawFbo(cx, cx.targetFbo);
     GlRaster raster = cx.raster;
@@ -62,6 +81,14 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
     if (flags & D3DCLEAR_TARGET)
         Written(s.renderTarget->image());
     cx.disturbed = true;
+    lastClear_ = {rects.size() == 1,
+                  s.renderTarget->image().id,
+                  s.depthStencil ? s.depthStencil->image().id : 0,
+                  flags,
+                  color,
+                  z,
+                  stencil,
+                  rects.empty() ? RECT{} : rects[0]};
     Leave(cx);
     return S_OK;
 }

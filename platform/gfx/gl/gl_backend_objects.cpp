@@ -135,6 +135,7 @@ void GlBackend::WriteTexture(GlContextState& cx, GLuint texture, const Image& so
 {
     const u32 w = r.right - r.left, h = r.bottom - r.top;
     const u32 bpp = BytesPerPixel(source.format);
+    lastClear_.valid = false;
     BindTexture(cx, SCRATCH_UNIT, texture);
     const u8* first = source.pixels.data() + static_cast<size_t>(r.top) * source.pitch + r.left * bpp;
     if (bpp == 4 && w * 4 == source.pitch) {
@@ -224,6 +225,7 @@ void GlBackend::Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint de
     ApplyRaster(cx, raster);
     glBlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT, filter);
     cx.disturbed = true;
+    lastClear_.valid = false;
 }
 
 GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
