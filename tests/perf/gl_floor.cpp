@@ -697,7 +697,9 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // Direct3D's counter-clockwise culling, rows flipped
+    // Direct3D's counter-clockwise culling: with the rows flipped, its clockwise front faces
+    // are counter-clockwise to the GL, as the GL's own front faces are.
+    glCullFace(GL_BACK);
     if (fx.selfShadow) {
         UseTarget(f.shadowMap);
         glClearColor(1, 1, 1, 1);
@@ -723,11 +725,11 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
             continue;
         f.Bind(f.meshes[i].offset, body.blockSize);
         glUseProgram(bodyPass.name);
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         DrawMesh(f, i);
         if (m.flags & MESH_FLAG_OUTLINE_BIAS) {
             glUseProgram(outline.name);
-            glCullFace(GL_BACK);
+            glCullFace(GL_FRONT);
             DrawMesh(f, i);
         }
     }
@@ -744,7 +746,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         UseTarget(f.frame);
         glUseProgram(f.highlight.Pass("Technique0", 3).name);
         Textures({f.copy.texture});
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         for (size_t i = 0; i < f.meshes.size(); ++i)
             if (s.meshes[i].flags & MESH_FLAG_AFTER_POST) {
                 f.Bind(f.meshes[i].offset, body.blockSize);
@@ -761,7 +763,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(bodyPass.name);
         Textures({f.white, f.white, fx.selfShadow ? f.shadowMap.texture : f.flat, f.flat});
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         glDepthMask(GL_FALSE);
         for (size_t i = 0; i < f.meshes.size(); ++i)
             if (s.meshes[i].flags & MESH_FLAG_BRIGHT) {
@@ -876,7 +878,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         glUseProgram(bodyPass.name);
         Textures({f.white, f.white, fx.selfShadow ? f.shadowMap.texture : f.flat, f.flat});
         for (size_t i = 0; i < f.meshes.size(); ++i)
