@@ -383,9 +383,14 @@ void DrawLateMeshes(FrameObject*)
     plat::Surface* target = nullptr;
     if (FAILED(g_Device->GetRenderTarget(0, &target)) || !target)
         return;
-    if (plat::Surface* kept = KeptTargetSurface(g_ScreenWorkTexture1)) {
+    // The frame so far, for the pass's meshes to read; without one, nothing would read it.
+    bool read = false;
+    for (const DrawList* list : {&g_OpaqueDrawList, &g_AlphaDrawList})
+        for (i32 i = 0; i < list->count && !read; ++i)
+            read = IsInPass(list->items[i].mesh, DRAW_PASS_AFTER_POST, false);
+    if (plat::Surface* kept = read ? KeptTargetSurface(g_ScreenWorkTexture1) : nullptr) {
         CopySurfaceRect(kept, nullptr, target, nullptr);
-    } else {
+    } else if (read) {
         plat::Surface* copy = nullptr;
         if (SUCCEEDED(g_ScreenWorkTexture1->GetSurfaceLevel(0, &copy)) && copy) {
             CopySurfaceRect(copy, nullptr, target, nullptr);

@@ -10,6 +10,7 @@
 #include "render/layout.h"
 #include "render/render_targets.h"
 #include "render/surface_ops.h"
+#include "render/target_redirect.h"
 #include "shading/screen_quad.h"
 #include "shading/shading_params.h"
 
@@ -102,13 +103,18 @@ bool BloomChainReady()
     return true;
 }
 
+// The bright meshes' redirect into work texture 2 between the two captures; its target is
+// null while no capture redirected the drawing.
+TargetRedirect g_BrightRedirect;
+u32 g_SavedColourWrites = 0;
+
 }  // namespace
 
 int CaptureHdrScene(int mode)
 {
     // Both modes' copies checked up front: a capture that could not finish would leave
     // the bright image in place of the scene.
-    if (!GlowOn() || !g_ScreenWorkSurface2 || !g_BackBufferCopySurface)
+    if (!GlowOn() || !g_ScreenWorkSurface2)
         return 0;
     for (u32 stage = 0; stage < 4; ++stage)
         SetSamplerFilter(stage, D3DTEXF_LINEAR);
@@ -119,12 +125,25 @@ int CaptureHdrScene(int mode)
     g_Device->GetRenderTarget(0, &target);
     const bool acted = target != nullptr;
     const plat::RECT whole = BackBufferRect();
-    if (acted && mode == 0) {
-        CopySurfaceRect(g_BackBufferCopySurface, &whole, target, &whole);
-        CopySurfaceRect(g_ScreenWorkSurface1, &whole, g_BackBufferCopySurface, &whole);
+    if (acted && mode == 0 && CanRedirectTarget(g_ScreenWorkSurface2)) {
+        // The scene stays in render target 0; the bright meshes go over black straight into
+        // work texture 2 against the scene's depth. Like a copy of a target without alpha,
+        // the bright image keeps alpha 1.
+        BeginTargetRedirect(g_ScreenWorkSurface2, &g_BrightRedirect);
+        g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        g_SavedColourWrites = ReadRenderState(D3DRS_COLORWRITEENABLE);
+        WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites & ~D3DCOLORWRITEENABLE_ALPHA);
+        g_HdrKeysPolled = 0;
+    } else if (acted && mode == 0) {
+        // A multisampled scene: its copy put aside, the bright meshes drawn in its place.
+        // The copy into a texture resolves the samples, as the copy back sets them all.
+        CopySurfaceRect(g_ScreenWorkSurface1, &whole, target, &whole);
         // Colour only: the scene's depth still hides bright meshes behind other geometry.
         g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
         g_HdrKeysPolled = 0;
+    } else if (acted && g_BrightRedirect.target) {
+        EndTargetRedirect(&g_BrightRedirect);
+        WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites);
     } else if (acted) {
         CopySurfaceRect(g_ScreenWorkSurface2, &whole, target, &whole);
         CopySurfaceRect(target, &whole, g_ScreenWorkSurface1, &whole);

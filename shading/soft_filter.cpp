@@ -10,6 +10,7 @@
 #include "render/frame_ops.h"
 #include "render/render_targets.h"
 #include "render/surface_ops.h"
+#include "render/target_redirect.h"
 #include "shading/draw_lists.h"
 #include "shading/screen_quad.h"
 
@@ -96,7 +97,7 @@ void DrawClipSpaceQuad(f32 grey)
 int ApplySoftFilter(f32 x, f32 y, f32 w, f32 h, int mode)
 {
     if (!g_ScreenWorkTexture1 || !g_ScreenWorkSurface1 || !g_ScreenWorkTexture2 || !g_ScreenWorkSurface2 ||
-        !g_BackBufferCopySurface || !g_PostEffect || !g_Device)
+        !g_PostEffect || !g_Device)
         return -1;
     g_Device->SetVertexShader(nullptr);
     g_Device->SetPixelShader(nullptr);
@@ -111,10 +112,9 @@ int ApplySoftFilter(f32 x, f32 y, f32 w, f32 h, int mode)
     const D3DSURFACE_DESC desc = TargetDesc(target);
     const f32 W = static_cast<f32>(desc.Width), H = static_cast<f32>(desc.Height);
 
-    CopySurfaceRect(g_BackBufferCopySurface, nullptr, target, nullptr);
-    CopySurfaceRect(g_ScreenWorkSurface1, nullptr, g_BackBufferCopySurface, nullptr);
-    if (mode == SOFT_FILTER_BLEND)
-        CopySurfaceRect(g_ScreenWorkSurface2, nullptr, g_ScreenWorkSurface1, nullptr);
+    // The frame's one copy: the horizontal pass reads it and, for the soft filter, it is
+    // the sharp frame laid back over the blur.
+    CopySurfaceRect(g_ScreenWorkSurface2, nullptr, target, nullptr);
     SetStageOps(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
     SetStageOps(1, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT);
 
@@ -130,6 +130,8 @@ int ApplySoftFilter(f32 x, f32 y, f32 w, f32 h, int mode)
     SetBlurTransforms(W / H);
     D3DVIEWPORT9 savedViewport{};
     g_Device->GetViewport(&savedViewport);
+    plat::RECT savedScissor{};
+    g_Device->GetScissorRect(&savedScissor);
     const D3DVIEWPORT9 viewport{0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
     g_Device->SetViewport(&viewport);
 
@@ -154,10 +156,14 @@ int ApplySoftFilter(f32 x, f32 y, f32 w, f32 h, int mode)
         g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
         g_Device->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
-    g_Device->SetTexture(0, g_ScreenWorkTexture1);
-
+    // Horizontal from the copy into work texture 1, vertical from there into the frame.
+    g_Device->SetTexture(0, g_ScreenWorkTexture2);
+    g_Device->SetRenderTarget(0, g_ScreenWorkSurface1);
+    g_Device->SetViewport(&viewport);
     RunBlurPass(4, {8.0f / W, 0, 0, 0});
-    CopySurfaceRect(g_ScreenWorkSurface1, nullptr, target, nullptr);
+    g_Device->SetRenderTarget(0, target);
+    g_Device->SetViewport(&viewport);
+    g_Device->SetTexture(0, g_ScreenWorkTexture1);
     RunBlurPass(5, {0, 8.0f / H, 0, 0});
 
     WriteRenderState(D3DRS_ALPHABLENDENABLE, 1);
@@ -178,6 +184,7 @@ int ApplySoftFilter(f32 x, f32 y, f32 w, f32 h, int mode)
     g_Device->SetTexture(0, nullptr);
     target->Release();
     g_Device->SetViewport(&savedViewport);
+    g_Device->SetScissorRect(&savedScissor);
     for (int i = 0; i < 4; ++i)
         WriteRenderState(SAVED_STATES[i], saved[i]);
     WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);
@@ -199,11 +206,21 @@ int RenderDepthOfField(int mode)
         if (target) {
             CopySurfaceRect(g_DofSharpSurface, nullptr, target, nullptr);
             BeginSceneOnce();
+            // The mask straight into its own target where the scene's depth can serve it;
+            // a multisampled frame takes it in its place and gets its copy back.
+            TargetRedirect redirect;
+            const bool direct = CanRedirectTarget(g_DofMaskSurface);
+            if (direct)
+                BeginTargetRedirect(g_DofMaskSurface, &redirect);
             // Colour only: the scene's depth hides mask meshes behind other geometry.
             g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
             RenderDrawLists(DRAW_PASS_DOF_MASK);
-            CopySurfaceRect(g_DofMaskSurface, nullptr, target, nullptr);
-            CopySurfaceRect(target, nullptr, g_DofSharpSurface, nullptr);
+            if (direct) {
+                EndTargetRedirect(&redirect);
+            } else {
+                CopySurfaceRect(g_DofMaskSurface, nullptr, target, nullptr);
+                CopySurfaceRect(target, nullptr, g_DofSharpSurface, nullptr);
+            }
             target->Release();
         }
         WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);

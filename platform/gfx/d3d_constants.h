@@ -371,6 +371,7 @@ enum D3DTA : u32 {
     D3DTA_ALPHAREPLICATE = 0x20,
 };
 
+constexpr u32 D3DCOLORWRITEENABLE_ALPHA = 0x8;
 constexpr u32 D3DCOLORWRITEENABLE_ALL = 0xF;
 
 // Creation of textures from image files.

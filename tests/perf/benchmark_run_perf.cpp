@@ -67,6 +67,7 @@ struct Timing {
     bool started = false, hooked = false;
     int drawnFrames = 0;
     double drawnSeconds = 0;
+    double cpuStart = 0, drawnCpu = 0;  // processor time of every thread
     int engineFrames = 0;
     double engineSeconds = 0, glSeconds = 0;
     std::vector<double> engineFrameSeconds;  // reserved before the run
@@ -146,6 +147,7 @@ extern "C" int __wrap__Z12PresentFramev()
     if (!t.started) {
         t.started = true;
         t.start = t.last = now;
+        t.cpuStart = glfloor::ProcessCpuSeconds();
         g_glSeconds = 0;
         return __real__Z12PresentFramev();
     }
@@ -156,6 +158,7 @@ extern "C" int __wrap__Z12PresentFramev()
         ++t.drawnFrames;
         t.drawnSeconds += frame;
         if (elapsed >= t.seconds / 2) {
+            t.drawnCpu = glfloor::ProcessCpuSeconds() - t.cpuStart;
             InstallHooks();
             ResetCounts();
             g_counting = true;
@@ -238,25 +241,42 @@ int main(int argc, char** argv)
         PrintCounts(t.engineFrames);
     }
 
-    // The floor: every effect of the benchmark chain, then with the screen filters too.
+    // The floor: the effects and the multisampling of the run's settings, then with the
+    // screen filters too.
     glfloor::Scene scene;
+    glfloor::Effects chain = glfloor::MODES[glfloor::MODE_COUNT - 2].effects;
+    chain.highlight = g_SystemBlock.backHighlightOn == 1;
+    chain.selfShadow = g_SystemBlock.selfShadow == 1;
+    chain.glow = g_SystemBlock.hdrOn == 1;
+    chain.softFilter = g_SystemBlock.softFilterOn == 1;
+    chain.depthOfField = g_SystemBlock.depthOfFieldOn == 1;
+    glfloor::Effects withFilters = chain;
+    withFilters.screenFilters = true;
+    const u32 samples = g_PresentParams.MultiSampleType;
     if (glfloor::LoadBenchmarkScene(ALDERVALE_BUILD_DIR "/Game", WIDTH, HEIGHT, &scene)) {
-        if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_BUILD_DIR "/Game/Ef", scene)) {
+        if (glfloor::Floor* floor =
+                glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_BUILD_DIR "/Game/Ef", scene, samples)) {
             const double ours = t.drawnSeconds / t.drawnFrames * 1e3;
-            const double chain = glfloor::TimeFrames(floor, glfloor::MODES[glfloor::MODE_COUNT - 2].effects, 3, 5);
-            const double all = glfloor::TimeFrames(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, 3, 5);
+            const double oursCpu = t.drawnCpu / t.drawnFrames * 1e3;
+            double chainCpu = 0;
+            const double chainMs = glfloor::TimeFrames(floor, chain, 3, 5, &chainCpu);
+            const double all = glfloor::TimeFrames(floor, withFilters, 3, 5);
             glfloor::Parts parts;
             for (int i = 0; i < 5; ++i)
-                glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 2].effects, &parts);
+                glfloor::DrawFrame(floor, chain, &parts);
             glfloor::DestroyFloor(floor);
-            std::printf("  plain-GL floor (gl_floor.cpp), dancer and stage at rest, no confetti or captions:\n");
+            std::printf("  plain-GL floor (gl_floor.cpp), dancer and stage at rest, no confetti or captions,\n"
+                        "  the same effects%s:\n",
+                        samples > 1 ? " and multisampling" : "");
             std::printf("    floor frame, benchmark chain (ms) %8.2f   ours %.2f   ratio %.2f x   (target 1.15)\n",
-                        chain, ours, ours / chain);
+                        chainMs, ours, ours / chainMs);
+            std::printf("    processor time, all threads (ms)  %8.2f   ours %.2f   ratio %.2f x\n", chainCpu, oursCpu,
+                        oursCpu / chainCpu);
             std::printf("    floor frame, with the six filters %8.2f\n", all);
-            std::printf(
-                "    floor parts (ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  depth of field %.2f\n",
-                parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
-                parts.depthOfField * 200);
+            std::printf("    floor parts (processor ms): shadow map %.2f  scene %.2f  glow %.2f  soft filter %.2f  "
+                        "depth of field %.2f\n",
+                        parts.shadowMap * 200, parts.scene * 200, parts.glow * 200, parts.softFilter * 200,
+                        parts.depthOfField * 200);
         }
     }
     return 0;

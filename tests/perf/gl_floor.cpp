@@ -245,6 +245,8 @@ bool LoadEffect(const std::string& path, Effect* e)
 struct Target {
     GLuint texture = 0, fbo = 0;
     u32 width = 0, height = 0;
+    GLuint msColour = 0, msFbo = 0;  // multisampled: drawn here, resolved into texture
+    GLuint DrawFbo() const { return msFbo ? msFbo : fbo; }
 };
 
 GLuint MakeTexture(u32 w, u32 h, GLenum format, bool linear)
@@ -278,6 +280,34 @@ Target MakeTarget(u32 w, u32 h, GLuint depth = 0, GLenum depthPoint = GL_DEPTH_S
     const GLfloat clear[4] = {0, 0, 0, 0};
     glClearBufferfv(GL_COLOR, 0, clear);
     return t;
+}
+
+// A full-size target drawn with samples against the multisampled scene depth (a
+// renderbuffer), with its single-sample texture for the passes that read it.
+Target MakeMultisampledTarget(u32 w, u32 h, u32 samples, GLuint depthRenderbuffer)
+{
+    Target t = MakeTarget(w, h);
+    glGenRenderbuffers(1, &t.msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_RGBA8, static_cast<GLsizei>(w),
+                                     static_cast<GLsizei>(h));
+    glGenFramebuffers(1, &t.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRenderbuffer);
+    const GLfloat clear[4] = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, clear);
+    return t;
+}
+
+// A multisampled target's samples averaged into its texture.
+void Resolve(const Target& t)
+{
+    if (!t.msFbo)
+        return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 }
 
 struct GpuMesh {
@@ -373,7 +403,7 @@ void DrawMesh(Floor& f, size_t i)
 
 void UseTarget(const Target& t)
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.DrawFbo());
     glViewport(0, 0, static_cast<GLsizei>(t.width), static_cast<GLsizei>(t.height));
 }
 
@@ -396,13 +426,13 @@ void Textures(std::initializer_list<GLuint> names)
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Finish(Parts* parts, double Parts::*slot, Clock::time_point* since)
+void Finish(Parts* parts, double Parts::*slot, double* since)
 {
     if (!parts)
         return;
     glFinish();
-    const auto now = Clock::now();
-    parts->*slot += std::chrono::duration<double>(now - *since).count();
+    const double now = ProcessCpuSeconds();
+    parts->*slot += now - *since;
     *since = now;
 }
 
@@ -511,7 +541,7 @@ void Blur(Floor& f, GLuint source, u32 blockH, u32 blockV, const Target& into)
 
 }  // namespace
 
-Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene& scene)
+Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene& scene, u32 samples)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
@@ -558,12 +588,22 @@ Floor* CreateFloor(u32 width, u32 height, const std::string& folder, const Scene
     glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<const void*>(12));
 
     // The targets, as the engine makes them for these settings.
-    f->sceneDepth = MakeTexture(width, height, GL_DEPTH24_STENCIL8, false);
-    f->frame = MakeTarget(width, height, f->sceneDepth);
+    if (samples > 1) {
+        glGenRenderbuffers(1, &f->sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, f->sceneDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, static_cast<GLsizei>(samples), GL_DEPTH24_STENCIL8,
+                                         static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        f->frame = MakeMultisampledTarget(width, height, samples, f->sceneDepth);
+        f->brights = MakeMultisampledTarget(width, height, samples, f->sceneDepth);
+        f->mask = MakeMultisampledTarget(width, height, samples, f->sceneDepth);
+    } else {
+        f->sceneDepth = MakeTexture(width, height, GL_DEPTH24_STENCIL8, false);
+        f->frame = MakeTarget(width, height, f->sceneDepth);
+        f->brights = MakeTarget(width, height, f->sceneDepth);  // the glow's source sees the scene's depth
+        f->mask = MakeTarget(width, height, f->sceneDepth);
+    }
     f->shadowDepth = MakeTexture(SHADOW_SIZE, SHADOW_SIZE, GL_DEPTH_COMPONENT16, false);
     f->shadowMap = MakeTarget(SHADOW_SIZE, SHADOW_SIZE, f->shadowDepth, GL_DEPTH_ATTACHMENT);
-    f->brights = MakeTarget(width, height, f->sceneDepth);  // the glow's source sees the scene's depth
-    f->mask = MakeTarget(width, height, f->sceneDepth);
     f->copy = MakeTarget(width, height);
     f->work2 = MakeTarget(width, height);
     f->work1 = MakeTarget(width, height);
@@ -626,7 +666,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
 {
     Floor& f = *fp;
     SDL_GL_MakeCurrent(f.window, f.context);
-    auto since = Clock::now();
+    double since = ProcessCpuSeconds();
     const Scene& s = f.scene;
 
     // Every block the frame reads, written first and sent in one upload.
@@ -657,7 +697,9 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // Direct3D's counter-clockwise culling, rows flipped
+    // Direct3D's counter-clockwise culling: with the rows flipped, its clockwise front faces
+    // are counter-clockwise to the GL, as the GL's own front faces are.
+    glCullFace(GL_BACK);
     if (fx.selfShadow) {
         UseTarget(f.shadowMap);
         glClearColor(1, 1, 1, 1);
@@ -683,11 +725,11 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
             continue;
         f.Bind(f.meshes[i].offset, body.blockSize);
         glUseProgram(bodyPass.name);
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         DrawMesh(f, i);
         if (m.flags & MESH_FLAG_OUTLINE_BIAS) {
             glUseProgram(outline.name);
-            glCullFace(GL_BACK);
+            glCullFace(GL_FRONT);
             DrawMesh(f, i);
         }
     }
@@ -698,13 +740,13 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
     for (const Mesh& m : s.meshes)
         afterPost |= fx.highlight && (m.flags & MESH_FLAG_AFTER_POST) != 0;
     if (afterPost) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.DrawFbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.copy.fbo);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         UseTarget(f.frame);
         glUseProgram(f.highlight.Pass("Technique0", 3).name);
         Textures({f.copy.texture});
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         for (size_t i = 0; i < f.meshes.size(); ++i)
             if (s.meshes[i].flags & MESH_FLAG_AFTER_POST) {
                 f.Bind(f.meshes[i].offset, body.blockSize);
@@ -721,7 +763,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(bodyPass.name);
         Textures({f.white, f.white, fx.selfShadow ? f.shadowMap.texture : f.flat, f.flat});
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         glDepthMask(GL_FALSE);
         for (size_t i = 0; i < f.meshes.size(); ++i)
             if (s.meshes[i].flags & MESH_FLAG_BRIGHT) {
@@ -730,6 +772,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
             }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
+        Resolve(f.brights);
         UseTarget(f.work1);
         f.Bind(post.glowSource, f.post.blockSize);
         Textures({f.frame.texture, f.brights.texture});
@@ -784,7 +827,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         auto copyFrame = [&] {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.DrawFbo());
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.copy.fbo);
             glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             UseTarget(f.frame);
@@ -814,7 +857,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
 
     // Soft filter: the frame blurred, then the sharp frame over it at 75 %.
     if (fx.softFilter) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.DrawFbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.work2.fbo);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
 
@@ -835,7 +878,7 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
+        glCullFace(GL_BACK);
         glUseProgram(bodyPass.name);
         Textures({f.white, f.white, fx.selfShadow ? f.shadowMap.texture : f.flat, f.flat});
         for (size_t i = 0; i < f.meshes.size(); ++i)
@@ -845,7 +888,8 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
             }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
+        Resolve(f.mask);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.DrawFbo());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.work2.fbo);
         glBlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         Blur(f, f.work2.texture, post.blurH, post.blurV, f.frame);
@@ -862,47 +906,56 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
     // The frame read back, as the perf programs end each frame.
     static std::vector<u8> pixels;
     pixels.resize(static_cast<size_t>(f.width) * f.height * 4);
+    Resolve(f.frame);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, f.frame.fbo);
     glReadPixels(0, 0, f.width, f.height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     if (parts) {
-        const auto now = Clock::now();
-        parts->readBack += std::chrono::duration<double>(now - since).count();
+        parts->readBack += ProcessCpuSeconds() - since;
     }
 }
 
-double TimeFrames(Floor* f, const Effects& fx, int rounds, int framesPerRound)
+// Wall and processor milliseconds per frame of one round.
+void TimeRound(Floor* f, const Effects& fx, int frames, double* wall, double* cpu)
+{
+    const auto start = Clock::now();
+    const double cpuStart = ProcessCpuSeconds();
+    for (int i = 0; i < frames; ++i)
+        DrawFrame(f, fx);
+    *wall = std::min(*wall, std::chrono::duration<double>(Clock::now() - start).count() / frames * 1e3);
+    *cpu = std::min(*cpu, (ProcessCpuSeconds() - cpuStart) / frames * 1e3);
+}
+
+double TimeFrames(Floor* f, const Effects& fx, int rounds, int framesPerRound, double* cpu)
 {
     DrawFrame(f, fx);  // warm up
-    double best = 1e9;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = Clock::now();
-        for (int i = 0; i < framesPerRound; ++i)
-            DrawFrame(f, fx);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / framesPerRound * 1e3);
-    }
+    double best = 1e9, bestCpu = 1e9;
+    for (int r = 0; r < rounds; ++r)
+        TimeRound(f, fx, framesPerRound, &best, &bestCpu);
+    if (cpu)
+        *cpu = bestCpu;
     return best;
 }
 
-void TimeModes(Floor* f, int rounds, int framesPerRound, double* best)
+void TimeModes(Floor* f, int rounds, int framesPerRound, double* best, double* bestCpu)
 {
+    double cpu[MODE_COUNT];
     for (int m = 0; m < MODE_COUNT; ++m) {
         DrawFrame(f, MODES[m].effects);
-        best[m] = 1e9;
+        best[m] = cpu[m] = 1e9;
     }
     for (int r = 0; r < rounds; ++r)
-        for (int m = 0; m < MODE_COUNT; ++m) {
-            const auto start = Clock::now();
-            for (int i = 0; i < framesPerRound; ++i)
-                DrawFrame(f, MODES[m].effects);
-            best[m] =
-                std::min(best[m], std::chrono::duration<double>(Clock::now() - start).count() / framesPerRound * 1e3);
-        }
+        for (int m = 0; m < MODE_COUNT; ++m)
+            TimeRound(f, MODES[m].effects, framesPerRound, &best[m], &cpu[m]);
+    if (bestCpu)
+        std::copy(cpu, cpu + MODE_COUNT, bestCpu);
 }
 
-void PrintRatios(const double* ours, const double* floor)
+namespace {
+
+void PrintRatioTable(const char* unit, const double* ours, const double* floor)
 {
-    std::printf("  %-28s %9s %9s %8s %9s %9s %8s\n", "", "ours ms", "floor ms", "ratio", "ours +ms", "floor +ms",
-                "ratio");
+    const std::string o = std::string("ours ") + unit, fl = std::string("floor ") + unit;
+    std::printf("  %-28s %9s %9s %8s %9s %9s %8s\n", "", o.c_str(), fl.c_str(), "ratio", "ours +", "floor +", "ratio");
     for (int m = 0; m < MODE_COUNT; ++m) {
         const double a = ours[m] - ours[0], b = floor[m] - floor[0];
         if (m == 0)
@@ -911,12 +964,24 @@ void PrintRatios(const double* ours, const double* floor)
             std::printf("  %-28s %9.2f %9.2f %7.2fx %+9.2f %+9.2f %7.2fx\n", MODES[m].name, ours[m], floor[m],
                         ours[m] / floor[m], a, b, b > 0.05 ? a / b : 0.0);
     }
+}
+
+}  // namespace
+
+void PrintRatios(const double* ours, const double* floor, const double* oursCpu, const double* floorCpu)
+{
+    PrintRatioTable("ms", ours, floor);
+    if (oursCpu && floorCpu) {
+        std::printf("  processor time per frame, all threads (less hit by other load on the machine):\n");
+        PrintRatioTable("cpu", oursCpu, floorCpu);
+    }
     std::printf("  target: each ratio within 1.15 x\n");
 }
 
 std::vector<u8> ReadFrame(Floor* f)
 {
     std::vector<u8> pixels(static_cast<size_t>(f->width) * f->height * 4);
+    Resolve(f->frame);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, f->frame.fbo);
     glReadPixels(0, 0, f->width, f->height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;

@@ -9,6 +9,8 @@
 // The floor makes its own GL context (a hidden SDL window); run it while no device is
 // alive.
 #pragma once
+#include <time.h>
+
 #include <string>
 #include <vector>
 
@@ -58,7 +60,8 @@ inline constexpr Mode MODES[] = {
 };
 inline constexpr int MODE_COUNT = sizeof(MODES) / sizeof(MODES[0]);
 
-// Seconds of each part of a frame, measured with glFinish between the parts.
+// Processor seconds (all threads) of each part of a frame, measured with glFinish between
+// the parts.
 struct Parts {
     double clear = 0, shadowMap = 0, scene = 0, highlight = 0, glow = 0, screenFilters = 0, softFilter = 0,
            depthOfField = 0, readBack = 0;
@@ -70,23 +73,37 @@ struct Parts {
 
 class Floor;
 
+// Processor time of every thread of the program (llvmpipe's included), in seconds: on a
+// shared machine it grows with the work done, where wall time grows with the load too.
+inline double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Null when there is no GL 3.3 context or an effect file does not compile (why on stderr).
-Floor* CreateFloor(u32 width, u32 height, const std::string& effectFolder, const Scene& scene);
+// samples above 1: the frame, the glow's bright image and the focus mask are drawn
+// multisampled with that many samples, and resolved where a pass reads them.
+Floor* CreateFloor(u32 width, u32 height, const std::string& effectFolder, const Scene& scene, u32 samples = 0);
 void DestroyFloor(Floor* floor);
 
 // One frame as the benchmark draws it, ended by a read-back of the frame (as the perf
 // programs end theirs). With parts, each part is finished and timed on its own.
 void DrawFrame(Floor* floor, const Effects& effects, Parts* parts = nullptr);
 
-// The best mean frame time in milliseconds over rounds of frames.
-double TimeFrames(Floor* floor, const Effects& effects, int rounds, int framesPerRound);
+// The best mean frame time in milliseconds over rounds of frames; with cpu, the least
+// processor time (ms, all threads) per frame of a round too.
+double TimeFrames(Floor* floor, const Effects& effects, int rounds, int framesPerRound, double* cpu = nullptr);
 
 // Every mode's best frame time (ms), the modes taking turns in rounds so that a shared
-// machine's load does not fall on one mode alone.
-void TimeModes(Floor* floor, int rounds, int framesPerRound, double* best);
+// machine's load does not fall on one mode alone; with bestCpu, the least processor time.
+void TimeModes(Floor* floor, int rounds, int framesPerRound, double* best, double* bestCpu = nullptr);
 
-// Our frame times beside the floor's: each mode's time and cost, and their ratios.
-void PrintRatios(const double* ours, const double* floor);
+// Our frame times beside the floor's: each mode's time and cost, and their ratios; then
+// the same for processor time when both are given.
+void PrintRatios(const double* ours, const double* floor, const double* oursCpu = nullptr,
+                 const double* floorCpu = nullptr);
 
 // The dancer and the stage from the model files (through the project's MDT reader) in
 // their rest pose, with a camera framing the dancer as the benchmark's does. False when a

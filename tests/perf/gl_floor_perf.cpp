@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < frames; ++i)
             glfloor::DrawFrame(floor, all, &parts);
         const double k = 1e3 / frames;
-        std::printf("  every effect, each part finished on its own (ms):\n");
+        std::printf("  every effect, each part finished on its own (processor ms, all threads):\n");
         std::printf("    clear %.2f  shadow map %.2f  scene %.2f  highlight %.2f  glow %.2f\n", parts.clear * k,
                     parts.shadowMap * k, parts.scene * k, parts.highlight * k, parts.glow * k);
         std::printf("    screen filters %.2f  soft filter %.2f  depth of field %.2f  read-back %.2f  total %.2f\n",

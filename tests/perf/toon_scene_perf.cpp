@@ -1,4 +1,5 @@
-// The scene drawing under load at 800 x 600 on an offscreen GL context: 30 toon-shaded
+// The scene drawing under load at 800 x 600 (or the size given: toon_scene_perf [width
+// height]) on an offscreen GL context: 30 toon-shaded
 // meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
 // DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/game_state.h"
@@ -52,7 +54,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
-constexpr u32 WIDTH = 800, HEIGHT = 600;
+u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
@@ -157,13 +159,13 @@ i32 g_ShadowMapMade = 0;
 // the shadow map and the glow's capture, the glow's post-process, each filter).
 void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* parts = nullptr)
 {
-    auto since = Clock::now();
+    double since = glfloor::ProcessCpuSeconds();
     auto part = [&](double glfloor::Parts::*slot) {
         if (!parts)
             return;
         glFinish();
-        const auto now = Clock::now();
-        parts->*slot += std::chrono::duration<double>(now - since).count();
+        const double now = glfloor::ProcessCpuSeconds();
+        parts->*slot += now - since;
         since = now;
     };
     g_HdrOn = mode.glow ? 1 : 0;
@@ -194,6 +196,25 @@ void DrawEffectsFrame(plat::Device* d, const EffectMode& mode, glfloor::Parts* p
     part(&glfloor::Parts::depthOfField);
 }
 
+// TOON_PROFILE=n: only mode n's frames are drawn, ours and then the floor's, each group
+// inside a function of its own for a profiler to count (valgrind --tool=callgrind
+// --toggle-collect='*ProfiledFrames*', LP_NUM_THREADS=0 so that llvmpipe draws on this
+// thread); TOON_PROFILE_FRAMES frames each (3).
+int g_ProfiledMode = -1, g_ProfiledFrames = 3;
+
+template <class Draw>
+[[gnu::noinline]] void OurProfiledFrames(Draw draw)
+{
+    for (int f = 0; f < g_ProfiledFrames; ++f)
+        draw();
+}
+
+[[gnu::noinline]] void FloorProfiledFrames(glfloor::Floor* floor, const glfloor::Effects& effects)
+{
+    for (int f = 0; f < g_ProfiledFrames; ++f)
+        glfloor::DrawFrame(floor, effects);
+}
+
 void PrintParts(const char* who, const glfloor::Parts& p, int frames)
 {
     const double k = 1e3 / frames;
@@ -205,8 +226,12 @@ void PrintParts(const char* who, const glfloor::Parts& p, int frames)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 2) {
+        WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[1]), 320, 4096));
+        HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[2]), 240, 4096));
+    }
     plat::Direct3D* d3d = plat::CreateGlDirect3D();
     if (!d3d) {
         std::fprintf(stderr, "no GL context\n");
@@ -295,10 +320,18 @@ int main()
     DrawFrame(d);  // warm up: programs, uploads
     finish();
 
-    constexpr int FRAMES = 60;
+    // TOON_QUICK=1: a short run for trying a change, with fewer and shorter rounds.
+    const bool quick = std::getenv("TOON_QUICK") != nullptr;
+    const int FRAMES = quick ? 10 : 60;
+    if (const char* profiled = std::getenv("TOON_PROFILE")) {
+        g_ProfiledMode = std::clamp(std::atoi(profiled), 0, static_cast<int>(std::size(EFFECT_MODES)) - 1);
+        if (const char* frames = std::getenv("TOON_PROFILE_FRAMES"))
+            g_ProfiledFrames = std::max(1, std::atoi(frames));
+    }
+    const bool profile = g_ProfiledMode >= 0;
     // Frame rate as drawn.
     const auto start = Clock::now();
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < (profile ? 0 : FRAMES); ++f) {
         PoseBones(scene, f);
         DrawFrame(d);
         finish();
@@ -309,7 +342,7 @@ int main()
     // DrawScene is taken away from DrawScene's.
     InstallHooks();
     double drawing = 0, glInside = 0;
-    for (int f = 0; f < FRAMES; ++f) {
+    for (int f = 0; f < (profile ? 0 : FRAMES); ++f) {
         PoseBones(scene, f);
         g_skipDraws = true;
         drawing += DrawFrame(d, &glInside);
@@ -345,21 +378,52 @@ int main()
     g_GameState.colorFilterColor = 0x40FF8000;
     // Modes take turns in short rounds and each keeps its best round, so that the load of
     // a shared machine does not fall on one mode alone.
-    constexpr int MODES = std::size(EFFECT_MODES), ROUNDS = 4, ROUND_FRAMES = 15;
-    double best[MODES];
+    constexpr int MODES = std::size(EFFECT_MODES);
+    const int ROUNDS = quick ? 2 : 4, ROUND_FRAMES = quick ? 5 : 15;
+    double best[MODES], bestCpu[MODES];
     for (int m = 0; m < MODES; ++m) {
-        DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
-        finish();
-        best[m] = 1e9;
+        if (!profile || m == g_ProfiledMode) {
+            DrawEffectsFrame(d, EFFECT_MODES[m]);  // warm up
+            finish();
+        }
+        best[m] = bestCpu[m] = 1e9;
     }
+    if (profile)
+        OurProfiledFrames([&] {
+            DrawEffectsFrame(d, EFFECT_MODES[g_ProfiledMode]);
+            finish();
+        });
     // Every effect on, each part finished on its own.
     glfloor::Parts ourParts;
-    constexpr int PART_FRAMES = 10;
+    const int PART_FRAMES = profile ? 0 : quick ? 3 : 10;
     for (int f = 0; f < PART_FRAMES; ++f) {
         DrawEffectsFrame(d, EFFECT_MODES[MODES - 1], &ourParts);
-        const auto start = Clock::now();
+        const double start = glfloor::ProcessCpuSeconds();
         finish();
-        ourParts.readBack += std::chrono::duration<double>(Clock::now() - start).count();
+        ourParts.readBack += glfloor::ProcessCpuSeconds() - start;
+    }
+    // TOON_PICTURE=prefix: each mode's frame, to look at and to compare between builds
+    // (prefix-<mode>.ppm, the bones at rest).
+    if (const char* prefix = std::getenv("TOON_PICTURE")) {
+        PoseBones(scene, 0);
+        for (int m = 0; m < MODES; ++m) {
+            DrawEffectsFrame(d, EFFECT_MODES[m]);
+            finish();
+            D3DLOCKED_RECT locked{};
+            if (FAILED(sysmem->LockRect(&locked, nullptr, 0)))
+                continue;
+            const std::string path = std::string(prefix) + "-" + std::to_string(m) + ".ppm";
+            if (FILE* out = std::fopen(path.c_str(), "wb")) {
+                std::fprintf(out, "P6 %u %u 255\n", WIDTH, HEIGHT);
+                for (u32 y = 0; y < HEIGHT; ++y) {
+                    const u8* row = static_cast<const u8*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch;
+                    for (u32 x = 0; x < WIDTH; ++x)
+                        std::fputc(row[4 * x + 2], out), std::fputc(row[4 * x + 1], out), std::fputc(row[4 * x], out);
+                }
+                std::fclose(out);
+            }
+            sysmem->UnlockRect();
+        }
     }
     // TOON_TRACE=n: the GL calls of one frame of mode n on stderr, with the calls counted.
     if (const char* traced = std::getenv("TOON_TRACE")) {
@@ -375,9 +439,10 @@ int main()
         std::printf("  %s:\n", EFFECT_MODES[m].name);
         PrintCounts(1, "    ");
     }
-    for (int round = 0; round < ROUNDS; ++round)
+    for (int round = 0; round < (profile ? 0 : ROUNDS); ++round)
         for (int m = 0; m < MODES; ++m) {
             const auto begin = Clock::now();
+            const double cpuBegin = glfloor::ProcessCpuSeconds();
             for (int f = 0; f < ROUND_FRAMES; ++f) {
                 PoseBones(scene, f);
                 DrawEffectsFrame(d, EFFECT_MODES[m]);
@@ -385,6 +450,7 @@ int main()
             }
             best[m] =
                 std::min(best[m], std::chrono::duration<double>(Clock::now() - begin).count() / ROUND_FRAMES * 1e3);
+            bestCpu[m] = std::min(bestCpu[m], (glfloor::ProcessCpuSeconds() - cpuBegin) / ROUND_FRAMES * 1e3);
         }
     std::printf("  screen effects (the glow from 10 bright meshes, depth of field masked to 10):\n");
     for (int m = 0; m < MODES; ++m)
@@ -425,17 +491,23 @@ int main()
         D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
     }
     if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
-        double floorBest[glfloor::MODE_COUNT];
-        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest);
+        if (profile) {
+            glfloor::DrawFrame(floor, glfloor::MODES[g_ProfiledMode].effects);  // warm up
+            FloorProfiledFrames(floor, glfloor::MODES[g_ProfiledMode].effects);
+            glfloor::DestroyFloor(floor);
+            return 0;
+        }
+        double floorBest[glfloor::MODE_COUNT], floorCpu[glfloor::MODE_COUNT];
+        glfloor::TimeModes(floor, ROUNDS, ROUND_FRAMES, floorBest, floorCpu);
         glfloor::Parts floorParts;
         for (int f = 0; f < PART_FRAMES; ++f)
             glfloor::DrawFrame(floor, glfloor::MODES[glfloor::MODE_COUNT - 1].effects, &floorParts);
-        std::printf("  every effect, each part finished on its own (ms):\n");
+        std::printf("  every effect, each part finished on its own (processor ms, all threads):\n");
         PrintParts("ours", ourParts, PART_FRAMES);
         PrintParts("floor", floorParts, PART_FRAMES);
         glfloor::DestroyFloor(floor);
         std::printf("  against the plain-GL floor (gl_floor.cpp), same meshes, targets and passes:\n");
-        glfloor::PrintRatios(best, floorBest);
+        glfloor::PrintRatios(best, floorBest, bestCpu, floorCpu);
     }
     return 0;
 }

@@ -162,7 +162,6 @@ TEST_F(MissingPieceTest, EffectDrawsNothingAndSaysSo)
     const MissingCase cases[] = {
         {"glow switched off", [] { g_HdrOn = 0; }, [] { return CaptureHdrScene(0); }, 0},
         {"capture without the bright image's target", Drop(g_ScreenWorkSurface2), [] { return CaptureHdrScene(0); }, 0},
-        {"capture without the back-buffer copy", Drop(g_BackBufferCopySurface), [] { return CaptureHdrScene(0); }, 0},
         {"glow without the frame copy", Drop(g_HdrSourceSurface), glow, 0},
         {"soft filter without the sharp copy", Drop(g_ScreenWorkTexture2),
          [] { return ApplySoftFilter(0, 0, 64, 48, SOFT_FILTER_BLEND); }, -1},

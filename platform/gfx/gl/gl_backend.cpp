@@ -66,8 +66,10 @@ GlContextState& GlBackend::Enter(DeviceState* state)
 void GlBackend::Leave(GlContextState& cx)
 {
     const GlContexts::Slot slot = &cx == &states_[0] ? GlContexts::MAIN : GlContexts::WORKER;
-    if (slot == GlContexts::MAIN && !inScene_)
+    if (slot == GlContexts::MAIN && !inScene_ && (!mainFrameOpen_ || workerDrew_.load(std::memory_order_relaxed)))
         glFlush();
+    if (slot == GlContexts::WORKER)
+        workerDrew_.store(true, std::memory_order_relaxed);
     contexts_->Leave(slot);
 }
 

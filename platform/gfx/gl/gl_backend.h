@@ -19,10 +19,11 @@
 namespace plat {
 
 struct GlImage final : GpuImage {
-    GLuint texture = 0;       // colour that is not multisampled
-    GLuint renderbuffer = 0;  // depth, and multisampled colour
-    GLuint resolved = 0;      // single-sample copy of multisampled colour, made when read
-    bool current = false;     // a memory image's texture holds its pixels
+    GLuint texture = 0;            // colour that is not multisampled
+    GLuint renderbuffer = 0;       // depth, and multisampled colour
+    GLuint resolved = 0;           // single-sample copy of multisampled colour, made when read
+    bool resolvedCurrent = false;  // nothing written to the samples since the copy was made
+    bool current = false;          // a memory image's texture holds its pixels
 };
 
 struct GlBuffer final : GpuBuffer {
@@ -102,14 +103,16 @@ public:
     HRESULT UpdateImage(Image& source, const RECT& sourceRect, Image& dest, POINT destPoint) override;
     HRESULT ColorFill(Image& dest, const RECT& rect, D3DCOLOR color) override;
     HRESULT Present(DeviceState& state, Image& backBuffer) override;
-    void BeginScene() override { inScene_ = true; }
+    void BeginScene() override;
     void EndScene() override;
 
 private:
     // Makes the calling thread's context current; with a state, takes its changes.
     GlContextState& Enter(DeviceState* state = nullptr);
-    // The main context submits its work outside scenes, so the other thread's context
-    // never sees a target with work still queued behind it.
+    // The main context submits its work outside scenes while the other thread's context may
+    // use what it drew (outside a frame of its own, or while the other thread draws), so
+    // that context never sees a target with work still queued behind it. Inside a frame of
+    // the main thread the work goes as the GL sees fit, and at the present.
     void Leave(GlContextState& cx);
     void InitContext(GlContextState& cx);
     void Purge(GlContextState& cx, int slot);
@@ -133,8 +136,15 @@ private:
     GLuint Framebuffer(GlContextState& cx, Image* colour, Image* depth, bool resolved = false);
     // A multisampled image's single-sample copy, as a framebuffer (made on first use).
     GLuint ResolvedFramebuffer(GlContextState& cx, Image& image);
-    // A colour image to read: a multisampled one is resolved into its single-sample copy.
+    // A colour image to read: a multisampled one is resolved into its single-sample copy,
+    // unless that copy is still current.
     GLuint ReadableFramebuffer(GlContextState& cx, Image& image);
+    // Whatever writes to a multisampled image makes its single-sample copy stale.
+    static void Written(Image& image)
+    {
+        if (image.multiSample && image.gpu)
+            static_cast<GlImage*>(image.gpu)->resolvedCurrent = false;
+    }
     void Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint dest, const RECT& b, GLenum filter);
     GLuint BufferName(GlContextState& cx, BufferStore& buffer, GLenum target);
     GLuint Sampler(const u32* states);
@@ -149,6 +159,21 @@ private:
     void UploadManaged(GlContextState& cx, Image& image);
     void WriteTexture(GlContextState& cx, GLuint texture, const Image& source, const RECT& rect, POINT at);
 
+    // The last clear while nothing has been written since: a clear it already covers, of
+    // the same buffers to the same values, changes nothing and is not sent.
+    struct ClearRecord {
+        bool valid = false;
+        u64 colour = 0, depth = 0;  // image ids of the target and its depth surface
+        u32 flags = 0;
+        D3DCOLOR value = 0;
+        f32 z = 0;
+        u32 stencil = 0;
+        RECT rect{};
+    };
+    ClearRecord lastClear_;
+    bool RepeatsLastClear(const DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z,
+                          u32 stencil) const;
+
     std::unique_ptr<GlContexts> contexts_;
     GlContextState states_[2];
     GlContextState* active_ = nullptr;
@@ -159,6 +184,8 @@ private:
     u64 viewportGeneration_ = 1, transformGeneration_ = 1;
     D3DXMATRIX worldViewProj_{};
     bool inScene_ = false;
+    bool mainFrameOpen_ = false;           // a scene of the main thread began since its last present
+    std::atomic<bool> workerDrew_{false};  // the other thread called since the main thread's present
     GLint uniformAlign_ = 256;
 
     // Objects released on any thread, deleted by the next call that holds a context.

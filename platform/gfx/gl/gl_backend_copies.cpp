@@ -22,6 +22,21 @@ void GlBackend::FillRect(GlContextState& cx, GLuint fbo, const RECT& r, u32 mask
                  (colour >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     cx.disturbed = true;
+    lastClear_.valid = false;
+}
+
+bool GlBackend::RepeatsLastClear(const DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z,
+                                 u32 stencil) const
+{
+    const ClearRecord& c = lastClear_;
+    if (!c.valid || rects.size() != 1 || (flags & ~c.flags) || c.colour != s.renderTarget->image().id ||
+        c.depth != (s.depthStencil ? s.depthStencil->image().id : 0))
+        return false;
+    const RECT& r = rects[0];
+    if (r.left < c.rect.left || r.top < c.rect.top || r.right > c.rect.right || r.bottom > c.rect.bottom)
+        return false;
+    return (!(flags & D3DCLEAR_TARGET) || color == c.value) && (!(flags & D3DCLEAR_ZBUFFER) || z == c.z) &&
+           (!(flags & D3DCLEAR_STENCIL) || stencil == c.stencil);
 }
 
 HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 flags, D3DCOLOR color, f32 z, u32 stencil)
@@ -33,6 +48,10 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
     if (!cx.targetFbo) {
         Leave(cx);
         return D3DERR_INVALIDCALL;
+    }
+    if (RepeatsLastClear(s, rects, flags, color, z, stencil)) {
+        Leave(cx);
+        return S_OK;
     }
     BindDrawFbo(cx, cx.targetFbo);
     GlRaster raster = cx.raster;
@@ -59,7 +78,17 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
         SetScissor(cx, true, box);
         glClear(bits);
     }
+    if (flags & D3DCLEAR_TARGET)
+        Written(s.renderTarget->image());
     cx.disturbed = true;
+    lastClear_ = {rects.size() == 1,
+                  s.renderTarget->image().id,
+                  s.depthStencil ? s.depthStencil->image().id : 0,
+                  flags,
+                  color,
+                  z,
+                  stencil,
+                  rects.empty() ? RECT{} : rects[0]};
     Leave(cx);
     return S_OK;
 }
@@ -67,7 +96,11 @@ HRESULT GlBackend::Clear(DeviceState& s, const std::vector<RECT>& rects, u32 fla
 HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT& b, u32 filter)
 {
     GlContextState& cx = Enter();
-    GLuint source = ReadableFramebuffer(cx, from);
+    // A multisampled source copied to the same place of a single-sample image is resolved
+    // straight into it: one pass over the samples, not a resolve and a copy.
+    const bool resolveInto = from.multiSample && !to.multiSample && a.left == b.left && a.top == b.top &&
+                             a.right == b.right && a.bottom == b.bottom && Gl(from) && !Gl(from)->resolvedCurrent;
+    GLuint source = resolveInto ? Framebuffer(cx, &from, nullptr) : ReadableFramebuffer(cx, from);
     const GLuint dest = Framebuffer(cx, &to, nullptr);
     if (!source || !dest) {
         Leave(cx);
@@ -87,9 +120,10 @@ HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT
         source = single;
         read = b;
     }
-    Blit(cx, source, read, dest, b, glFilter);
+    Blit(cx, source, read, dest, b, resolveInto ? GL_NEAREST : glFilter);
     if (!HasAlpha(to.format) && HasAlpha(from.format))
         FillRect(cx, dest, b, 0x8, 0xFF000000u);  // keep the target's alpha at 1
+    Written(to);
     Leave(cx);
     return S_OK;
 }
@@ -135,6 +169,7 @@ HRESULT GlBackend::ColorFill(Image& to, const RECT& r, D3DCOLOR color)
     const GLuint fbo = Framebuffer(cx, &to, nullptr);
     if (fbo)
         FillRect(cx, fbo, r, 0xF, HasAlpha(to.format) ? color : color | 0xFF000000u);
+    Written(to);
     Leave(cx);
     return fbo ? S_OK : D3DERR_INVALIDCALL;
 }
@@ -142,6 +177,10 @@ HRESULT GlBackend::ColorFill(Image& to, const RECT& r, D3DCOLOR color)
 HRESULT GlBackend::Present(DeviceState&, Image& backBuffer)
 {
     GlContextState& cx = Enter();
+    if (&cx == &states_[0]) {
+        mainFrameOpen_ = false;  // Leave submits the frame
+        workerDrew_.store(false, std::memory_order_relaxed);
+    }
     if (!contexts_->hasWindow()) {
         Leave(cx);
         return S_OK;
@@ -178,6 +217,15 @@ HRESULT GlBackend::Present(DeviceState&, Image& backBuffer)
     cx.disturbed = true;
     Leave(cx);
     return S_OK;
+}
+
+void GlBackend::BeginScene()
+{
+    GlContextState& cx = Enter();
+    inScene_ = true;
+    if (&cx == &states_[0])
+        mainFrameOpen_ = true;
+    Leave(cx);
 }
 
 void GlBackend::EndScene()

@@ -307,6 +307,8 @@ HRESULT GlBackend::Draw(DeviceState& s, const DrawCall& call)
     UseProgram(cx, program->name);
     ApplyTextures(cx, s, *program);
     ApplyUniforms(cx, s, *program);
+    Written(s.renderTarget->image());
+    lastClear_.valid = false;
     const GLenum mode = Primitive(call.type);
     if (call.indexed) {
         const u32 size = s.indices->store().format == D3DFMT_INDEX32 ? 4 : 2;

@@ -135,6 +135,7 @@ void GlBackend::WriteTexture(GlContextState& cx, GLuint texture, const Image& so
 {
     const u32 w = r.right - r.left, h = r.bottom - r.top;
     const u32 bpp = BytesPerPixel(source.format);
+    lastClear_.valid = false;
     BindTexture(cx, SCRATCH_UNIT, texture);
     const u8* first = source.pixels.data() + static_cast<size_t>(r.top) * source.pitch + r.left * bpp;
     if (bpp == 4 && w * 4 == source.pitch) {
@@ -224,6 +225,7 @@ void GlBackend::Blit(GlContextState& cx, GLuint source, const RECT& a, GLuint de
     ApplyRaster(cx, raster);
     glBlitFramebuffer(a.left, a.top, a.right, a.bottom, b.left, b.top, b.right, b.bottom, GL_COLOR_BUFFER_BIT, filter);
     cx.disturbed = true;
+    lastClear_.valid = false;
 }
 
 GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
@@ -234,8 +236,12 @@ GLuint GlBackend::ReadableFramebuffer(GlContextState& cx, Image& image)
     const GLuint single = ResolvedFramebuffer(cx, image);
     if (!single)
         return 0;
-    const RECT whole = image.bounds();
-    Blit(cx, fbo, whole, single, whole, GL_NEAREST);
+    GlImage* g = Gl(image);
+    if (!g->resolvedCurrent) {
+        const RECT whole = image.bounds();
+        Blit(cx, fbo, whole, single, whole, GL_NEAREST);
+        g->resolvedCurrent = true;
+    }
     return single;
 }
 

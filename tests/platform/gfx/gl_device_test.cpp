@@ -1,5 +1,6 @@
 // The OpenGL device drawing on a real context (Mesa llvmpipe), read back through the device.
 #include <cmath>
+#include <functional>
 
 #include "tests/platform/gfx/gl_fixture.h"
 
@@ -437,6 +438,67 @@ TEST_P(GlMultisampleCopyTest, CopiesResolveOutOfAndFillEverySampleOfTheBackBuffe
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, GlMultisampleCopyTest, ::testing::Values(2u, 4u),
+                         [](const auto& info) { return "x" + std::to_string(info.param); });
+
+// The layer keeps a multisampled target's resolved copy while nothing is written to it, and
+// leaves out a clear that repeats the last one on an untouched target. Each kind of write
+// must end both: a read after it sees it, and the same clear again undoes it.
+class GlWriteTrackingTest : public GlTest, public ::testing::WithParamInterface<u32> {
+protected:
+    void SetUp() override { Open(32, 32, GetParam()); }
+
+    // The centre pixel through a scaled copy (which reads the resolved copy) and through a
+    // whole read (which resolves straight into its surface).
+    void ExpectCentre(u32 colour, const char* when)
+    {
+        Surface* small = nullptr;
+        ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_X8R8G8B8, 0, 0, 0, &small), S_OK);
+        ASSERT_EQ(device->StretchRect(backBuffer, nullptr, small, nullptr, D3DTEXF_POINT), S_OK);
+        EXPECT_EQ(Read(small).at(4, 4), colour) << when << ", scaled copy";
+        small->Release();
+        EXPECT_EQ(ReadBackBuffer().at(16, 16), colour) << when << ", whole read";
+    }
+};
+
+TEST_P(GlWriteTrackingTest, EachKindOfWriteShowsAfterAReadAndTheSameClearAgainUndoesIt)
+{
+    constexpr u32 RED = 0xFFFF0000, GREEN = 0xFF00FF00;
+    Surface* green = nullptr;
+    ASSERT_EQ(device->CreateRenderTarget(32, 32, D3DFMT_X8R8G8B8, 0, 0, 0, &green), S_OK);
+    device->ColorFill(green, nullptr, GREEN);
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } writes[] = {
+        {"draw",
+         [&] {
+             device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+             device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+             ScreenVertex q[4];
+             ScreenQuad(q, 0, 0, 32, 32, GREEN);
+             device->BeginScene();
+             DrawQuad(q);
+             device->EndScene();
+         }},
+        {"copy", [&] { EXPECT_EQ(device->StretchRect(green, nullptr, backBuffer, nullptr, D3DTEXF_NONE), S_OK); }},
+        {"fill", [&] { EXPECT_EQ(device->ColorFill(backBuffer, nullptr, GREEN), S_OK); }},
+        {"clear", [&] { EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, GREEN, 1.0f, 0), S_OK); }},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.name);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, RED, 1.0f, 0);
+        ExpectCentre(RED, "cleared");
+        w.write();
+        ExpectCentre(GREEN, "written after a read");
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, RED, 1.0f, 0);
+        w.write();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, RED, 1.0f, 0);
+        ExpectCentre(RED, "the same clear again right after the write");
+    }
+    green->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GlWriteTrackingTest, ::testing::Values(0u, 2u, 4u),
                          [](const auto& info) { return "x" + std::to_string(info.param); });
 
 }  // namespace
