@@ -178,7 +178,7 @@ private:
     GlContextState states_[2];
     GlContextState* active_ = nullptr;
     bool clipControl_ = false;
-    GLuint white_ = 0;  // the texture of a fixed-function stage without one
+    GLuint white_ = 0;  // what a fixed-function stage reads of a texture it cannot sample
     std::unordered_map<u32, GLuint> samplers_;
     std::unordered_map<FixedFunctionKey, std::unique_ptr<GlProgram>, FixedFunctionKeyHash> fixedFunction_;
     u64 viewportGeneration_ = 1, transformGeneration_ = 1;

@@ -170,7 +170,7 @@ void GlBackend::ApplyTextures(GlContextState& cx, DeviceState& s, const GlProgra
         Texture* texture = s.textures[unit];
         GLuint name = texture ? TextureForSampling(cx, texture->image()) : 0;
         if (!name && fixedFunction)
-            name = white_;  // a stage without a texture reads white
+            name = white_;  // a texture the stage cannot sample reads white
         BindTexture(cx, unit, name);
         const u32 key = SamplerKey(s.samplerStates[unit]);
         if (cx.samplerKeys[unit] != key) {
@@ -295,7 +295,7 @@ HRESULT GlBackend::Draw(DeviceState& s, const DrawCall& call)
     if (s.program) {
         program = static_cast<GlProgram*>(s.program->gpu);
     } else {
-        if ((dirty & (DIRTY_STAGES | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction)
+        if ((dirty & (DIRTY_STAGES | DIRTY_SAMPLERS | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction)
             cx.fixedFunction = FixedFunction(MakeFixedFunctionKey(s, layout.pretransformed));
         program = cx.fixedFunction;
     }

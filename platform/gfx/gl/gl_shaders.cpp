@@ -184,7 +184,7 @@ bool ReadsTexture(u32 word)
 
 size_t FixedFunctionKeyHash::operator()(const FixedFunctionKey& k) const
 {
-    size_t h = k.pretransformed * 31 + k.stages;
+    size_t h = (k.pretransformed * 31 + k.stages) * 257 + k.textured;
     for (u32 i = 0; i < k.stages; ++i)
         h = h * 1000003u ^ (static_cast<size_t>(k.colour[i]) << 1) ^ (static_cast<size_t>(k.alpha[i]) << 17);
     return h;
@@ -202,6 +202,8 @@ FixedFunctionKey MakeFixedFunctionKey(const DeviceState& s, bool pretransformed)
                         (st[D3DTSS_COLORARG2] & 0xFF) << 16 | (st[D3DTSS_TEXCOORDINDEX] & 7) << 24;
         key.alpha[i] =
             (st[D3DTSS_ALPHAOP] & 0xFF) | (st[D3DTSS_ALPHAARG1] & 0xFF) << 8 | (st[D3DTSS_ALPHAARG2] & 0xFF) << 16;
+        if (s.textures[i])
+            key.textured |= 1u << i;
         key.stages = i + 1;
     }
     return key;
@@ -211,7 +213,8 @@ u32 FixedFunctionSamplers(const FixedFunctionKey& key)
 {
     u32 mask = 0;
     for (u32 i = 0; i < key.stages; ++i)
-        if (ReadsTexture(key.colour[i]) || ((key.alpha[i] & 0xFF) != D3DTOP_DISABLE && ReadsTexture(key.alpha[i])))
+        if (((key.textured >> i) & 1) &&
+            (ReadsTexture(key.colour[i]) || ((key.alpha[i] & 0xFF) != D3DTOP_DISABLE && ReadsTexture(key.alpha[i]))))
             mask |= 1u << i;
     return mask;
 }
@@ -232,17 +235,23 @@ bool BuildFixedFunctionProgram(const FixedFunctionKey& key, GlProgram* out, std:
     fs += "in vec4 vColor;\nin vec2 vTex0;\nin vec2 vTex1;\n";
     std::vector<std::pair<std::string, u32>> samplers;
     for (u32 i = 0; i < key.stages; ++i)
-        fs += "uniform sampler2D plat_Stage" + std::to_string(i) + ";\n";
+        if ((key.textured >> i) & 1)
+            fs += "uniform sampler2D plat_Stage" + std::to_string(i) + ";\n";
     fs += "void main()\n{\n    vec4 current = vColor;\n";
     for (u32 i = 0; i < key.stages; ++i) {
         const std::string n = std::to_string(i);
         const std::string tex = "t" + n;
         const u32 c = key.colour[i], a = key.alpha[i];
-        // Texture coordinates beyond the two sets the engine's formats carry read as 0.
+        // Texture coordinates beyond the two sets the engine's formats carry read as 0. A
+        // stage without a texture reads white, a constant the compiler folds away.
         const u32 set = (c >> 24) & 7;
         const std::string coords = set < 2 ? "vTex" + std::to_string(set) : "vec2(0.0)";
-        fs += "    vec4 " + tex + " = texture(plat_Stage" + n + ", " + coords + ");\n";
-        samplers.push_back({"plat_Stage" + n, i});
+        if ((key.textured >> i) & 1) {
+            fs += "    vec4 " + tex + " = texture(plat_Stage" + n + ", " + coords + ");\n";
+            samplers.push_back({"plat_Stage" + n, i});
+        } else {
+            fs += "    vec4 " + tex + " = vec4(1.0);\n";
+        }
         const std::string colour =
             Operation(c & 0xFF, Argument((c >> 8) & 0xFF, tex, false), Argument((c >> 16) & 0xFF, tex, false));
         const std::string alpha =

@@ -28,6 +28,7 @@ struct GlProgram final : GpuProgram {
 struct FixedFunctionKey {
     u32 pretransformed = 0;
     u32 stages = 0;      // stages before the first disabled one
+    u32 textured = 0;    // stages with a texture set; the others read white without sampling
     u32 colour[8] = {};  // op | arg1 << 8 | arg2 << 16 | texcoord index << 24
     u32 alpha[8] = {};   // op | arg1 << 8 | arg2 << 16
     bool operator==(const FixedFunctionKey& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
