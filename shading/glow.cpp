@@ -108,6 +108,16 @@ bool BloomChainReady()
 TargetRedirect g_BrightRedirect;
 u32 g_SavedColourWrites = 0;
 
+// A redirect that no second capture ended (a frame cut short) gives the frame its target back
+// before anything else draws or a new capture begins.
+void EndBrightRedirect()
+{
+    if (!g_BrightRedirect.target)
+        return;
+    EndTargetRedirect(&g_BrightRedirect);
+    WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites);
+}
+
 }  // namespace
 
 int CaptureHdrScene(int mode)
@@ -121,6 +131,8 @@ int CaptureHdrScene(int mode)
     EndSceneOnce();
     const u32 multisample = ReadRenderState(D3DRS_MULTISAMPLEANTIALIAS);
     WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, 0);
+    if (mode == 0)
+        EndBrightRedirect();
     Surface* target = nullptr;
     g_Device->GetRenderTarget(0, &target);
     const bool acted = target != nullptr;
@@ -142,8 +154,7 @@ int CaptureHdrScene(int mode)
         g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
         g_HdrKeysPolled = 0;
     } else if (acted && g_BrightRedirect.target) {
-        EndTargetRedirect(&g_BrightRedirect);
-        WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites);
+        EndBrightRedirect();
     } else if (acted) {
         CopySurfaceRect(g_ScreenWorkSurface2, &whole, target, &whole);
         CopySurfaceRect(target, &whole, g_ScreenWorkSurface1, &whole);
@@ -156,6 +167,7 @@ int CaptureHdrScene(int mode)
 
 void RenderHdrPostProcess()
 {
+    EndBrightRedirect();
     if (!GlowOn() || !g_ScreenWorkTexture1 || !g_ScreenWorkTexture2 || !g_HdrSourceTexture || !g_HdrSourceSurface)
         return;
     Surface* target = nullptr;
