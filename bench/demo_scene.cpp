@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "platform/gfx/d3d_constants.h"
 #include "render/device_states.h"
+#include "render/frame_ops.h"
 #include "render/layout.h"
 #include "render/sprite.h"
 #include "scene/frame.h"
@@ -81,6 +82,8 @@ void RenderDemoPostEffects()
         ApplySoftFilter(x, y, w, h, 2);
         RenderDepthOfField(1);
     }
+    // Depth of field ends its scene: what the frame draws after it needs one open.
+    BeginSceneOnce();
     SetDeviceRenderState(D3DRS_ZENABLE, 1);
     DrawLateMeshes(g_SceneRoot);
     ResetDrawLists(g_SceneRoot);

@@ -4,7 +4,8 @@
 // the setup dialog's choices and for its defaults. Each case draws three pictures of one
 // frame: the empty stage (the dancer's meshes hidden), the frame without effects and the
 // frame with the case's effects, and checks that none is black or flat, that the dancer
-// stands out from the empty stage, and that the effects change the picture within bounds.
+// stands out from the empty stage, that the effects change the picture within bounds and
+// across its whole width, and that what the frame draws after them (the FPS readout) shows.
 // The PNGs stay in the build folder (bench_*.png) with a contact sheet, contact_bench.png.
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "bench/bench_timeline.h"
 #include "bench/demo_camera.h"
 #include "bench/demo_scene.h"
+#include "bench/fps_counter.h"
 #include "core/frame_clock.h"
 #include "core/graphics.h"
 #include "core/settings.h"
@@ -53,13 +55,14 @@ const char* const kEffectNames[] = {"shadow", "glow", "soft", "dof", "highlight"
 const char* const kWeatherNames[] = {"clear", "rain", "downpour", "snow", "blizzard", "confetti"};
 constexpr u32 kSamples[] = {0, 2, 4};
 constexpr u32 kSizes[2][2] = {{800, 600}, {1024, 640}};
-// Motion times (30 a second) inside the dance, after the music has started.
-constexpr f32 kMotionTimes[] = {420.0f, 905.0f, 1390.0f};
+// Motion times (30 a second) inside the dance, after the music has started; at the first
+// a camera with depth of field is shown (the dialog's defaults take it).
+constexpr f32 kMotionTimes[] = {700.0f, 420.0f, 1390.0f};
 
 // How much each choice of effects may change the frame: the share of pixels that change by
-// more than 8 in a channel, at least; the mean change, at most. The demo's models have no
-// bright (glow) or focus-mask meshes, and the soft filter and the depth of field work on
-// targets made only with HDR on: each of those three alone leaves the frame as it is, and
+// more than 8 in a channel, at least; the mean change, at most. Only the stage's lamps are
+// bright (glow), in the evening and at night; the soft filter and the depth of field work
+// on targets made only with HDR on: each of those two alone leaves the frame as it is, and
 // must let it through whole (the glow's capture over a multisampled back buffer once lost
 // the whole scene).
 struct Bounds {
@@ -67,7 +70,7 @@ struct Bounds {
 };
 constexpr Bounds kBounds[] = {
     {0.01, 30.0},   // self shadow: her shadow on the stage and on herself
-    {0.0, 0.5},     // glow: nothing bright to glow
+    {0.0, 12.0},    // glow: the lamps, when lit
     {0.0, 0.5},     // soft filter: no work targets without HDR
     {0.0, 0.5},     // depth of field: no blur without HDR's targets
     {0.0005, 5.0},  // back highlight: a rim along her silhouette
@@ -183,6 +186,7 @@ protected:
         ReleaseSlot(stage_);
         ReleaseSlot(dancer_);
         ReleaseSlot(dayLight_);
+        ReleaseSlot(digits_);
         ResetCameraList();
         ClearCameraList();
         ReleaseScenarioState(state_);
@@ -200,6 +204,8 @@ protected:
         g_LightSetIndex = LightSetIndex(static_cast<i32>(s.lighting), static_cast<i32>(s.timeOfDay));
         if (UsesDayLightOverlay(g_LightSetIndex))
             LoadSprite(&dayLight_, "CHIP\\Light2.tga");
+        LoadSprite(&digits_, "CHIP\\FPS.tga");
+        ASSERT_NE(digits_, nullptr);
         ModelShading shading;  // the self-shadow light and bias the model files carry
         ASSERT_EQ(LoadModelFile(StageFileName(true, static_cast<i32>(s.timeOfDay)), &stage_, &shading), 1);
         const std::string dancer = std::string("MDT\\Demo\\") + DancerFileName(static_cast<i32>(s.costume));
@@ -251,8 +257,9 @@ protected:
             ShowDancer(GetChildFrame(frame, i), show);
     }
 
-    // One benchmark frame as RunFrame draws it between the clear and the captions.
-    plat::Pixels DrawFrame(const std::string& name)
+    // One benchmark frame as RunFrame draws it between the clear and the captions; with
+    // `readout`, also the frame after the FPS label is drawn over it.
+    plat::Pixels DrawFrame(const std::string& name, plat::Pixels* readout = nullptr)
     {
         g_DepthOfFieldOn = ApplyCameraChange(cameras_, DemoCameraFlags(cameras_.current)) ? 1 : 0;
         if (!g_SystemBlock.depthOfFieldOn)
@@ -268,9 +275,15 @@ protected:
         DrawOverLayout(dayLight_, 0.0f, 0.0f, 800.0f, 600.0f);
         SetDeviceRenderState(D3DRS_ALPHABLENDENABLE, 0);
         RenderDemoPostEffects();
-        EndSceneOnce();
         plat::Pixels pixels = graphics_.Read();
         plat::SavePng(pixels, "bench_" + name);
+        if (readout) {
+            // As RunFrame goes on, in whatever scene the effects left open.
+            EnableAlphaBlending();
+            DrawSheetCell(digits_, FPS_LABEL_CELL, FPS_READOUT_LABEL);
+            *readout = graphics_.Read();
+        }
+        EndSceneOnce();
         return pixels;
     }
 
@@ -279,6 +292,7 @@ protected:
     ModelObject* stage_ = nullptr;
     ModelObject* dancer_ = nullptr;
     SpriteObject* dayLight_ = nullptr;
+    SpriteObject* digits_ = nullptr;
     DemoCameras cameras_{};
 };
 
@@ -296,7 +310,8 @@ TEST_P(BenchmarkPictureTest, TheDancerShowsOnHerStageAndTheEffectsChangeThePictu
     ShowDancer(dancer_->rootFrame, true);
     const plat::Pixels plain = DrawFrame(name + "_b_plain");
     ChooseEffects(c.effect, true);
-    const plat::Pixels effect = DrawFrame(name + "_c_effects");
+    plat::Pixels readout;
+    const plat::Pixels effect = DrawFrame(name + "_c_effects", &readout);
     pictures::WriteContactSheet("bench_", "contact_bench.png", 200, 6);
 
     for (const auto& [what, p] : {std::pair{"stage", &empty}, {"plain", &plain}, {"effects", &effect}}) {
@@ -336,6 +351,37 @@ TEST_P(BenchmarkPictureTest, TheDancerShowsOnHerStageAndTheEffectsChangeThePictu
     const double changedShare = static_cast<double>(changed) / change.size();
     EXPECT_GE(changedShare, kBounds[c.effect].minChanged) << "the effects change the picture";
     EXPECT_LE(mean, kBounds[c.effect].maxMean) << "within bounds";
+    if (c.effect == GLOW && c.lightSet >= 2) {
+        EXPECT_GE(changedShare, 0.005) << "the lamps glow in the evening and at night";
+    }
+
+    // Across the whole width: where the soft filter blurs the whole frame, the strip left of
+    // the 800 x 600 layout's place on a wide frame changes like the band beside it (the blur
+    // once left it sharp).
+    const u32 width = plain.width, height = plain.height;
+    auto meanChange = [&](u32 left, u32 right) {
+        double sum = 0;
+        for (u32 y = 0; y < height; ++y)
+            for (u32 x = left; x < right; ++x)
+                sum += change[y * width + x];
+        return sum / ((right - left) * height);
+    };
+    const double strip = meanChange(0, 64), beside = meanChange(width / 8, width / 8 + 64);
+    if (c.effect == ALL_EFFECTS || c.effect == DEFAULT_EFFECTS) {
+        EXPECT_GE(strip, 0.3 * beside) << "the left edge takes the effects: " << strip << " against " << beside;
+    }
+    RecordProperty("strip_change", std::to_string(strip));
+    RecordProperty("beside_change", std::to_string(beside));
+
+    // What the frame draws after the effects shows: the FPS label changes its place.
+    const std::vector<u8> label = pictures::Difference(readout, effect);
+    double labelChange = 0;
+    const CellRect& r = FPS_READOUT_LABEL;
+    for (i32 y = r.top; y < r.bottom; ++y)
+        for (i32 x = r.left; x < r.right; ++x)
+            labelChange += label[y * width + x];
+    labelChange /= (r.right - r.left) * (r.bottom - r.top);
+    EXPECT_GT(labelChange, 10.0) << "the FPS label shows over the effects";
     RecordProperty("dancer_share", std::to_string(share));
     RecordProperty("effect_mean_change", std::to_string(mean));
     RecordProperty("effect_changed_share", std::to_string(changedShare));

@@ -1,6 +1,8 @@
 // The soft filter and the depth of field on the GL backend: a uniform picture stays as it
-// is, an edge softens evenly on both sides and only inside the rectangle, and the depth of
-// field blurs the stage but keeps the masked character sharp.
+// is, an edge softens evenly on both sides wherever it lies (the rectangle given masks
+// nothing: the frame drawers' rectangle starts at the pillarbox offset on a wide frame, and
+// the strip left of it once stayed sharp), and the depth of field blurs the stage but keeps
+// the masked character sharp.
 #include <cstdlib>
 #include <string>
 
@@ -46,7 +48,7 @@ struct EdgeCase {
 
 class SoftFilterEdgeTest : public EffectsGlTest, public ::testing::WithParamInterface<EdgeCase> {};
 
-TEST_P(SoftFilterEdgeTest, EdgeSoftensEvenlyInsideTheRectangleOnly)
+TEST_P(SoftFilterEdgeTest, EdgeSoftensEvenlyInsideTheRectangleAndOutsideIt)
 {
     const EdgeCase& c = GetParam();
     constexpr u32 EDGE = W / 2;
@@ -72,8 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, SoftFilterEdgeTest,
                          // Blended, a quarter of the blur shows beside the edge; blurred
                          // only, about half of the white.
                          ::testing::Values(EdgeCase{"soft_edge", SOFT_FILTER_BLEND, 0, 320, 32},
-                                           EdgeCase{"soft_edge_outside", SOFT_FILTER_BLEND, 0, 120, 0},
+                                           EdgeCase{"soft_edge_right_of_rectangle", SOFT_FILTER_BLEND, 0, 120, 32},
                                            EdgeCase{"soft_edge_inside", SOFT_FILTER_BLEND, 80, 160, 32},
+                                           EdgeCase{"soft_edge_left_of_rectangle", SOFT_FILTER_BLEND, 200, 320, 32},
                                            EdgeCase{"blur_edge", SOFT_FILTER_BLUR, 0, 320, 120}),
                          [](const auto& info) { return std::string(info.param.name); });
 

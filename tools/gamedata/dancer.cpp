@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/gfx/d3d_types.h"
+#include "scene/mesh.h"
 #include "tools/gamedata/dancer.h"
 #include "tools/gamedata/dancer_rig.h"
 #include "tools/gamedata/models.h"
@@ -153,6 +154,15 @@ MdtFrame DancerLight(const std::string& name, V3 from, u32 colour, float level, 
     return f;
 }
 
+// Depth of field keeps what the focus mask covers sharp: all of her.
+void KeepInFocus(MdtFrame& frame)
+{
+    for (MdtMesh& mesh : frame.meshes)
+        mesh.flags |= MESH_FLAG_DOF_MASK;
+    for (MdtFrame& child : frame.children)
+        KeepInFocus(child);
+}
+
 }  // namespace
 
 MdtFile MakeDancer(int costume, const std::string& texture)
@@ -184,6 +194,7 @@ MdtFile MakeDancer(int costume, const std::string& texture)
 
     AddBodyMeshes(root, frames, costume, texture);
     AddFace(file, frames, texture);
+    KeepInFocus(root);
     AddDance(file, frames);
     AddCameras(file, frames);
 

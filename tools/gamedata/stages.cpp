@@ -166,7 +166,8 @@ void AddPark(StageBuilder& s, MdtFrame& root, const Look& look, StageKind kind)
     root.meshes.push_back(s.Mesh(leaves, look.leaves));
     root.meshes.push_back(s.Mesh(posts, look.prop));
     // The lamps glow at night and in the evening.
-    root.meshes.push_back(s.Mesh(lamps, look.lamp, {}, kind == StageKind::Day ? MESH_FLAG_SHADOW : MESH_FLAG_UNLIT));
+    root.meshes.push_back(
+        s.Mesh(lamps, look.lamp, {}, kind == StageKind::Day ? MESH_FLAG_SHADOW : MESH_FLAG_UNLIT | MESH_FLAG_BRIGHT));
 
     // An arch behind the dancer frames the floor.
     MeshBuilder arch = s.Builder("Stage_Arch");
