@@ -1,6 +1,9 @@
 #include "platform/audio/pcm_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +12,29 @@ namespace {
 
 // How far the write cursor runs ahead of the play cursor: the part the mixer has taken.
 constexpr u32 WRITE_LEAD_MS = 10;
+
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+// From here on a sound is a song: in huge pages. A shorter one would waste much of its
+// last page, and the allocator serves it well from memory it already holds.
+constexpr size_t HUGE_PAGES_FROM = 2 * HUGE_PAGE;
+
+// Zero bytes in a private mapping that starts on a huge page, or null.
+u8* MapHugeZeroed(size_t size, size_t* mapped)
+{
+    const size_t length = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    void* whole = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (whole == MAP_FAILED)
+        return nullptr;
+    // The mapping is cut to the aligned part; the pieces on either side go back at once.
+    auto* base = static_cast<u8*>(whole);
+    const size_t head = (HUGE_PAGE - reinterpret_cast<std::uintptr_t>(base) % HUGE_PAGE) % HUGE_PAGE;
+    if (head)
+        munmap(base, head);
+    munmap(base + head + length, HUGE_PAGE - head);
+    madvise(base + head, length, MADV_HUGEPAGE);  // a hint: without huge pages the bytes still serve
+    *mapped = length;
+    return base + head;
+}
 
 class PrimarySoundBuffer final : public SoundBuffer {
 public:
@@ -90,13 +116,24 @@ HRESULT PcmSoundDevice::CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuff
     }
 }
 
-PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(static_cast<u8*>(std::calloc(size ? size : 1, 1))), size_(size)
+PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(nullptr, Free{0}), size_(size)
 {
-    if (!bytes_)
+    size_t mapped = 0;
+    u8* bytes = size >= HUGE_PAGES_FROM ? MapHugeZeroed(size, &mapped) : nullptr;
+    if (!bytes)
+        bytes = static_cast<u8*>(std::calloc(size ? size : 1, 1));
+    if (!bytes)
         throw std::bad_alloc();
+    bytes_ = std::unique_ptr<u8, Free>(bytes, Free{mapped});
 }
 
-void PcmSoundBuffer::Bytes::Free::operator()(u8* p) const { std::free(p); }
+void PcmSoundBuffer::Bytes::Free::operator()(u8* p) const
+{
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
+}
 
 PcmSoundBuffer::PcmSoundBuffer(const SoundBufferDesc& desc)
     : format_(*desc.format), flags_(desc.flags), pcm_(desc.bufferBytes)
