@@ -33,6 +33,8 @@ u32 Dimension(u32 asked, u32 image)
     return asked;
 }
 
+bool IsBgra8(u32 format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+
 u32 ChooseFormat(u32 requested, u32 fileFormat, const std::vector<u8>& bgra)
 {
     if (requested != D3DFMT_UNKNOWN)
@@ -156,13 +158,10 @@ void ScaleRowAcross(const u8* src, u32 sw, const Taps& across, u32 dw, std::vect
 
 }  // namespace
 
-std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+void ResampleBgra8Into(const u8* src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth, u8* out, size_t pitch)
 {
-    if (sw == dw && sh == dh)
-        return src;
-    std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
-    if (!sw || !sh || !dw || !dh || src.size() < static_cast<size_t>(sw) * sh * 4)
-        return out;
+    if (!sw || !sh || !dw || !dh)
+        return;
     // Rows first, then columns. The rows scaled across are kept in a ring as deep as the
     // widest column tap: a destination row's source rows are consecutive, so they never
     // share a slot.
@@ -184,7 +183,7 @@ std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw
         const u32 n = down.count[y];
         for (u32 i = 0; i < n; ++i)
             rows[i] = row(down.first[y] + i);
-        u8* o = &out[static_cast<size_t>(y) * dw * 4];
+        u8* o = out + static_cast<size_t>(y) * pitch;
         for (u32 x = 0; x < dw; ++x) {
             Pixel v = w[0] * rows[0][x];
             for (u32 i = 1; i < n; ++i)
@@ -192,12 +191,24 @@ std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw
             StorePixel(v, o + 4 * static_cast<size_t>(x));
         }
     }
+}
+
+std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+{
+    if (sw == dw && sh == dh)
+        return src;
+    std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
+    if (src.size() >= static_cast<size_t>(sw) * sh * 4)
+        ResampleBgra8Into(src.data(), sw, sh, dw, dh, smooth, out.data(), static_cast<size_t>(dw) * 4);
     return out;
 }
 
 namespace {
 
-HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& bgra)
+// Level 0 filled with the picture: write(bits, pitch) puts its B, G, R, A rows there when
+// the texture holds 32-bit texels as they are, else the rows of bgra are converted.
+template <class Write>
+HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& bgra, Write write)
 {
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
@@ -215,18 +226,12 @@ HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& 
     }
     if (SUCCEEDED(hr)) {
         const size_t row = static_cast<size_t>(desc.Width) * 4;
-        const bool same = desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8;
         u8* bits = static_cast<u8*>(locked.pBits);
-        if (same && static_cast<size_t>(locked.Pitch) == row)
-            std::memcpy(bits, bgra.data(), row * desc.Height);
+        if (IsBgra8(desc.Format))
+            write(bits, static_cast<size_t>(locked.Pitch));
         else
-            for (u32 y = 0; y < desc.Height; ++y) {
-                u8* to = bits + static_cast<size_t>(y) * locked.Pitch;
-                if (same)
-                    std::memcpy(to, &bgra[y * row], row);
-                else
-                    RowFromBgra8(desc.Format, &bgra[y * row], to, desc.Width);
-            }
+            for (u32 y = 0; y < desc.Height; ++y)
+                RowFromBgra8(desc.Format, &bgra[y * row], bits + static_cast<size_t>(y) * locked.Pitch, desc.Width);
         if (staging) {
             staging->UnlockRect();
             Surface* level = nullptr;
@@ -272,17 +277,30 @@ HRESULT CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t
                 std::memset(&image.bgra[i], 0, 4);
         }
     const u32 kind = (filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter) & 0xFF;
-    std::vector<u8> scaled;
-    if (w != image.width || h != image.height)
-        scaled = ResampleBgra8(image.bgra, image.width, image.height, w, h,
-                               kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);
-    else
-        scaled = std::move(image.bgra);
+    const bool smooth = kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT;
+    const bool scale = w != image.width || h != image.height;
+    // 32-bit texels are written straight from the picture, scaled on the way: no copy of
+    // the whole scaled picture between.
+    if (scale && !IsBgra8(chosen))
+        image.bgra = ResampleBgra8(image.bgra, image.width, image.height, w, h, smooth);
 
     Texture* made = nullptr;
     if (HRESULT hr = device->CreateTexture(w, h, 1, usage, chosen, pool, &made); FAILED(hr))
         return hr;
-    if (HRESULT hr = Fill(device, made, pool, scaled); FAILED(hr)) {
+    const auto write = [&](u8* bits, size_t pitch) {
+        if (scale) {
+            if (image.bgra.size() >= static_cast<size_t>(image.width) * image.height * 4)
+                ResampleBgra8Into(image.bgra.data(), image.width, image.height, w, h, smooth, bits, pitch);
+            return;
+        }
+        const size_t row = static_cast<size_t>(w) * 4;
+        if (pitch == row)
+            std::memcpy(bits, image.bgra.data(), row * h);
+        else
+            for (u32 y = 0; y < h; ++y)
+                std::memcpy(bits + y * pitch, &image.bgra[y * row], row);
+    };
+    if (HRESULT hr = Fill(device, made, pool, image.bgra, write); FAILED(hr)) {
         made->Release();
         return hr;
     }
