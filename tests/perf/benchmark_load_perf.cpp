@@ -27,29 +27,19 @@
 #include <string>
 #include <vector>
 
-#include "app/graphics_init.h"
 #include "bench/benchmark.h"
 #include "core/graphics.h"
 #include "core/input.h"
-#include "core/memory.h"
-#include "core/object.h"
-#include "core/screen_mode.h"
-#include "core/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture_file.h"
 #include "platform/image/image.h"
-#include "render/effects.h"
-#include "render/render_targets.h"
-#include "scenario/font.h"
 #include "scenario/scenario_state.h"
-#include "scene/frame.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
+#include "scene/model_load.h"
 #include "sound/sound_device.h"
 #include "tests/perf/benchmark_load_floor.h"
 #include "tests/perf/gl_hooks.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/perf/program_graphics.h"
 
 // The engine functions the link wraps (mangled names), to time the parts of the set-up.
 extern "C" int __real__Z12PresentFramev();
@@ -99,63 +89,29 @@ struct Run {
     bool inLoadingScreen = false;
     bool loaded = false;
     int frames = 0;
-    plat::Surface* backBuffer = nullptr;
-    plat::Surface* readBack = nullptr;
 };
 Run g_Run;
 
+programgraphics::Graphics g_Graphics;
+
 // Settings with every effect on, the device, registry, fixed scene, effects, targets and
 // the sound device, as start-up leaves them. False when something essential is missing.
-bool StartUp(plat::Direct3D** d3d)
+bool StartUp()
 {
-    ResetSettings(0);
-    SystemBlock& s = g_SystemBlock;
-    s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
-    s.costume = s.timeOfDay = s.lighting = 0;
-    s.weather = 5;
-    s.blackBars = 1;
-    s.loopMode = 0;
-    g_SelfShadowOn = g_HdrOn = g_SoftFilterOn = g_DepthOfFieldOn = 1;
-    g_OutlineOn = g_SecondTextureOn = 1;
-    g_UseDefaultStage = g_UseDefaultMusic = 1;
-
-    *d3d = plat::CreateGlDirect3D();
-    if (!*d3d)
+    programgraphics::ChooseSettings(true);
+    if (!programgraphics::Start(&g_Graphics, WIDTH, HEIGHT, 0, true))
         return false;
-    g_PresentParams = plat::TestPresentParameters(WIDTH, HEIGHT);
-    if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                    &g_Device)))
-        return false;
-    g_D3D = *d3d;
-    g_ScreenMode = g_AppliedScreenMode = 1;
+    if (!g_Graphics.effectsLoaded)
+        std::fprintf(stderr, "note: not every effect file loaded\n");
     if (!InitSound(nullptr))
         std::fprintf(stderr, "note: no sound device: the music is not decoded\n");
-
-    BuildFixedScene();
-    if (!LoadEffects())
-        std::fprintf(stderr, "note: not every effect file loaded\n");
-    CreateRenderTargets();
-    g_Device->GetRenderTarget(0, &g_Run.backBuffer);
-    g_Device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_Run.readBack);
-    return g_Run.backBuffer && g_Run.readBack;
+    return true;
 }
 
-void ShutDown(plat::Direct3D* d3d)
+void ShutDown()
 {
-    plat::SafeRelease(g_Run.readBack);
-    plat::SafeRelease(g_Run.backBuffer);
-    ReleaseRenderTargets();
-    ReleaseEffects();
-    ResetDrawLists(nullptr);
-    FreeDrawLists();
-    ReleaseFixedFrames();
-    DestroyObjectRegistry();
-    MemFree(g_FontGlyphs);
-    g_FontGlyphs = nullptr;
+    programgraphics::Stop(&g_Graphics);
     ShutdownSound();
-    plat::SafeRelease(g_Device);
-    g_D3D = nullptr;
-    plat::SafeRelease(d3d);
 }
 
 // Adds the time of a wrapped call to a part.
@@ -257,7 +213,7 @@ extern "C" bool __wrap__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(c
 extern "C" int __wrap__Z12PresentFramev()
 {
     Run& r = g_Run;
-    g_Device->GetRenderTargetData(r.backBuffer, r.readBack);
+    g_Device->GetRenderTargetData(g_Graphics.backBuffer, g_Graphics.readBack);
     if (++r.frames == 1) {
         r.ours.uploads = g_glSeconds;
         g_counting = false;
@@ -306,9 +262,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no build/Game: build the game_data target first\n");
         return 1;
     }
-    plat::Direct3D* d3d = nullptr;
-    if (!StartUp(&d3d)) {
+    if (!StartUp()) {
         std::fprintf(stderr, "no GL device\n");
+        ShutDown();
         return 1;
     }
     InstallUploadHooks();
@@ -336,7 +292,7 @@ int main(int argc, char** argv)
     loadfloor::DestroyFloor(floor);
     RemoveHooks();
     ReleaseScenarioState(*state);
-    ShutDown(d3d);
+    ShutDown();
 
     std::printf("benchmark set-up: %u x %u, every effect on, %d rounds        best    median (ms)\n", WIDTH, HEIGHT,
                 rounds);
