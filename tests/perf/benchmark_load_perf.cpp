@@ -13,8 +13,9 @@
 // Ours and the floor take turns for a number of rounds. Printed: the best and the median
 // of each part, the ratio of the best and of the medians, the median of each round's own
 // ratio (the two halves of a round share the machine's load of the moment), the ratio of
-// the working threads' processor times, and the ratio with the device layer's making of
-// textures from pictures (and the floor's uploads) left out on both sides.
+// the working threads' processor times, the ratio with the device layer's making of
+// textures from pictures (and the floor's uploads) left out on both sides, and the one with
+// the Ogg decodes left out (libvorbisfile's work, nine tenths of both and of their spread).
 //
 // Usage: benchmark_load_perf [rounds]   (default 7)
 // LOAD_TRACE=1 prints each picture's size and the time its texture took on stderr.
@@ -54,6 +55,7 @@ __real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9I
     plat::Texture**);
 extern "C" bool __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void*, size_t,
                                                                                plat::DecodedImage*);
+extern "C" int __real__Z15DecodeOggToWavePKhjPPhPj(const u8*, u32, u8**, u32*);
 
 namespace {
 
@@ -78,6 +80,7 @@ struct Ours {
     double loading = 0, firstFrame = 0, uploads = 0, secondFrame = 0;
     double loadingScreen = 0, sprites = 0, models = 0, sounds = 0, stopWait = 0;
     double textures = 0, decodes = 0;  // every picture: the device's texture from the file, its decode
+    double oggDecodes = 0;             // DecodeOggToWave, library load included
     double loadingCpu = 0;             // the main thread's processor time in the loading
     double comparable() const { return loading + uploads; }
 };
@@ -208,6 +211,12 @@ extern "C" bool __wrap__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(c
                  [&] { return __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(data, size, out); });
 }
 
+extern "C" int __wrap__Z15DecodeOggToWavePKhjPPhPj(const u8* data, u32 size, u8** image, u32* imageSize)
+{
+    return Timed(&g_Run.ours.oggDecodes,
+                 [&] { return __real__Z15DecodeOggToWavePKhjPPhPj(data, size, image, imageSize); });
+}
+
 // The end of a frame, its GL work finished. The run ends after the second, which shows
 // what a frame costs once the first has passed.
 extern "C" int __wrap__Z12PresentFramev()
@@ -302,6 +311,7 @@ int main(int argc, char** argv)
     PrintRow("    sprites", ours, [](const Ours& o) { return o.sprites; });
     PrintRow("    models and their textures", ours, [](const Ours& o) { return o.models; });
     PrintRow("    sounds", ours, [](const Ours& o) { return o.sounds; });
+    PrintRow("    (  of which decoding the Ogg files)", ours, [](const Ours& o) { return o.oggDecodes; });
     PrintRow("    loading screen stop", ours, [](const Ours& o) { return o.stopWait; });
     PrintRow("    (in all: textures from pictures)", ours, [](const Ours& o) { return o.textures; });
     PrintRow("    (  of which decoding the pictures)", ours, [](const Ours& o) { return o.decodes; });
@@ -320,15 +330,17 @@ int main(int argc, char** argv)
     PrintRow("  uploading them (glTexImage2D)", floors, [](const Times& f) { return f.uploads; });
     PrintRow("  parsing models (MDT reader)", floors, [](const Times& f) { return f.models; });
     PrintRow("  decoding sounds (libvorbisfile)", floors, [](const Times& f) { return f.sounds; });
+    PrintRow("  (  of which the decode, to OpenAL's hand)", floors, [](const Times& f) { return f.oggDecodes; });
     const double oursBest = Best(Column(ours, [](const Ours& o) { return o.comparable(); }));
     const double oursMedian = Median(Column(ours, [](const Ours& o) { return o.comparable(); }));
     const double floorBest = Best(Column(floors, [](const Times& f) { return f.total; }));
     const double floorMedian = Median(Column(floors, [](const Times& f) { return f.total; }));
     std::printf("ratio ours / floor                         %9.2f %9.2f   (target 1.3)\n", oursBest / floorBest,
                 oursMedian / floorMedian);
-    std::vector<double> paired, withoutTextures;
+    std::vector<double> paired, withoutTextures, withoutOgg;
     for (size_t i = 0; i < ours.size() && i < floors.size(); ++i) {
         paired.push_back(ours[i].comparable() / floors[i].total);
+        withoutOgg.push_back((ours[i].comparable() - ours[i].oggDecodes) / (floors[i].total - floors[i].oggDecodes));
         withoutTextures.push_back((ours[i].comparable() - (ours[i].textures - ours[i].decodes)) /
                                   (floors[i].total - floors[i].uploads));
     }
@@ -340,5 +352,11 @@ int main(int argc, char** argv)
                 oursCpu / floorCpu);
     std::printf("  without the device's textures from pictures      %9.2f   (median of the rounds)\n",
                 Median(withoutTextures));
+    // Most of both is libvorbisfile's own work, and most of the rounds' spread: the rest is
+    // what the engine adds around the same files.
+    const double oursRest = Median(Column(ours, [](const Ours& o) { return o.comparable() - o.oggDecodes; }));
+    const double floorRest = Median(Column(floors, [](const Times& f) { return f.total - f.oggDecodes; }));
+    std::printf("  without the Ogg decodes: ours %.1f, floor %.1f ms  %9.2f   (median of the rounds %.2f)\n", oursRest,
+                floorRest, oursRest / floorRest, Median(withoutOgg));
     return 0;
 }
