@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -13,27 +12,16 @@ namespace {
 // How far the write cursor runs ahead of the play cursor: the part the mixer has taken.
 constexpr u32 WRITE_LEAD_MS = 10;
 
-constexpr size_t HUGE_PAGE = size_t{2} << 20;
-// From here on a sound is a song: in huge pages. A shorter one would waste much of its
-// last page, and the allocator serves it well from memory it already holds.
-constexpr size_t HUGE_PAGES_FROM = 2 * HUGE_PAGE;
+// From here on a sound is a song, mapped with its pages made at once: one call of the
+// system instead of a page fault every 4 KiB of the copy that makes it. A shorter sound the
+// allocator serves well from memory it already holds.
+constexpr size_t MAPPED_FROM = size_t{4} << 20;
 
-// Zero bytes in a private mapping that starts on a huge page, or null.
-u8* MapHugeZeroed(size_t size, size_t* mapped)
+// Zero bytes in a private mapping whose pages exist already, or null.
+u8* MapZeroed(size_t size)
 {
-    const size_t length = (size + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-    void* whole = mmap(nullptr, length + HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (whole == MAP_FAILED)
-        return nullptr;
-    // The mapping is cut to the aligned part; the pieces on either side go back at once.
-    auto* base = static_cast<u8*>(whole);
-    const size_t head = (HUGE_PAGE - reinterpret_cast<std::uintptr_t>(base) % HUGE_PAGE) % HUGE_PAGE;
-    if (head)
-        munmap(base, head);
-    munmap(base + head + length, HUGE_PAGE - head);
-    madvise(base + head, length, MADV_HUGEPAGE);  // a hint: without huge pages the bytes still serve
-    *mapped = length;
-    return base + head;
+    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return bytes == MAP_FAILED ? nullptr : static_cast<u8*>(bytes);
 }
 
 class PrimarySoundBuffer final : public SoundBuffer {
@@ -118,8 +106,8 @@ HRESULT PcmSoundDevice::CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuff
 
 PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(nullptr, Free{0}), size_(size)
 {
-    size_t mapped = 0;
-    u8* bytes = size >= HUGE_PAGES_FROM ? MapHugeZeroed(size, &mapped) : nullptr;
+    u8* bytes = size >= MAPPED_FROM ? MapZeroed(size) : nullptr;
+    const size_t mapped = bytes ? size : 0;
     if (!bytes)
         bytes = static_cast<u8*>(std::calloc(size ? size : 1, 1));
     if (!bytes)

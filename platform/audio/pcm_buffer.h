@@ -62,9 +62,7 @@ protected:
     bool RefreshPlaying();
 
     // A buffer's bytes start as silence. A whole sound is megabytes, and the bytes a sound
-    // is made with replace them at once: zero pages cost no pass of their own. A song's
-    // bytes lie in huge pages where the system gives them, so that the copy that makes it
-    // takes a page fault every 2 MiB rather than every 4 KiB.
+    // is made with replace them at once: zero pages cost no pass of their own.
     class Bytes {
     public:
         explicit Bytes(size_t size);
