@@ -1,5 +1,7 @@
 #include "platform/audio/pcm_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -9,6 +11,18 @@ namespace {
 
 // How far the write cursor runs ahead of the play cursor: the part the mixer has taken.
 constexpr u32 WRITE_LEAD_MS = 10;
+
+// From here on a sound is a song, mapped with its pages made at once: one call of the
+// system instead of a page fault every 4 KiB of the copy that makes it. A shorter sound the
+// allocator serves well from memory it already holds.
+constexpr size_t MAPPED_FROM = size_t{4} << 20;
+
+// Zero bytes in a private mapping whose pages exist already, or null.
+u8* MapZeroed(size_t size)
+{
+    void* bytes = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return bytes == MAP_FAILED ? nullptr : static_cast<u8*>(bytes);
+}
 
 class PrimarySoundBuffer final : public SoundBuffer {
 public:
@@ -90,13 +104,24 @@ HRESULT PcmSoundDevice::CreateSoundBuffer(const SoundBufferDesc* desc, SoundBuff
     }
 }
 
-PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(static_cast<u8*>(std::calloc(size ? size : 1, 1))), size_(size)
+PcmSoundBuffer::Bytes::Bytes(size_t size) : bytes_(nullptr, Free{0}), size_(size)
 {
-    if (!bytes_)
+    u8* bytes = size >= MAPPED_FROM ? MapZeroed(size) : nullptr;
+    const size_t mapped = bytes ? size : 0;
+    if (!bytes)
+        bytes = static_cast<u8*>(std::calloc(size ? size : 1, 1));
+    if (!bytes)
         throw std::bad_alloc();
+    bytes_ = std::unique_ptr<u8, Free>(bytes, Free{mapped});
 }
 
-void PcmSoundBuffer::Bytes::Free::operator()(u8* p) const { std::free(p); }
+void PcmSoundBuffer::Bytes::Free::operator()(u8* p) const
+{
+    if (mapped)
+        munmap(p, mapped);
+    else
+        std::free(p);
+}
 
 PcmSoundBuffer::PcmSoundBuffer(const SoundBufferDesc& desc)
     : format_(*desc.format), flags_(desc.flags), pcm_(desc.bufferBytes)

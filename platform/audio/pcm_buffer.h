@@ -62,7 +62,7 @@ protected:
     bool RefreshPlaying();
 
     // A buffer's bytes start as silence. A whole sound is megabytes, and the bytes a sound
-    // is made with replace them at once: zero pages from calloc cost no pass of their own.
+    // is made with replace them at once: zero pages cost no pass of their own.
     class Bytes {
     public:
         explicit Bytes(size_t size);
@@ -72,6 +72,7 @@ protected:
 
     private:
         struct Free {
+            size_t mapped = 0;  // the mapping's length; 0 for a block from calloc
             void operator()(u8* p) const;
         };
         std::unique_ptr<u8, Free> bytes_;

@@ -33,6 +33,8 @@ u32 Dimension(u32 asked, u32 image)
     return asked;
 }
 
+bool IsBgra8(u32 format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
+
 u32 ChooseFormat(u32 requested, u32 fileFormat, const std::vector<u8>& bgra)
 {
     if (requested != D3DFMT_UNKNOWN)
@@ -55,29 +57,33 @@ u32 ChooseFormat(u32 requested, u32 fileFormat, const std::vector<u8>& bgra)
 
 // Weights of the source pixels that make each destination pixel along one axis: the
 // nearest one, or a tent as wide as the scale (at least one pixel) for the smooth filters.
-// Taps of weight 0 at the tent's ends are left out: adding nothing changes no sum.
+// Taps of weight 0 at the tent's ends are left out, and every pixel then gets as many taps
+// as the widest, the missing ones of weight 0 behind its own: the weights and the pixels
+// are never negative, so adding 0 changes no sum, and a fixed count keeps the loops free
+// of a branch that varies from pixel to pixel. The last taps may lie past the source's
+// end: the rows they read hold zero pixels there.
 struct Taps {
-    std::vector<u32> first, count, offset;  // per destination pixel; offset into weights
-    std::vector<f32> weights;
-    u32 widest = 1;
+    std::vector<u32> first;    // per destination pixel
+    std::vector<f32> weights;  // width per destination pixel
+    u32 width = 1;
 };
 
 Taps MakeTaps(u32 from, u32 to, bool smooth)
 {
     Taps t;
     t.first.resize(to);
-    t.count.resize(to);
-    t.offset.resize(to);
+    std::vector<u32> count(to), offset(to);
+    std::vector<f32> packed;
     const double scale = static_cast<double>(from) / to;
     const double radius = std::max(1.0, scale);
     std::vector<f32> w;
     for (u32 x = 0; x < to; ++x) {
         const double centre = (x + 0.5) * scale;
-        t.offset[x] = static_cast<u32>(t.weights.size());
+        offset[x] = static_cast<u32>(packed.size());
         if (!smooth) {
             t.first[x] = std::min(from - 1, static_cast<u32>(centre));
-            t.count[x] = 1;
-            t.weights.push_back(1.0f);
+            count[x] = 1;
+            packed.push_back(1.0f);
             continue;
         }
         const i64 lo = std::max<i64>(0, static_cast<i64>(std::floor(centre - radius)));
@@ -98,11 +104,14 @@ Taps MakeTaps(u32 from, u32 to, bool smooth)
         while (b - 1 > a && w[b - 1] == 0.0f)
             --b;
         t.first[x] = static_cast<u32>(lo + static_cast<i64>(a));
-        t.count[x] = static_cast<u32>(b - a);
-        t.weights.insert(t.weights.end(), w.begin() + static_cast<std::ptrdiff_t>(a),
-                         w.begin() + static_cast<std::ptrdiff_t>(b));
-        t.widest = std::max(t.widest, t.count[x]);
+        count[x] = static_cast<u32>(b - a);
+        packed.insert(packed.end(), w.begin() + static_cast<std::ptrdiff_t>(a),
+                      w.begin() + static_cast<std::ptrdiff_t>(b));
+        t.width = std::max(t.width, count[x]);
     }
+    t.weights.assign(static_cast<size_t>(to) * t.width, 0.0f);
+    for (u32 x = 0; x < to; ++x)
+        std::copy_n(&packed[offset[x]], count[x], &t.weights[static_cast<size_t>(x) * t.width]);
     return t;
 }
 
@@ -139,38 +148,75 @@ void StorePixel(Pixel v, u8* p)
 #endif
 }
 
-// Source row y scaled across into dw pixels.
-void ScaleRowAcross(const u8* src, u32 sw, const Taps& across, u32 dw, std::vector<Pixel>& wide, Pixel* out)
+// The loops below for N taps, unrolled; N = 0 for any number.
+template <u32 N>
+void SumAcross(const Pixel* wide, const Taps& across, u32 dw, Pixel* out)
 {
-    for (u32 x = 0; x < sw; ++x)
-        wide[x] = LoadPixel(src + 4 * static_cast<size_t>(x));
+    const u32 n = N ? N : across.width;
     for (u32 x = 0; x < dw; ++x) {
-        const Pixel* s = &wide[across.first[x]];
-        const f32* w = &across.weights[across.offset[x]];
+        const Pixel* s = wide + across.first[x];
+        const f32* w = &across.weights[static_cast<size_t>(x) * n];
         Pixel v = w[0] * s[0];
-        for (u32 i = 1; i < across.count[x]; ++i)
+        for (u32 i = 1; i < n; ++i)
             v += w[i] * s[i];
         out[x] = v;
     }
 }
 
+template <u32 N>
+void SumDown(const Pixel* const* rows, const f32* w, u32 taps, u32 dw, u8* out)
+{
+    const u32 n = N ? N : taps;
+    for (u32 x = 0; x < dw; ++x) {
+        Pixel v = w[0] * rows[0][x];
+        for (u32 i = 1; i < n; ++i)
+            v += w[i] * rows[i][x];
+        StorePixel(v, out + 4 * static_cast<size_t>(x));
+    }
+}
+
+// Source row y scaled across into dw pixels; wide holds zero pixels from sw on.
+void ScaleRowAcross(const u8* src, u32 sw, const Taps& across, u32 dw, std::vector<Pixel>& wide, Pixel* out)
+{
+    for (u32 x = 0; x < sw; ++x)
+        wide[x] = LoadPixel(src + 4 * static_cast<size_t>(x));
+    switch (across.width) {
+    case 1: return SumAcross<1>(wide.data(), across, dw, out);
+    case 2: return SumAcross<2>(wide.data(), across, dw, out);
+    case 3: return SumAcross<3>(wide.data(), across, dw, out);
+    case 4: return SumAcross<4>(wide.data(), across, dw, out);
+    default: return SumAcross<0>(wide.data(), across, dw, out);
+    }
+}
+
+void ScaleRowDown(const Pixel* const* rows, const f32* w, u32 taps, u32 dw, u8* out)
+{
+    switch (taps) {
+    case 1: return SumDown<1>(rows, w, taps, dw, out);
+    case 2: return SumDown<2>(rows, w, taps, dw, out);
+    case 3: return SumDown<3>(rows, w, taps, dw, out);
+    case 4: return SumDown<4>(rows, w, taps, dw, out);
+    default: return SumDown<0>(rows, w, taps, dw, out);
+    }
+}
+
 }  // namespace
 
-std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+void ResampleBgra8Into(const u8* src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth, u8* out, size_t pitch)
 {
-    if (sw == dw && sh == dh)
-        return src;
-    std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
-    if (!sw || !sh || !dw || !dh || src.size() < static_cast<size_t>(sw) * sh * 4)
-        return out;
+    if (!sw || !sh || !dw || !dh)
+        return;
     // Rows first, then columns. The rows scaled across are kept in a ring as deep as the
     // widest column tap: a destination row's source rows are consecutive, so they never
     // share a slot.
     const Taps across = MakeTaps(sw, dw, smooth), down = MakeTaps(sh, dh, smooth);
-    const u32 depth = down.widest;
-    std::vector<Pixel> ring(static_cast<size_t>(depth) * dw), wide(sw);
+    const u32 depth = down.width;
+    std::vector<Pixel> ring(static_cast<size_t>(depth) * dw), wide(static_cast<size_t>(sw) + across.width);
+    const std::vector<Pixel> zeroRow(dw);
     std::vector<u32> held(depth, ~0u);
     const auto row = [&](u32 y) -> const Pixel* {
+        if (y >= sh)
+            return zeroRow.data();
         Pixel* slot = &ring[static_cast<size_t>(y % depth) * dw];
         if (held[y % depth] != y) {
             ScaleRowAcross(&src[static_cast<size_t>(y) * sw * 4], sw, across, dw, wide, slot);
@@ -180,24 +226,29 @@ std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw
     };
     std::vector<const Pixel*> rows(depth);
     for (u32 y = 0; y < dh; ++y) {
-        const f32* w = &down.weights[down.offset[y]];
-        const u32 n = down.count[y];
-        for (u32 i = 0; i < n; ++i)
+        for (u32 i = 0; i < depth; ++i)
             rows[i] = row(down.first[y] + i);
-        u8* o = &out[static_cast<size_t>(y) * dw * 4];
-        for (u32 x = 0; x < dw; ++x) {
-            Pixel v = w[0] * rows[0][x];
-            for (u32 i = 1; i < n; ++i)
-                v += w[i] * rows[i][x];
-            StorePixel(v, o + 4 * static_cast<size_t>(x));
-        }
+        ScaleRowDown(rows.data(), &down.weights[static_cast<size_t>(y) * depth], depth, dw,
+                     out + static_cast<size_t>(y) * pitch);
     }
+}
+
+std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth)
+{
+    if (sw == dw && sh == dh)
+        return src;
+    std::vector<u8> out(static_cast<size_t>(dw) * dh * 4);
+    if (src.size() >= static_cast<size_t>(sw) * sh * 4)
+        ResampleBgra8Into(src.data(), sw, sh, dw, dh, smooth, out.data(), static_cast<size_t>(dw) * 4);
     return out;
 }
 
 namespace {
 
-HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& bgra)
+// Level 0 filled with the picture: write(bits, pitch) puts its B, G, R, A rows there when
+// the texture holds 32-bit texels as they are, else the rows of bgra are converted.
+template <class Write>
+HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& bgra, Write write)
 {
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
@@ -215,18 +266,12 @@ HRESULT Fill(Device* device, Texture* texture, u32 pool, const std::vector<u8>& 
     }
     if (SUCCEEDED(hr)) {
         const size_t row = static_cast<size_t>(desc.Width) * 4;
-        const bool same = desc.Format == D3DFMT_A8R8G8B8 || desc.Format == D3DFMT_X8R8G8B8;
         u8* bits = static_cast<u8*>(locked.pBits);
-        if (same && static_cast<size_t>(locked.Pitch) == row)
-            std::memcpy(bits, bgra.data(), row * desc.Height);
+        if (IsBgra8(desc.Format))
+            write(bits, static_cast<size_t>(locked.Pitch));
         else
-            for (u32 y = 0; y < desc.Height; ++y) {
-                u8* to = bits + static_cast<size_t>(y) * locked.Pitch;
-                if (same)
-                    std::memcpy(to, &bgra[y * row], row);
-                else
-                    RowFromBgra8(desc.Format, &bgra[y * row], to, desc.Width);
-            }
+            for (u32 y = 0; y < desc.Height; ++y)
+                RowFromBgra8(desc.Format, &bgra[y * row], bits + static_cast<size_t>(y) * locked.Pitch, desc.Width);
         if (staging) {
             staging->UnlockRect();
             Surface* level = nullptr;
@@ -272,17 +317,30 @@ HRESULT CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t
                 std::memset(&image.bgra[i], 0, 4);
         }
     const u32 kind = (filter == D3DX_DEFAULT ? D3DX_FILTER_TRIANGLE : filter) & 0xFF;
-    std::vector<u8> scaled;
-    if (w != image.width || h != image.height)
-        scaled = ResampleBgra8(image.bgra, image.width, image.height, w, h,
-                               kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);
-    else
-        scaled = std::move(image.bgra);
+    const bool smooth = kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT;
+    const bool scale = w != image.width || h != image.height;
+    // 32-bit texels are written straight from the picture, scaled on the way: no copy of
+    // the whole scaled picture between.
+    if (scale && !IsBgra8(chosen))
+        image.bgra = ResampleBgra8(image.bgra, image.width, image.height, w, h, smooth);
 
     Texture* made = nullptr;
     if (HRESULT hr = device->CreateTexture(w, h, 1, usage, chosen, pool, &made); FAILED(hr))
         return hr;
-    if (HRESULT hr = Fill(device, made, pool, scaled); FAILED(hr)) {
+    const auto write = [&](u8* bits, size_t pitch) {
+        if (scale) {
+            if (image.bgra.size() >= static_cast<size_t>(image.width) * image.height * 4)
+                ResampleBgra8Into(image.bgra.data(), image.width, image.height, w, h, smooth, bits, pitch);
+            return;
+        }
+        const size_t row = static_cast<size_t>(w) * 4;
+        if (pitch == row)
+            std::memcpy(bits, image.bgra.data(), row * h);
+        else
+            for (u32 y = 0; y < h; ++y)
+                std::memcpy(bits + y * pitch, &image.bgra[y * row], row);
+    };
+    if (HRESULT hr = Fill(device, made, pool, image.bgra, write); FAILED(hr)) {
         made->Release();
         return hr;
     }

@@ -25,5 +25,7 @@ HRESULT CreateTextureFromFileInMemoryEx(Device* device, const void* data, size_t
 // The scaling the above does: sw x sh B, G, R, A pixels to dw x dh, through a tent as wide
 // as the scale (at least a pixel) when smooth, else the nearest pixel.
 std::vector<u8> ResampleBgra8(const std::vector<u8>& src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth);
+// The same into dw x dh pixels at out, rows pitch bytes apart; src holds sw x sh pixels.
+void ResampleBgra8Into(const u8* src, u32 sw, u32 sh, u32 dw, u32 dh, bool smooth, u8* out, size_t pitch);
 
 }  // namespace plat

@@ -366,6 +366,7 @@ bool RunOnThisThread(Floor* f, Times* t)
                 break;
             filled += static_cast<size_t>(n);
         }
+        t->oggDecodes += Since(at);
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
         alBufferData(buffer, info->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.get(),

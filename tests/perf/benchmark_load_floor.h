@@ -20,6 +20,7 @@ struct Times {
     double uploads = 0;   // glTexImage2D, finished
     double models = 0;    // the MDT reader
     double sounds = 0;    // decoding and handing to OpenAL
+    double oggDecodes = 0;  // of which the decode, from ov_open to the last ov_read
     double total = 0;
     double cpu = 0;  // processor time of the thread that ran it
 };

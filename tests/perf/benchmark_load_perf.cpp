@@ -13,8 +13,9 @@
 // Ours and the floor take turns for a number of rounds. Printed: the best and the median
 // of each part, the ratio of the best and of the medians, the median of each round's own
 // ratio (the two halves of a round share the machine's load of the moment), the ratio of
-// the working threads' processor times, and the ratio with the device layer's making of
-// textures from pictures (and the floor's uploads) left out on both sides.
+// the working threads' processor times, the ratio with the device layer's making of
+// textures from pictures (and the floor's uploads) left out on both sides, and the one with
+// the Ogg decodes left out (libvorbisfile's work, nine tenths of both and of their spread).
 //
 // Usage: benchmark_load_perf [rounds]   (default 7)
 // LOAD_TRACE=1 prints each picture's size and the time its texture took on stderr.
@@ -27,29 +28,19 @@
 #include <string>
 #include <vector>
 
-#include "app/graphics_init.h"
 #include "bench/benchmark.h"
 #include "core/graphics.h"
 #include "core/input.h"
-#include "core/memory.h"
-#include "core/object.h"
-#include "core/screen_mode.h"
-#include "core/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture_file.h"
 #include "platform/image/image.h"
-#include "render/effects.h"
-#include "render/render_targets.h"
-#include "scenario/font.h"
 #include "scenario/scenario_state.h"
-#include "scene/frame.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
+#include "scene/model_load.h"
 #include "sound/sound_device.h"
 #include "tests/perf/benchmark_load_floor.h"
 #include "tests/perf/gl_hooks.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/perf/program_graphics.h"
 
 // The engine functions the link wraps (mangled names), to time the parts of the set-up.
 extern "C" int __real__Z12PresentFramev();
@@ -64,6 +55,7 @@ __real__ZN4plat31CreateTextureFromFileInMemoryExEPNS_6DeviceEPKvmjjjjjjjjjPNS_9I
     plat::Texture**);
 extern "C" bool __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(const void*, size_t,
                                                                                plat::DecodedImage*);
+extern "C" int __real__Z15DecodeOggToWavePKhjPPhPj(const u8*, u32, u8**, u32*);
 
 namespace {
 
@@ -88,6 +80,7 @@ struct Ours {
     double loading = 0, firstFrame = 0, uploads = 0, secondFrame = 0;
     double loadingScreen = 0, sprites = 0, models = 0, sounds = 0, stopWait = 0;
     double textures = 0, decodes = 0;  // every picture: the device's texture from the file, its decode
+    double oggDecodes = 0;             // DecodeOggToWave, library load included
     double loadingCpu = 0;             // the main thread's processor time in the loading
     double comparable() const { return loading + uploads; }
 };
@@ -99,63 +92,29 @@ struct Run {
     bool inLoadingScreen = false;
     bool loaded = false;
     int frames = 0;
-    plat::Surface* backBuffer = nullptr;
-    plat::Surface* readBack = nullptr;
 };
 Run g_Run;
 
+programgraphics::Graphics g_Graphics;
+
 // Settings with every effect on, the device, registry, fixed scene, effects, targets and
 // the sound device, as start-up leaves them. False when something essential is missing.
-bool StartUp(plat::Direct3D** d3d)
+bool StartUp()
 {
-    ResetSettings(0);
-    SystemBlock& s = g_SystemBlock;
-    s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
-    s.costume = s.timeOfDay = s.lighting = 0;
-    s.weather = 5;
-    s.blackBars = 1;
-    s.loopMode = 0;
-    g_SelfShadowOn = g_HdrOn = g_SoftFilterOn = g_DepthOfFieldOn = 1;
-    g_OutlineOn = g_SecondTextureOn = 1;
-    g_UseDefaultStage = g_UseDefaultMusic = 1;
-
-    *d3d = plat::CreateGlDirect3D();
-    if (!*d3d)
+    programgraphics::ChooseSettings(true);
+    if (!programgraphics::Start(&g_Graphics, WIDTH, HEIGHT, 0, true))
         return false;
-    g_PresentParams = plat::TestPresentParameters(WIDTH, HEIGHT);
-    if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                    &g_Device)))
-        return false;
-    g_D3D = *d3d;
-    g_ScreenMode = g_AppliedScreenMode = 1;
+    if (!g_Graphics.effectsLoaded)
+        std::fprintf(stderr, "note: not every effect file loaded\n");
     if (!InitSound(nullptr))
         std::fprintf(stderr, "note: no sound device: the music is not decoded\n");
-
-    BuildFixedScene();
-    if (!LoadEffects())
-        std::fprintf(stderr, "note: not every effect file loaded\n");
-    CreateRenderTargets();
-    g_Device->GetRenderTarget(0, &g_Run.backBuffer);
-    g_Device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_Run.readBack);
-    return g_Run.backBuffer && g_Run.readBack;
+    return true;
 }
 
-void ShutDown(plat::Direct3D* d3d)
+void ShutDown()
 {
-    plat::SafeRelease(g_Run.readBack);
-    plat::SafeRelease(g_Run.backBuffer);
-    ReleaseRenderTargets();
-    ReleaseEffects();
-    ResetDrawLists(nullptr);
-    FreeDrawLists();
-    ReleaseFixedFrames();
-    DestroyObjectRegistry();
-    MemFree(g_FontGlyphs);
-    g_FontGlyphs = nullptr;
+    programgraphics::Stop(&g_Graphics);
     ShutdownSound();
-    plat::SafeRelease(g_Device);
-    g_D3D = nullptr;
-    plat::SafeRelease(d3d);
 }
 
 // Adds the time of a wrapped call to a part.
@@ -252,12 +211,18 @@ extern "C" bool __wrap__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(c
                  [&] { return __real__ZN4plat21DecodeImageFromMemoryEPKvmPNS_12DecodedImageE(data, size, out); });
 }
 
+extern "C" int __wrap__Z15DecodeOggToWavePKhjPPhPj(const u8* data, u32 size, u8** image, u32* imageSize)
+{
+    return Timed(&g_Run.ours.oggDecodes,
+                 [&] { return __real__Z15DecodeOggToWavePKhjPPhPj(data, size, image, imageSize); });
+}
+
 // The end of a frame, its GL work finished. The run ends after the second, which shows
 // what a frame costs once the first has passed.
 extern "C" int __wrap__Z12PresentFramev()
 {
     Run& r = g_Run;
-    g_Device->GetRenderTargetData(r.backBuffer, r.readBack);
+    g_Device->GetRenderTargetData(g_Graphics.backBuffer, g_Graphics.readBack);
     if (++r.frames == 1) {
         r.ours.uploads = g_glSeconds;
         g_counting = false;
@@ -306,9 +271,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no build/Game: build the game_data target first\n");
         return 1;
     }
-    plat::Direct3D* d3d = nullptr;
-    if (!StartUp(&d3d)) {
+    if (!StartUp()) {
         std::fprintf(stderr, "no GL device\n");
+        ShutDown();
         return 1;
     }
     InstallUploadHooks();
@@ -336,7 +301,7 @@ int main(int argc, char** argv)
     loadfloor::DestroyFloor(floor);
     RemoveHooks();
     ReleaseScenarioState(*state);
-    ShutDown(d3d);
+    ShutDown();
 
     std::printf("benchmark set-up: %u x %u, every effect on, %d rounds        best    median (ms)\n", WIDTH, HEIGHT,
                 rounds);
@@ -346,6 +311,7 @@ int main(int argc, char** argv)
     PrintRow("    sprites", ours, [](const Ours& o) { return o.sprites; });
     PrintRow("    models and their textures", ours, [](const Ours& o) { return o.models; });
     PrintRow("    sounds", ours, [](const Ours& o) { return o.sounds; });
+    PrintRow("    (  of which decoding the Ogg files)", ours, [](const Ours& o) { return o.oggDecodes; });
     PrintRow("    loading screen stop", ours, [](const Ours& o) { return o.stopWait; });
     PrintRow("    (in all: textures from pictures)", ours, [](const Ours& o) { return o.textures; });
     PrintRow("    (  of which decoding the pictures)", ours, [](const Ours& o) { return o.decodes; });
@@ -364,15 +330,17 @@ int main(int argc, char** argv)
     PrintRow("  uploading them (glTexImage2D)", floors, [](const Times& f) { return f.uploads; });
     PrintRow("  parsing models (MDT reader)", floors, [](const Times& f) { return f.models; });
     PrintRow("  decoding sounds (libvorbisfile)", floors, [](const Times& f) { return f.sounds; });
+    PrintRow("  (  of which the decode, to OpenAL's hand)", floors, [](const Times& f) { return f.oggDecodes; });
     const double oursBest = Best(Column(ours, [](const Ours& o) { return o.comparable(); }));
     const double oursMedian = Median(Column(ours, [](const Ours& o) { return o.comparable(); }));
     const double floorBest = Best(Column(floors, [](const Times& f) { return f.total; }));
     const double floorMedian = Median(Column(floors, [](const Times& f) { return f.total; }));
     std::printf("ratio ours / floor                         %9.2f %9.2f   (target 1.3)\n", oursBest / floorBest,
                 oursMedian / floorMedian);
-    std::vector<double> paired, withoutTextures;
+    std::vector<double> paired, withoutTextures, withoutOgg;
     for (size_t i = 0; i < ours.size() && i < floors.size(); ++i) {
         paired.push_back(ours[i].comparable() / floors[i].total);
+        withoutOgg.push_back((ours[i].comparable() - ours[i].oggDecodes) / (floors[i].total - floors[i].oggDecodes));
         withoutTextures.push_back((ours[i].comparable() - (ours[i].textures - ours[i].decodes)) /
                                   (floors[i].total - floors[i].uploads));
     }
@@ -384,5 +352,11 @@ int main(int argc, char** argv)
                 oursCpu / floorCpu);
     std::printf("  without the device's textures from pictures      %9.2f   (median of the rounds)\n",
                 Median(withoutTextures));
+    // Most of both is libvorbisfile's own work, and most of the rounds' spread: the rest is
+    // what the engine adds around the same files.
+    const double oursRest = Median(Column(ours, [](const Ours& o) { return o.comparable() - o.oggDecodes; }));
+    const double floorRest = Median(Column(floors, [](const Times& f) { return f.total - f.oggDecodes; }));
+    std::printf("  without the Ogg decodes: ours %.1f, floor %.1f ms  %9.2f   (median of the rounds %.2f)\n", oursRest,
+                floorRest, oursRest / floorRest, Median(withoutOgg));
     return 0;
 }

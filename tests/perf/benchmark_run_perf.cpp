@@ -27,28 +27,17 @@
 #include <memory>
 #include <vector>
 
-#include "app/graphics_init.h"
 #include "app/setup_dialog.h"
 #include "bench/benchmark.h"
 #include "core/graphics.h"
-#include "core/memory.h"
-#include "core/object.h"
-#include "core/screen_mode.h"
 #include "core/settings.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
-#include "render/effects.h"
-#include "render/frame_ops.h"
-#include "render/render_targets.h"
-#include "scenario/font.h"
 #include "scenario/scenario_state.h"
-#include "scene/frame.h"
-#include "shading/draw_lists.h"
-#include "shading/shading_params.h"
 #include "tests/perf/allocation_count.h"
 #include "tests/perf/gl_floor.h"
 #include "tests/perf/gl_hooks.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/perf/program_graphics.h"
 
 // The engine's PresentFrame (mangled name) and its wrapper, as the linker names them.
 extern "C" int __real__Z12PresentFramev();
@@ -73,68 +62,10 @@ struct Timing {
     std::vector<double> engineFrameSeconds;  // reserved before the run
     long allocationsAtLast = 0;              // the main thread's, at the last frame's end
     long countedAllocations = 0, mostAllocations = 0;
-    plat::Surface* backBuffer = nullptr;
-    plat::Surface* readBack = nullptr;
 };
 Timing g_Timing;
 
-// Sets up what start-up would: settings with every effect on, the device, registry,
-// fixed scene, effects, targets and font. False when something essential is missing.
-bool StartUp(plat::Direct3D** d3d)
-{
-    ResetSettings(0);
-    SystemBlock& s = g_SystemBlock;
-    if (!DIALOG_DEFAULTS) {
-        s.selfShadow = s.hdrOn = s.softFilterOn = s.depthOfFieldOn = s.backHighlightOn = 1;
-        s.costume = s.timeOfDay = s.lighting = 0;
-        s.weather = 5;
-        s.blackBars = 1;
-    }
-    s.loopMode = 0;
-    g_SelfShadowOn = static_cast<i32>(s.selfShadow);
-    g_HdrOn = static_cast<i32>(s.hdrOn);
-    g_SoftFilterOn = static_cast<i32>(s.softFilterOn);
-    g_DepthOfFieldOn = static_cast<i32>(s.depthOfFieldOn);
-    g_OutlineOn = g_SecondTextureOn = 1;
-    g_UseDefaultStage = g_UseDefaultMusic = 1;
-
-    *d3d = plat::CreateGlDirect3D();
-    if (!*d3d)
-        return false;
-    g_PresentParams = plat::TestPresentParameters(WIDTH, HEIGHT);
-    if (DIALOG_DEFAULTS)
-        g_PresentParams.MultiSampleType = 2;
-    if (FAILED((*d3d)->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                    &g_Device)))
-        return false;
-    g_D3D = *d3d;
-    g_ScreenMode = g_AppliedScreenMode = 1;
-
-    BuildFixedScene();
-    if (!LoadEffects())
-        std::fprintf(stderr, "note: not every effect file loaded\n");
-    CreateRenderTargets();
-    g_Device->GetRenderTarget(0, &g_Timing.backBuffer);
-    g_Device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_Timing.readBack);
-    return g_Timing.backBuffer && g_Timing.readBack;
-}
-
-void ShutDown(plat::Direct3D* d3d)
-{
-    plat::SafeRelease(g_Timing.readBack);
-    plat::SafeRelease(g_Timing.backBuffer);
-    ReleaseRenderTargets();
-    ReleaseEffects();
-    ResetDrawLists(nullptr);
-    FreeDrawLists();
-    ReleaseFixedFrames();
-    DestroyObjectRegistry();
-    MemFree(g_FontGlyphs);
-    g_FontGlyphs = nullptr;
-    plat::SafeRelease(g_Device);
-    g_D3D = nullptr;
-    plat::SafeRelease(d3d);
-}
+programgraphics::Graphics g_Graphics;
 
 }  // namespace
 
@@ -142,7 +73,7 @@ void ShutDown(plat::Direct3D* d3d)
 extern "C" int __wrap__Z12PresentFramev()
 {
     Timing& t = g_Timing;
-    g_Device->GetRenderTargetData(t.backBuffer, t.readBack);
+    g_Device->GetRenderTargetData(g_Graphics.backBuffer, g_Graphics.readBack);
     const Clock::time_point now = Clock::now();
     if (!t.started) {
         t.started = true;
@@ -199,11 +130,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no build/Game: build the game_data target first\n");
         return 1;
     }
-    plat::Direct3D* d3d = nullptr;
-    if (!StartUp(&d3d)) {
+    // What start-up would set up; the dialog's defaults bring anti-aliasing x2.
+    programgraphics::ChooseSettings(!DIALOG_DEFAULTS);
+    if (!programgraphics::Start(&g_Graphics, WIDTH, HEIGHT, DIALOG_DEFAULTS ? 2 : 0, true)) {
         std::fprintf(stderr, "no GL device\n");
+        programgraphics::Stop(&g_Graphics);
         return 1;
     }
+    if (!g_Graphics.effectsLoaded)
+        std::fprintf(stderr, "note: not every effect file loaded\n");
     g_Timing.engineFrameSeconds.reserve(1 << 16);
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
@@ -213,7 +148,7 @@ int main(int argc, char** argv)
     RemoveHooks();
     g_skipDraws = false;
     ReleaseScenarioState(*state);
-    ShutDown(d3d);
+    programgraphics::Stop(&g_Graphics);
 
     const Timing& t = g_Timing;
     if (result == 0 || t.drawnFrames == 0) {

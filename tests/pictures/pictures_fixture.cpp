@@ -14,23 +14,15 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include "app/graphics_init.h"
 #include "core/frame_clock.h"
 #include "core/graphics.h"
-#include "core/memory.h"
-#include "core/object.h"
-#include "core/screen_mode.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/pixel_format.h"
 #include "render/effects.h"
 #include "render/frame_ops.h"
-#include "render/render_targets.h"
 #include "scenario/adventure_frame.h"
-#include "scenario/font.h"
 #include "scenario/scenario_state.h"
-#include "scene/frame.h"
-#include "shading/draw_lists.h"
-#include "tests/platform/gfx/recording_fixture.h"
+#include "tests/perf/program_graphics.h"
 
 namespace pictures {
 
@@ -39,22 +31,8 @@ bool ProgramGraphics::Open(u32 width, u32 height, u32 samples)
     previousFolder_ = plat::GetCurrentDirectory();
     if (!plat::SetCurrentDirectory(ALDERVALE_BUILD_DIR "/Game"))
         return false;
-    d3d_ = plat::CreateGlDirect3D();
-    if (!d3d_)
-        return false;
-    g_PresentParams = plat::TestPresentParameters(width, height);
-    g_PresentParams.MultiSampleType = samples;
-    if (FAILED(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &g_PresentParams,
-                                  &g_Device)))
-        return false;
-    g_D3D = d3d_;
-    g_ScreenMode = g_AppliedScreenMode = 1;
     open_ = true;
-    BuildFixedScene();
-    LoadEffects();
-    CreateRenderTargets();
-    g_Device->GetRenderTarget(0, &backBuffer_);
-    return backBuffer_ && g_ToonEffect && g_PostEffect;
+    return programgraphics::Start(&graphics_, width, height, samples, false) && g_ToonEffect && g_PostEffect;
 }
 
 void ProgramGraphics::Close()
@@ -62,33 +40,23 @@ void ProgramGraphics::Close()
     if (!open_)
         return;
     open_ = false;
-    EndSceneOnce();
-    plat::SafeRelease(backBuffer_);
-    ReleaseRenderTargets();
-    ReleaseEffects();
-    ResetDrawLists(nullptr);
-    FreeDrawLists();
-    ReleaseFixedFrames();
-    DestroyObjectRegistry();
-    MemFree(g_FontGlyphs);
-    g_FontGlyphs = nullptr;
-    plat::SafeRelease(g_Device);
-    g_D3D = nullptr;
-    plat::SafeRelease(d3d_);
+    if (g_Device)
+        EndSceneOnce();
+    programgraphics::Stop(&graphics_);
     plat::SetCurrentDirectory(previousFolder_.c_str());
 }
 
 plat::Pixels ProgramGraphics::Read()
 {
     D3DSURFACE_DESC desc;
-    backBuffer_->GetDesc(&desc);
+    graphics_.backBuffer->GetDesc(&desc);
     plat::Pixels out;
     out.width = desc.Width;
     out.height = desc.Height;
     plat::Surface* resolved = nullptr;
     plat::Surface* copy = nullptr;
     EXPECT_EQ(g_Device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, 0, 0, 0, &resolved), S_OK);
-    EXPECT_EQ(g_Device->StretchRect(backBuffer_, nullptr, resolved, nullptr, D3DTEXF_NONE), S_OK);
+    EXPECT_EQ(g_Device->StretchRect(graphics_.backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE), S_OK);
     EXPECT_EQ(g_Device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy),
               S_OK);
     EXPECT_EQ(g_Device->GetRenderTargetData(resolved, copy), S_OK);

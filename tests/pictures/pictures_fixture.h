@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
+#include "tests/perf/program_graphics.h"
 #include "tests/platform/gfx/gl_fixture.h"
 
 struct ScenarioState;
@@ -27,8 +28,7 @@ public:
     plat::Pixels Read();
 
 private:
-    plat::Direct3D* d3d_ = nullptr;
-    plat::Surface* backBuffer_ = nullptr;
+    programgraphics::Graphics graphics_;
     std::string previousFolder_;
     bool open_ = false;
 };

@@ -69,26 +69,35 @@ TEST_F(AudioBufferTest, RefusesFormatsAndSizesItCannotPlay)
     EXPECT_EQ(device_->CreateSoundBuffer(&noFormat, &buffer), DSERR_INVALIDPARAM);
 }
 
+// A short sound and a song (whose bytes are mapped on their own) alike.
 TEST_F(AudioBufferTest, ReportsItsCapsFormatAndStartsSilentStoppedAtZero)
 {
-    SoundBuffer* b = Make(100);
-    SoundBufferCaps caps = {};
-    WaveFormatEx format = {};
-    ASSERT_EQ(b->GetCaps(&caps), S_OK);
-    ASSERT_EQ(b->GetFormat(&format), S_OK);
-    EXPECT_EQ(caps.bufferBytes, 100u);
-    EXPECT_EQ(caps.flags, DSBCAPS_CTRLVOLUME);
-    EXPECT_EQ(std::memcmp(&format, &MONO16, sizeof format), 0);
-    EXPECT_EQ(BufferStatus(b), 0u);
-    EXPECT_EQ(PlayCursor(b), 0u);
-    void* p1;
-    void* p2;
-    u32 n1, n2;
-    ASSERT_EQ(b->Lock(0, 100, &p1, &n1, &p2, &n2, 0), S_OK);
-    for (u32 i = 0; i < n1; ++i)
-        ASSERT_EQ(static_cast<u8*>(p1)[i], 0);
-    EXPECT_EQ(b->Unlock(p1, n1, p2, n2), S_OK);
-    b->Release();
+    for (u32 bytes : {100u, (5u << 20) + 6}) {
+        SCOPED_TRACE(bytes);
+        SoundBuffer* b = Make(bytes);
+        SoundBufferCaps caps = {};
+        WaveFormatEx format = {};
+        ASSERT_EQ(b->GetCaps(&caps), S_OK);
+        ASSERT_EQ(b->GetFormat(&format), S_OK);
+        EXPECT_EQ(caps.bufferBytes, bytes);
+        EXPECT_EQ(caps.flags, DSBCAPS_CTRLVOLUME);
+        EXPECT_EQ(std::memcmp(&format, &MONO16, sizeof format), 0);
+        EXPECT_EQ(BufferStatus(b), 0u);
+        EXPECT_EQ(PlayCursor(b), 0u);
+        void* p1;
+        void* p2;
+        u32 n1, n2;
+        ASSERT_EQ(b->Lock(0, bytes, &p1, &n1, &p2, &n2, 0), S_OK);
+        ASSERT_EQ(n1, bytes);
+        for (u32 i = 0; i < n1; ++i)
+            ASSERT_EQ(static_cast<u8*>(p1)[i], 0);
+        static_cast<u8*>(p1)[bytes - 1] = 0x5A;  // the last byte is the sound's own
+        EXPECT_EQ(b->Unlock(p1, n1, p2, n2), S_OK);
+        ASSERT_EQ(b->Lock(bytes - 2, 2, &p1, &n1, &p2, &n2, 0), S_OK);
+        EXPECT_EQ(static_cast<u8*>(p1)[1], 0x5A);
+        EXPECT_EQ(b->Unlock(p1, n1, p2, n2), S_OK);
+        b->Release();
+    }
 }
 
 TEST_F(AudioBufferTest, LockSplitsRangesThatPassTheEnd)

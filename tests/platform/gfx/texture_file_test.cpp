@@ -119,6 +119,24 @@ TEST(ResampleTest, MatchesTheReferenceByteForByte)
             }
 }
 
+// Into rows further apart than a row (a locked texture's pitch): the same pixels, the
+// bytes between rows untouched.
+TEST(ResampleTest, IntoRowsAPitchApartKeepsTheGaps)
+{
+    std::mt19937 rng(7);
+    const std::vector<u8> src = Noise(13, 7, false, rng);
+    const std::vector<u8> want = ResampleBgra8(src, 13, 7, 20, 9, true);
+    const size_t row = 20 * 4, pitch = row + 12;
+    std::vector<u8> out(pitch * 9, 0xA5);
+    ResampleBgra8Into(src.data(), 13, 7, 20, 9, true, out.data(), pitch);
+    for (size_t y = 0; y < 9; ++y) {
+        EXPECT_TRUE(std::equal(want.begin() + y * row, want.begin() + (y + 1) * row, out.begin() + y * pitch)) << y;
+        EXPECT_TRUE(std::all_of(out.begin() + y * pitch + row, out.begin() + (y + 1) * pitch,
+                                [](u8 b) { return b == 0xA5; }))
+            << y;
+    }
+}
+
 class TextureFileTest : public RecordingTest {
 protected:
     HRESULT Load(const Bytes& file, u32 width, u32 height, u32 format, u32 filter, Texture** texture,
