@@ -310,6 +310,38 @@ TEST_F(GlDeviceTest, TwoStageAdditionAndOpaqueFormats)
     b->Release();
 }
 
+// A stage without a texture reads white: modulating by it leaves the colour as it is.
+// Setting a texture on that stage, with no other state changed, must then take effect.
+TEST_F(GlDeviceTest, StageWithoutTextureReadsWhiteUntilOneIsSet)
+{
+    Texture* base = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF806040});
+    Texture* half = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF808080});
+    device->SetTexture(0, base);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    for (u32 stage : {1u, 2u}) {
+        device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
+    }
+    ScreenVertex q[4];
+    ScreenQuad(q, 0, 0, 64, 64, 0xFFFFFFFF);
+    auto draw = [&] {
+        device->BeginScene();
+        DrawQuad(q);
+        device->EndScene();
+        return ReadBackBuffer().at(20, 20);
+    };
+    EXPECT_EQ(draw(), 0xFF806040u) << "stages 1 and 2 without textures";
+    device->SetTexture(2, half);
+    EXPECT_TRUE(Near(draw(), 0xFF403020u, 1)) << "stage 2 given a texture";
+    for (u32 stage = 0; stage < 3; ++stage)
+        device->SetTexture(stage, nullptr);
+    base->Release();
+    half->Release();
+}
+
 TEST_F(GlDeviceTest, ResetKeepsManagedTexturesUsable)
 {
     Texture* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF123456});
