@@ -1,5 +1,5 @@
 // The scene drawing under load at 800 x 600 (or the size given: toon_scene_perf [width
-// height]) on an offscreen GL context: 30 toon-shaded
+// height [samples]], samples multisampling the back buffer) on an offscreen GL context: 30 toon-shaded
 // meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
 // DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
@@ -55,6 +55,7 @@ using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
 u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
+u32 SAMPLES = 0;                // multisampling of the back buffer (and of the floor's frame)
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
@@ -232,12 +233,15 @@ int main(int argc, char** argv)
         WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[1]), 320, 4096));
         HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[2]), 240, 4096));
     }
+    if (argc > 3)
+        SAMPLES = static_cast<u32>(std::clamp(std::atoi(argv[3]), 0, 8));
     plat::Direct3D* d3d = plat::CreateGlDirect3D();
     if (!d3d) {
         std::fprintf(stderr, "no GL context\n");
         return 1;
     }
     D3DPRESENT_PARAMETERS p = plat::TestPresentParameters(WIDTH, HEIGHT);
+    p.MultiSampleType = SAMPLES > 1 ? SAMPLES : 0;
     plat::Device* d = nullptr;
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
         std::fprintf(stderr, "no device\n");
@@ -351,8 +355,8 @@ int main(int argc, char** argv)
     }
     RemoveHooks();
 
-    std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u\n", MESHES, BONES,
-                RINGS * SEGMENTS * 2, WIDTH, HEIGHT);
+    std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u, %u samples\n",
+                MESHES, BONES, RINGS * SEGMENTS * 2, WIDTH, HEIGHT, SAMPLES);
     std::printf("  frames per second                 %8.2f\n", FRAMES / wall);
     std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
                 (drawing / FRAMES - glInside / FRAMES) * 1e3);
@@ -490,7 +494,8 @@ int main(int argc, char** argv)
         D3DXMatrixPerspectiveFovLH(&lightProjection, 0.5f, 1.0f, 50.0f, 300.0f);
         D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
     }
-    if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
+    if (glfloor::Floor* floor =
+            glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor, SAMPLES)) {
         if (profile) {
             glfloor::DrawFrame(floor, glfloor::MODES[g_ProfiledMode].effects);  // warm up
             FloorProfiledFrames(floor, glfloor::MODES[g_ProfiledMode].effects);
