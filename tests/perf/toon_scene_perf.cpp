@@ -1,7 +1,7 @@
 // The scene drawing under load at 800 x 600 (or the size given: toon_scene_perf [width
 // height [samples]], samples multisampling the back buffer) on an offscreen GL context:
-// 30 toon-shaded meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
-// DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
+// 30 toon-shaded meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn
+// every frame by DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
 // pointers, leaves the draws out (so llvmpipe's threads do not compete for the
 // processor) and takes the time spent inside GL calls away from the frame's. Then the
