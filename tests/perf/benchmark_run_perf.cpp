@@ -67,6 +67,7 @@ struct Timing {
     double engineSeconds = 0, glSeconds = 0;
     plat::Surface* backBuffer = nullptr;
     plat::Surface* readBack = nullptr;
+    plat::Surface* resolved = nullptr;  // a multisampled frame's resolve, to read back
 };
 Timing g_Timing;
 
@@ -108,12 +109,15 @@ bool StartUp(plat::Direct3D** d3d)
     CreateRenderTargets();
     g_Device->GetRenderTarget(0, &g_Timing.backBuffer);
     g_Device->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g_Timing.readBack);
+    if (g_PresentParams.MultiSampleType > 1)
+        g_Device->CreateRenderTarget(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &g_Timing.resolved);
     return g_Timing.backBuffer && g_Timing.readBack;
 }
 
 void ShutDown(plat::Direct3D* d3d)
 {
     plat::SafeRelease(g_Timing.readBack);
+    plat::SafeRelease(g_Timing.resolved);
     plat::SafeRelease(g_Timing.backBuffer);
     ReleaseRenderTargets();
     ReleaseEffects();
@@ -134,7 +138,10 @@ void ShutDown(plat::Direct3D* d3d)
 extern "C" int __wrap__Z12PresentFramev()
 {
     Timing& t = g_Timing;
-    g_Device->GetRenderTargetData(t.backBuffer, t.readBack);
+    // The device reads back only single-sample targets: a multisampled frame is resolved.
+    if (t.resolved)
+        g_Device->StretchRect(t.backBuffer, nullptr, t.resolved, nullptr, D3DTEXF_NONE);
+    g_Device->GetRenderTargetData(t.resolved ? t.resolved : t.backBuffer, t.readBack);
     const Clock::time_point now = Clock::now();
     if (!t.started) {
         t.started = true;

@@ -318,7 +318,16 @@ int main(int argc, char** argv)
     plat::Surface* sysmem = nullptr;
     d->GetRenderTarget(0, &backBuffer);
     d->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem);
-    auto finish = [&] { d->GetRenderTargetData(backBuffer, sysmem); };
+    // Each frame ends read back, as a window's present would wait for it; a multisampled
+    // frame is resolved first, as the device reads back only single-sample targets.
+    plat::Surface* resolved = nullptr;
+    if (SAMPLES > 1)
+        d->CreateRenderTarget(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &resolved);
+    auto finish = [&] {
+        if (resolved)
+            d->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE);
+        d->GetRenderTargetData(resolved ? resolved : backBuffer, sysmem);
+    };
 
     PoseBones(scene, 0);
     DrawFrame(d);  // warm up: programs, uploads
@@ -467,6 +476,7 @@ int main(int argc, char** argv)
     g_HdrOn = 0;
 
     plat::SafeRelease(sysmem);
+    plat::SafeRelease(resolved);
     plat::SafeRelease(backBuffer);
     ResetDrawLists(nullptr);
     FreeDrawLists();
