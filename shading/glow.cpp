@@ -104,6 +104,9 @@ bool BloomChainReady()
 TargetRedirect g_BrightRedirect;
 u32 g_SavedColourWrites = 0;
 
+// Where a capture over a multisampled frame keeps the scene.
+Surface* SceneCopySurface() { return g_HdrSourceSurface ? g_HdrSourceSurface : g_ScreenWorkSurface1; }
+
 }  // namespace
 
 int CaptureHdrScene(int mode)
@@ -132,8 +135,10 @@ int CaptureHdrScene(int mode)
         g_HdrKeysPolled = 0;
     } else if (acted && mode == 0) {
         // A multisampled scene: its copy put aside, the bright meshes drawn in its place.
-        // The copy into a texture resolves the samples, as the copy back sets them all.
-        CopySurfaceRect(g_ScreenWorkSurface1, &whole, target, &whole);
+        // The copy into a texture resolves the samples, as the copy back sets them all. The
+        // frame copy of the post-process, free until then and of the frame's own format,
+        // takes it: put back, it needs no alpha made opaque again.
+        CopySurfaceRect(SceneCopySurface(), &whole, target, &whole);
         // Colour only: the scene's depth still hides bright meshes behind other geometry.
         g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
         g_HdrKeysPolled = 0;
@@ -142,7 +147,7 @@ int CaptureHdrScene(int mode)
         WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites);
     } else if (acted) {
         CopySurfaceRect(g_ScreenWorkSurface2, &whole, target, &whole);
-        CopySurfaceRect(target, &whole, g_ScreenWorkSurface1, &whole);
+        CopySurfaceRect(target, &whole, SceneCopySurface(), &whole);
     }
     plat::SafeRelease(target);
     WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);
