@@ -1,6 +1,7 @@
 #include "shading/glow.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/graphics.h"
 #include "platform/fx/effect.h"
@@ -118,6 +119,20 @@ void EndBrightRedirect()
     WriteRenderState(D3DRS_COLORWRITEENABLE, g_SavedColourWrites);
 }
 
+// Where a capture over a multisampled frame keeps the scene.
+Surface* SceneCopySurface() { return g_HdrSourceSurface ? g_HdrSourceSurface : g_ScreenWorkSurface1; }
+
+// The glow is added onto a single-sample frame where it stands: the frame copy + the glow
+// is the frame + the glow, pixel for pixel, so the frame needs no copy (the glow source
+// pass does not read it). A multisampled frame is composed from its resolved copy, which
+// sets every sample.
+bool AddsOntoFrame(Surface* target)
+{
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    return desc.MultiSampleType == D3DMULTISAMPLE_NONE;
+}
+
 }  // namespace
 
 int CaptureHdrScene(int mode)
@@ -148,8 +163,10 @@ int CaptureHdrScene(int mode)
         g_HdrKeysPolled = 0;
     } else if (acted && mode == 0) {
         // A multisampled scene: its copy put aside, the bright meshes drawn in its place.
-        // The copy into a texture resolves the samples, as the copy back sets them all.
-        CopySurfaceRect(g_ScreenWorkSurface1, &whole, target, &whole);
+        // The copy into a texture resolves the samples, as the copy back sets them all. The
+        // frame copy of the post-process, free until then and of the frame's own format,
+        // takes it: put back, it needs no alpha made opaque again.
+        CopySurfaceRect(SceneCopySurface(), &whole, target, &whole);
         // Colour only: the scene's depth still hides bright meshes behind other geometry.
         g_Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
         g_HdrKeysPolled = 0;
@@ -157,7 +174,7 @@ int CaptureHdrScene(int mode)
         EndBrightRedirect();
     } else if (acted) {
         CopySurfaceRect(g_ScreenWorkSurface2, &whole, target, &whole);
-        CopySurfaceRect(target, &whole, g_ScreenWorkSurface1, &whole);
+        CopySurfaceRect(target, &whole, SceneCopySurface(), &whole);
     }
     plat::SafeRelease(target);
     WriteRenderState(D3DRS_MULTISAMPLEANTIALIAS, multisample);
@@ -186,7 +203,8 @@ void RenderHdrPostProcess()
     WriteRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
 
     const plat::RECT whole = BackBufferRect();
-    CopySurfaceRect(g_HdrSourceSurface, &whole, target, &whole);
+    if (!AddsOntoFrame(target))
+        CopySurfaceRect(g_HdrSourceSurface, &whole, target, &whole);
     BeginSceneOnce();
     g_Device->SetFVF(SCREEN_VERTEX_FVF);
     g_Device->SetRenderTarget(0, g_ScreenWorkSurface1);
@@ -258,12 +276,32 @@ void RenderBloomChain()
     g_Device->SetPixelShader(nullptr);
     g_Device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     g_Device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    g_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     g_Device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     g_Device->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-    g_Device->SetTexture(0, g_HdrSourceTexture);
-    g_Device->SetTexture(1, g_ScreenWorkTexture1);
-    DrawScreenFan(0xFFFFFFFFu);
+    if (AddsOntoFrame(saved)) {
+        // Added by the blend, saturated as the stages' sum is; the frame's alpha stays, as
+        // the copy's alpha did.
+        const u32 states[] = {D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_COLORWRITEENABLE};
+        u32 kept[std::size(states)];
+        for (size_t i = 0; i < std::size(states); ++i)
+            kept[i] = ReadRenderState(states[i]);
+        WriteRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        WriteRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+        WriteRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        WriteRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALL & ~D3DCOLORWRITEENABLE_ALPHA);
+        WriteRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        g_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        g_Device->SetTexture(0, g_ScreenWorkTexture1);
+        DrawScreenFan(0xFFFFFFFFu);
+        WriteRenderState(D3DRS_ALPHABLENDENABLE, 0);
+        for (size_t i = 0; i < std::size(states); ++i)
+            WriteRenderState(states[i], kept[i]);
+    } else {
+        g_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+        g_Device->SetTexture(0, g_HdrSourceTexture);
+        g_Device->SetTexture(1, g_ScreenWorkTexture1);
+        DrawScreenFan(0xFFFFFFFFu);
+    }
     g_Device->SetTexture(0, nullptr);
     g_Device->SetTexture(1, nullptr);
     g_Device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);

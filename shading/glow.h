@@ -12,8 +12,10 @@ class Texture;
 // 1 once the power keys have been read since the last capture.
 extern i32 g_HdrKeysPolled;
 
-// Inside DrawScene: mode 0 puts the finished scene aside and clears the colour target for
-// the bright pass; any other mode keeps the bright image and puts the scene back. 1 when
+// Inside DrawScene: mode 0 readies the bright pass over black against the scene's depth,
+// any other mode ends it with the bright image in work texture 2 and the scene in render
+// target 0. The bright meshes go straight into work texture 2 where the depth surface can
+// serve it; over a multisampled frame the scene is put aside and back around them. 1 when
 // it acted, 0 when the glow is off or a target it needs is missing (skip the bright pass).
 int CaptureHdrScene(int mode);
 // Once per frame: the glow source from the frame and the bright image, the bloom chain,

@@ -73,7 +73,7 @@ programgraphics::Graphics g_Graphics;
 extern "C" int __wrap__Z12PresentFramev()
 {
     Timing& t = g_Timing;
-    g_Device->GetRenderTargetData(g_Graphics.backBuffer, g_Graphics.readBack);
+    programgraphics::ReadBackFrame(&g_Graphics);
     const Clock::time_point now = Clock::now();
     if (!t.started) {
         t.started = true;

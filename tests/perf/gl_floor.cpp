@@ -313,8 +313,9 @@ void Resolve(const Target& t)
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
-    u32 offset = 0;  // of its block in this frame's uniforms
-    u32 used = 0;    // bytes of the block the draws read
+    u32 offset = 0;         // of its block in this frame's uniforms
+    u32 outlineOffset = 0;  // of its toon block, where the outline is the toon effect's
+    u32 used = 0;           // bytes of the block the draws read
 };
 
 }  // namespace
@@ -676,6 +677,11 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         GpuMesh& g = f.meshes[i];
         g.offset = f.Reserve(body.blockSize);
         FillMeshBlock(f, body, s.meshes[i], g.offset, false);
+        g.outlineOffset = g.offset;
+        if (&body == &f.highlight) {
+            g.outlineOffset = f.Reserve(f.toon.blockSize);
+            FillMeshBlock(f, f.toon, s.meshes[i], g.outlineOffset, false);
+        }
     }
     PostBlocks post{};
     FillPostBlocks(f, &post);
@@ -713,21 +719,31 @@ void DrawFrame(Floor* fp, const Effects& fx, Parts* parts)
         Finish(parts, &Parts::shadowMap, &since);
     }
 
-    // The scene: each mesh's body, then its outline with the culling reversed.
+    // The scene: each mesh's outline (the body pushed out, the culling reversed) and body,
+    // in the engine's order: the toon outline before the body (the back-highlight effect
+    // has none of its own), the self-shadow outline after it.
     UseTarget(f.frame);
     const char* technique = fx.selfShadow ? "Technique1" : "Technique0";
     const Program& bodyPass = body.Pass(technique, fx.selfShadow ? 1 : fx.highlight ? 4 : 0);
-    const Program& outline = body.Pass(technique, fx.selfShadow ? 5 : 1);
+    const Program& outline = fx.selfShadow ? body.Pass(technique, 5) : f.toon.Pass("Technique0", 1);
+    const u32 outlineBlock = fx.selfShadow ? body.blockSize : f.toon.blockSize;
     Textures({f.white, f.white, fx.selfShadow ? f.shadowMap.texture : f.flat, f.flat});
     for (size_t i = 0; i < f.meshes.size(); ++i) {
         const Mesh& m = s.meshes[i];
         if (m.flags & (MESH_FLAG_HIDDEN | MESH_FLAG_AFTER_POST))
             continue;
+        const bool outlined = (m.flags & MESH_FLAG_OUTLINE_BIAS) != 0;
+        if (outlined && !fx.selfShadow) {
+            f.Bind(f.meshes[i].outlineOffset, outlineBlock);
+            glUseProgram(outline.name);
+            glCullFace(GL_FRONT);
+            DrawMesh(f, i);
+        }
         f.Bind(f.meshes[i].offset, body.blockSize);
         glUseProgram(bodyPass.name);
         glCullFace(GL_BACK);
         DrawMesh(f, i);
-        if (m.flags & MESH_FLAG_OUTLINE_BIAS) {
+        if (outlined && fx.selfShadow) {
             glUseProgram(outline.name);
             glCullFace(GL_FRONT);
             DrawMesh(f, i);

@@ -54,7 +54,9 @@ bool Start(Graphics* g, u32 width, u32 height, u32 samples, bool readBack)
     g_Device->GetRenderTarget(0, &g->backBuffer);
     if (readBack)
         g_Device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &g->readBack);
-    return g->backBuffer && (!readBack || g->readBack);
+    if (readBack && samples > 1)
+        g_Device->CreateRenderTarget(width, height, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &g->resolved);
+    return g->backBuffer && (!readBack || (g->readBack && (samples <= 1 || g->resolved)));
 }
 
 void Stop(Graphics* g)
@@ -62,6 +64,7 @@ void Stop(Graphics* g)
     if (g->started) {
         g->started = false;
         plat::SafeRelease(g->readBack);
+        plat::SafeRelease(g->resolved);
         plat::SafeRelease(g->backBuffer);
         ReleaseRenderTargets();
         ReleaseEffects();
@@ -75,6 +78,13 @@ void Stop(Graphics* g)
         g_D3D = nullptr;
     }
     plat::SafeRelease(g->d3d);
+}
+
+void ReadBackFrame(Graphics* g)
+{
+    if (g->resolved)
+        g_Device->StretchRect(g->backBuffer, nullptr, g->resolved, nullptr, D3DTEXF_NONE);
+    g_Device->GetRenderTargetData(g->resolved ? g->resolved : g->backBuffer, g->readBack);
 }
 
 }  // namespace programgraphics

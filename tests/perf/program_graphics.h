@@ -16,6 +16,7 @@ struct Graphics {
     plat::Direct3D* d3d = nullptr;
     plat::Surface* backBuffer = nullptr;
     plat::Surface* readBack = nullptr;  // X8R8G8B8 in system memory, the back buffer's size
+    plat::Surface* resolved = nullptr;  // a multisampled frame's resolve, to read back
     bool effectsLoaded = false;         // every effect file loaded
     bool started = false;
 };
@@ -24,5 +25,9 @@ struct Graphics {
 // buffer (or read-back surface, when asked for); Stop releases what was made either way.
 bool Start(Graphics* g, u32 width, u32 height, u32 samples, bool readBack);
 void Stop(Graphics* g);
+
+// The back buffer into the read-back surface, which waits for the frame's drawing. The
+// device reads back only single-sample targets: a multisampled frame is resolved first.
+void ReadBackFrame(Graphics* g);
 
 }  // namespace programgraphics

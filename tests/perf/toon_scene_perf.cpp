@@ -1,7 +1,7 @@
 // The scene drawing under load at 800 x 600 (or the size given: toon_scene_perf [width
-// height]) on an offscreen GL context: 30 toon-shaded
-// meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn every frame by
-// DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
+// height [samples]], samples multisampling the back buffer) on an offscreen GL context:
+// 30 toon-shaded meshes of 5,000 triangles skinned on 60 bones each, with outlines, drawn
+// every frame by DrawScene through EF01. Prints frames per second and the engine's CPU time per frame
 // outside the GL driver (target under 1 ms): a second run hooks libepoxy's dispatch
 // pointers, leaves the draws out (so llvmpipe's threads do not compete for the
 // processor) and takes the time spent inside GL calls away from the frame's. Then the
@@ -55,6 +55,7 @@ using Clock = std::chrono::steady_clock;
 using namespace glhooks;
 
 u32 WIDTH = 800, HEIGHT = 600;  // or as given on the command line
+u32 SAMPLES = 0;                // multisampling of the back buffer (and of the floor's frame)
 constexpr int MESHES = 30;
 constexpr int BONES = 60;
 constexpr int RINGS = 50, SEGMENTS = 50;  // 5,000 triangles
@@ -232,12 +233,15 @@ int main(int argc, char** argv)
         WIDTH = static_cast<u32>(std::clamp(std::atoi(argv[1]), 320, 4096));
         HEIGHT = static_cast<u32>(std::clamp(std::atoi(argv[2]), 240, 4096));
     }
+    if (argc > 3)
+        SAMPLES = static_cast<u32>(std::clamp(std::atoi(argv[3]), 0, 8));
     plat::Direct3D* d3d = plat::CreateGlDirect3D();
     if (!d3d) {
         std::fprintf(stderr, "no GL context\n");
         return 1;
     }
     D3DPRESENT_PARAMETERS p = plat::TestPresentParameters(WIDTH, HEIGHT);
+    p.MultiSampleType = SAMPLES > 1 ? SAMPLES : 0;
     plat::Device* d = nullptr;
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &d))) {
         std::fprintf(stderr, "no device\n");
@@ -314,7 +318,16 @@ int main(int argc, char** argv)
     plat::Surface* sysmem = nullptr;
     d->GetRenderTarget(0, &backBuffer);
     d->CreateOffscreenPlainSurface(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &sysmem);
-    auto finish = [&] { d->GetRenderTargetData(backBuffer, sysmem); };
+    // Each frame ends read back, as a window's present would wait for it; a multisampled
+    // frame is resolved first, as the device reads back only single-sample targets.
+    plat::Surface* resolved = nullptr;
+    if (SAMPLES > 1)
+        d->CreateRenderTarget(WIDTH, HEIGHT, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &resolved);
+    auto finish = [&] {
+        if (resolved)
+            d->StretchRect(backBuffer, nullptr, resolved, nullptr, D3DTEXF_NONE);
+        d->GetRenderTargetData(resolved ? resolved : backBuffer, sysmem);
+    };
 
     PoseBones(scene, 0);
     DrawFrame(d);  // warm up: programs, uploads
@@ -351,8 +364,8 @@ int main(int argc, char** argv)
     }
     RemoveHooks();
 
-    std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u\n", MESHES, BONES,
-                RINGS * SEGMENTS * 2, WIDTH, HEIGHT);
+    std::printf("toon scene: %d skinned meshes (%d bones, %d triangles each) with outlines, %u x %u, %u samples\n",
+                MESHES, BONES, RINGS * SEGMENTS * 2, WIDTH, HEIGHT, SAMPLES);
     std::printf("  frames per second                 %8.2f\n", FRAMES / wall);
     std::printf("  engine CPU per frame (ms)         %8.3f   (target < 1; GL driver time excluded)\n",
                 (drawing / FRAMES - glInside / FRAMES) * 1e3);
@@ -463,6 +476,7 @@ int main(int argc, char** argv)
     g_HdrOn = 0;
 
     plat::SafeRelease(sysmem);
+    plat::SafeRelease(resolved);
     plat::SafeRelease(backBuffer);
     ResetDrawLists(nullptr);
     FreeDrawLists();
@@ -490,7 +504,8 @@ int main(int argc, char** argv)
         D3DXMatrixPerspectiveFovLH(&lightProjection, 0.5f, 1.0f, 50.0f, 300.0f);
         D3DXMatrixMultiply(&scene.floor.lightViewProjection, &lightView, &lightProjection);
     }
-    if (glfloor::Floor* floor = glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor)) {
+    if (glfloor::Floor* floor =
+            glfloor::CreateFloor(WIDTH, HEIGHT, ALDERVALE_SOURCE_DIR "/data/Ef", scene.floor, SAMPLES)) {
         if (profile) {
             glfloor::DrawFrame(floor, glfloor::MODES[g_ProfiledMode].effects);  // warm up
             FloorProfiledFrames(floor, glfloor::MODES[g_ProfiledMode].effects);

@@ -1,5 +1,6 @@
 // The glow on the GL backend: a bright square blooms past its edge and throws star
 // streaks along the diagonals; the glow adds nothing while it is switched off.
+#include <algorithm>
 #include <array>
 
 #include "shading/glow.h"
@@ -48,6 +49,41 @@ TEST_F(GlowGlTest, BrightSquareBloomsPastItsEdgeAndThrowsDiagonalStreaks)
     for (int i = 0; i < 4; ++i)
         EXPECT_GT(Red(p.at(diagonal[i].first, diagonal[i].second)), Red(p.at(axis[i].first, axis[i].second)) + 12)
             << "streak " << i;
+}
+
+// The frame becomes the frame as drawn plus the composed glow (left in work texture 1),
+// each channel saturated, to the last bit: whether the glow is added onto a single-sample
+// frame or a multisampled one is composed from its copy.
+TEST_F(GlowGlTest, FrameBecomesTheDrawnFramePlusTheComposedGlowSaturated)
+{
+    constexpr D3DCOLOR BACKGROUND = 0xFF101010, WARM = 0xFFE08020;  // WARM's red saturates
+    for (u32 sampleCount : {0u, 4u}) {
+        SCOPED_TRACE(sampleCount);
+        Reopen(sampleCount);
+        Fill(BACKGROUND);
+        Fill(WARM, 200, 60, 300, 200);
+        Fill(0xFFFFFFFF, LEFT, TOP, RIGHT, BOTTOM);
+        const plat::Pixels drawn = ReadBackBuffer();
+        BeginSceneOnce();
+        ASSERT_EQ(CaptureHdrScene(0), 1);
+        Fill(0xFFFFFFFF, LEFT, TOP, RIGHT, BOTTOM);
+        CaptureHdrScene(1);
+        RenderHdrPostProcess();
+        EndSceneOnce();
+        const plat::Pixels frame = ReadBackBuffer(), glow = Read(g_ScreenWorkSurface1);
+        ASSERT_EQ(frame.argb.size(), drawn.argb.size());
+        ASSERT_EQ(glow.argb.size(), drawn.argb.size());
+        int wrong = 0, saturated = 0;
+        for (size_t i = 0; i < frame.argb.size(); ++i)
+            for (int shift : {0, 8, 16}) {
+                const u32 sum = ((drawn.argb[i] >> shift) & 0xFF) + ((glow.argb[i] >> shift) & 0xFF);
+                saturated += sum > 0xFF;
+                wrong += ((frame.argb[i] >> shift) & 0xFF) != std::min(sum, 0xFFu);
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(saturated, 1000) << "the warm block's red runs over";
+        EXPECT_GT(Red(glow.at(RIGHT + 6, 120)), 0x20) << "the glow reaches past the square";
+    }
 }
 
 TEST_F(GlowGlTest, SwitchedOffTheFrameStaysAsDrawn)

@@ -1,6 +1,6 @@
 // The OpenGL 3.3 backend of the device. Images are stored top row first (row 0 is the
-// top of the picture, as in Direct3D); colour lives in RGBA8 whatever the Direct3D format,
-// formats without alpha read it as 1. Each GL context keeps a cache of the GL state it
+// top of the picture, as in Direct3D); colour lives in 8 bits a channel whatever the
+// Direct3D format, and formats without alpha have none stored and read it as 1. Each GL context keeps a cache of the GL state it
 // set, so a draw sends only what changed and never reads GL state back.
 #pragma once
 #include <epoxy/gl.h>

@@ -98,8 +98,10 @@ HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT
     GlContextState& cx = Enter();
     // A multisampled source copied to the same place of a single-sample image is resolved
     // straight into it: one pass over the samples, not a resolve and a copy.
-    const bool resolveInto = from.multiSample && !to.multiSample && a.left == b.left && a.top == b.top &&
-                             a.right == b.right && a.bottom == b.bottom && Gl(from) && !Gl(from)->resolvedCurrent;
+    // The GL resolves only between images stored alike.
+    const bool resolveInto = from.multiSample && !to.multiSample && ColourStorage(from) == ColourStorage(to) &&
+                             a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom &&
+                             Gl(from) && !Gl(from)->resolvedCurrent;
     GLuint source = resolveInto ? Framebuffer(cx, &from, nullptr) : ReadableFramebuffer(cx, from);
     const GLuint dest = Framebuffer(cx, &to, nullptr);
     if (!source || !dest) {
@@ -108,9 +110,10 @@ HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT
     }
     RECT read = a;
     const GLenum glFilter = filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    // The GL copies into a multisampled target only without scaling: a scaled copy goes
-    // through the target's single-sample image first.
-    if (to.multiSample && (a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top)) {
+    // The GL copies into a multisampled target only without scaling and from an image
+    // stored alike: any other copy goes through the target's single-sample image first.
+    if (to.multiSample && (a.right - a.left != b.right - b.left || a.bottom - a.top != b.bottom - b.top ||
+                           ColourStorage(from) != ColourStorage(to))) {
         const GLuint single = ResolvedFramebuffer(cx, to);
         if (!single) {
             Leave(cx);
@@ -121,8 +124,6 @@ HRESULT GlBackend::StretchRect(Image& from, const RECT& a, Image& to, const RECT
         read = b;
     }
     Blit(cx, source, read, dest, b, resolveInto ? GL_NEAREST : glFilter);
-    if (!HasAlpha(to.format) && HasAlpha(from.format))
-        FillRect(cx, dest, b, 0x8, 0xFF000000u);  // keep the target's alpha at 1
     Written(to);
     Leave(cx);
     return S_OK;

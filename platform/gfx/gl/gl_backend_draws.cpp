@@ -100,7 +100,7 @@ D3DXMATRIX Multiply(const D3DXMATRIX& a, const D3DXMATRIX& b)
     return r;
 }
 
-GlRaster DeriveRaster(const DeviceState& s, bool opaqueTarget)
+GlRaster DeriveRaster(const DeviceState& s)
 {
     const u32* rs = s.renderStates;
     GlRaster r;
@@ -113,8 +113,7 @@ GlRaster DeriveRaster(const DeviceState& s, bool opaqueTarget)
     } else {
         r.srcAlpha = r.src, r.dstAlpha = r.dst, r.opAlpha = r.op;
     }
-    // A target without alpha keeps alpha at 1, so copies out of it read opaque.
-    r.colourMask = rs[D3DRS_COLORWRITEENABLE] & (opaqueTarget ? 0x7u : 0xFu);
+    r.colourMask = rs[D3DRS_COLORWRITEENABLE] & 0xFu;
     r.depthTest = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
     r.depthFunc = GL_NEVER + (std::clamp<u32>(rs[D3DRS_ZFUNC], D3DCMP_NEVER, D3DCMP_ALWAYS) - D3DCMP_NEVER);
     r.depthMask = rs[D3DRS_ZWRITEENABLE] != 0;
@@ -152,7 +151,7 @@ void GlBackend::ApplyTargetsAndRaster(GlContextState& cx, DeviceState& s, u32 di
         ++viewportGeneration_;
     }
     if (dirty & (DIRTY_RENDER_STATES | DIRTY_TARGETS))
-        cx.wanted = DeriveRaster(s, !HasAlpha(target.format));
+        cx.wanted = DeriveRaster(s);
     if ((dirty & (DIRTY_TARGETS | DIRTY_VIEWPORT | DIRTY_RENDER_STATES)) || cx.disturbed) {
         BindDrawFbo(cx, cx.targetFbo);
         SetViewport(cx, cx.wantedViewport, s.viewport.MinZ, s.viewport.MaxZ);

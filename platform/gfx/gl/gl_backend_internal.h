@@ -1,6 +1,7 @@
 // What the GL backend's source files share.
 #pragma once
 #include "platform/gfx/gl/gl_backend.h"
+#include "platform/gfx/pixel_format.h"
 
 namespace plat {
 
@@ -17,6 +18,10 @@ enum Attribute : u32 {
 };
 
 inline GlImage* Gl(const Image& image) { return static_cast<GlImage*>(image.gpu); }
+
+// Colour storage: formats without alpha get none, so draws write every channel there is
+// and reads (sampling, blending, copies) see alpha 1, as Direct3D has it.
+inline GLenum ColourStorage(const Image& image) { return HasAlpha(image.format) ? GL_RGBA8 : GL_RGB8; }
 
 inline bool LinearFilter(u32 filter) { return filter != D3DTEXF_NONE && filter != D3DTEXF_POINT; }
 

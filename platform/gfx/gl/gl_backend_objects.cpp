@@ -29,16 +29,15 @@ GLint AddressMode(u32 mode)
 
 }  // namespace
 
-// One level of RGBA8; formats without alpha read it as 1.
+// One level of 8-bit colour, with alpha only for the formats that have it.
 GLuint GlBackend::NewTexture(GlContextState& cx, const Image& image)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     BindTexture(cx, SCRATCH_UNIT, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (!HasAlpha(image.format))
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, ColourStorage(image), image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 nullptr);
     return texture;
 }
 
@@ -51,7 +50,7 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
     if (image.isDepth() || image.multiSample) {
         const GLenum format = image.format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16
                               : image.isDepth()          ? GL_DEPTH24_STENCIL8
-                                                         : GL_RGBA8;
+                                                         : ColourStorage(image);
         glGenRenderbuffers(1, &g->renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, g->renderbuffer);
         if (image.multiSample)

@@ -310,6 +310,59 @@ TEST_F(GlDeviceTest, TwoStageAdditionAndOpaqueFormats)
     b->Release();
 }
 
+// A stage without a texture reads white: modulating by it leaves the colour as it is.
+// Setting a texture on that stage, with no other state changed, must then take effect.
+TEST_F(GlDeviceTest, StageWithoutTextureReadsWhiteUntilOneIsSet)
+{
+    Texture* base = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF806040});
+    Texture* half = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF808080});
+    device->SetTexture(0, base);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    for (u32 stage : {1u, 2u}) {
+        device->SetTextureStageState(stage, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetTextureStageState(stage, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(stage, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, 0);
+    }
+    // From buffers, which stay bound between the draws (a draw from memory unbinds its
+    // vertices, and so changes more than the texture).
+    ScreenVertex q[4];
+    ScreenQuad(q, 0, 0, 64, 64, 0xFFFFFFFF);
+    const u16 fan[6] = {0, 1, 2, 0, 2, 3};
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof q, 0, SCREEN_FVF, D3DPOOL_MANAGED, &vertices), S_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(sizeof fan, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), S_OK);
+    void* data = nullptr;
+    vertices->Lock(0, 0, &data, 0);
+    std::memcpy(data, q, sizeof q);
+    vertices->Unlock();
+    indices->Lock(0, 0, &data, 0);
+    std::memcpy(data, fan, sizeof fan);
+    indices->Unlock();
+    device->SetFVF(SCREEN_FVF);
+    device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+    device->SetIndices(indices);
+    auto draw = [&] {
+        device->BeginScene();
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2), S_OK);
+        device->EndScene();
+        return ReadBackBuffer().at(20, 20);
+    };
+    EXPECT_EQ(draw(), 0xFF806040u) << "stages 1 and 2 without textures";
+    device->SetTexture(2, half);
+    EXPECT_TRUE(Near(draw(), 0xFF403020u, 1)) << "stage 2 given a texture";
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    for (u32 stage = 0; stage < 3; ++stage)
+        device->SetTexture(stage, nullptr);
+    vertices->Release();
+    indices->Release();
+    base->Release();
+    half->Release();
+}
+
 TEST_F(GlDeviceTest, ResetKeepsManagedTexturesUsable)
 {
     Texture* texture = MakeTexture(1, 1, D3DFMT_A8R8G8B8, {0xFF123456});
