@@ -1,6 +1,7 @@
 #include "scene/ik.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/vector.h"
 #include "scene/frame_math.h"
@@ -119,7 +120,21 @@ struct JointWorlds {
         madeFrom[j] = tracked[j] ? ParentStamp(j) : NOT_MADE;
     }
     bool Current(i32 j) const { return tracked[j] && madeFrom[j] != NOT_MADE && madeFrom[j] == ParentStamp(j); }
+    bool AllCurrent() const
+    {
+        for (i32 j = 0; j <= n; ++j)
+            if (!Current(j))
+                return false;
+        return true;
+    }
 };
+
+// The effector's position is the goal's, to the bit: both give the same point in any
+// joint's axes, so the step's turn has no axis and no angle.
+bool AtGoal(const FrameObject* effector, const FrameObject* goal)
+{
+    return std::memcmp(effector->world.m[3], goal->world.m[3], sizeof effector->world.m[3]) == 0;
+}
 
 // A step's turn depends only on the joint's world, the effector's and the goal's (which
 // stays put through the solve): while neither world was made again since the joint's last
@@ -229,8 +244,22 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
                     FrameObject* joint = chain[k];
                     if (!joint || joint == g_SceneRoot)
                         break;
+                    // With every world current and the effector on the goal, each step left
+                    // finds no turn: nothing turns and no refresh has anything to do (the limits
+                    // only hand an axis-less turn up the chain, which turns nothing either).
+                    // Most chains the collision solver hands back to their ends end here.
+                    const bool atGoal = AtGoal(effector, goal);
+                    if (atGoal && worlds.AllCurrent())
+                        return;
                     StepTurns::Turn& turn = steps.turns[n - k];
-                    if (!turn.set || turn.jointStamp != worlds.stamp[n - k] || turn.effectorStamp != worlds.stamp[0]) {
+                    if (atGoal) {
+                        turn.axis = {0.0f, 0.0f, 0.0f};
+                        turn.angle = 0.0f;
+                        turn.set = true;
+                        turn.jointStamp = worlds.stamp[n - k];
+                        turn.effectorStamp = worlds.stamp[0];
+                    } else if (!turn.set || turn.jointStamp != worlds.stamp[n - k] ||
+                               turn.effectorStamp != worlds.stamp[0]) {
                         const D3DXMATRIX jointInverse = ReferenceInverse(joint);
                         TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass,
                                     &turn.axis, &turn.angle);
