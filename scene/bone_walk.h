@@ -23,8 +23,16 @@ void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld = true);
 // the cost for the affine matrices that NormalizeMatrix leaves.
 D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m);
 
-// The frame's position relative to g_SceneRoot, whose matrices are the identity.
-D3DXVECTOR3 GetWorldPosition(const FrameObject* frame);
+// The frame's position relative to g_SceneRoot, whose matrices are the identity: the
+// translation row of the normalised world, as NormalizeMatrix divides it.
+inline D3DXVECTOR3 GetWorldPosition(const FrameObject* frame)
+{
+    const D3DXMATRIX& m = frame->world;
+    f32 w = m._44;
+    if (w == 1.0f || w == 0.0f)
+        return {m._41, m._42, m._43};
+    return {m._41 / w, m._42 / w, m._43 / w};
+}
 
 // GetFramePosition, SetFramePosition and SetFrameWorldMatrix with the faster inverse: the
 // same results up to rounding. The walks call them for every bone several times a frame.
