@@ -41,7 +41,8 @@ void FillChain(FrameObject* effector, i32 n, FrameObject* chain[])
     dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
     // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
     // counted either: the joint limits sum only turns that happened.
-    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -std::acos(dot) : 0.0f;
+    // acos(1) is +0 (directions a rounding apart): no library call for it.
+    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -(dot == 1.0f ? 0.0f : std::acos(dot)) : 0.0f;
     *axis = turnAxis;
 }
 
