@@ -102,6 +102,16 @@ struct JointWorlds {
     u32 stamp[IK_MAX_CHAIN + 1];
     u32 madeFrom[IK_MAX_CHAIN + 1];
     bool tracked[IK_MAX_CHAIN + 1];
+    // The last turn that left joints[j] as it was (local and world to the bit), with the
+    // stamps of its world and its parent's then: while they hold, the same turn would
+    // leave it as it is again.
+    struct KeptTurn {
+        bool set;
+        u32 stamp, parentStamp;
+        D3DXVECTOR3 axis;
+        f32 angle;
+    };
+    KeptTurn kept[IK_MAX_CHAIN + 1];
 
     JointWorlds(FrameObject* const* list, i32 count) : joints(list), n(count)
     {
@@ -109,6 +119,7 @@ struct JointWorlds {
             FrameObject* joint = joints[j];
             stamp[j] = 0;
             madeFrom[j] = NOT_MADE;
+            kept[j].set = false;
             tracked[j] = joint && joint->parent && joint->parent != joint && !(joint->flags & FRAME_FLAG_FACE_CAMERA) &&
                          (j == n || joint->parent == joints[j + 1]);
         }
@@ -119,6 +130,19 @@ struct JointWorlds {
     {
         stamp[j] = next++;
         madeFrom[j] = tracked[j] ? ParentStamp(j) : NOT_MADE;
+    }
+    // joints[j] was turned from its parent's current world and its local and world came out
+    // the same to the bit: it is current, and what was made from its world still holds.
+    void Kept(i32 j, const D3DXVECTOR3& axis, f32 angle)
+    {
+        madeFrom[j] = ParentStamp(j);
+        kept[j] = {true, stamp[j], ParentStamp(j), axis, angle};
+    }
+    bool KeepsPose(i32 j, const D3DXVECTOR3& axis, f32 angle) const
+    {
+        const KeptTurn& t = kept[j];
+        return t.set && t.stamp == stamp[j] && t.parentStamp == ParentStamp(j) &&
+               std::memcmp(&t.axis, &axis, sizeof axis) == 0 && std::memcmp(&t.angle, &angle, sizeof angle) == 0;
     }
     bool Current(i32 j) const { return tracked[j] && madeFrom[j] != NOT_MADE && madeFrom[j] == ParentStamp(j); }
     bool AllCurrent() const
@@ -160,8 +184,24 @@ struct StepTurns {
 void TurnChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle,
                     JointWorlds* worlds)
 {
-    if (RotateFrame(joint, axis, static_cast<f32>(angle), ROTATE_IN_FRAME))
-        worlds->Made(worlds->n - k);
+    // A turn by a rounding-size angle often leaves the joint as it was to the bit (a settled
+    // chain takes dozens of them a solve): then nothing made from its world is stale, and
+    // the same turn again, from the same worlds, is left out.
+    const i32 j = worlds->n - k;
+    const f32 turn = static_cast<f32>(angle);
+    if (!worlds->tracked[j]) {
+        if (RotateFrame(joint, axis, turn, ROTATE_IN_FRAME))
+            worlds->Made(j);
+    } else if (!worlds->KeepsPose(j, axis, turn)) {
+        const D3DXMATRIX local = joint->local, world = joint->world;
+        if (RotateFrame(joint, axis, turn, ROTATE_IN_FRAME)) {
+            if (std::memcmp(&local, &joint->local, sizeof local) == 0 &&
+                std::memcmp(&world, &joint->world, sizeof world) == 0)
+                worlds->Kept(j, axis, turn);
+            else
+                worlds->Made(j);
+        }
+    }
     angles[k] += angle;
     bool turned;
     f32 excess = ClampJoint(joint, axis, &angles[k], pass, &turned);
