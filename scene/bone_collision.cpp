@@ -79,21 +79,47 @@ bool BoxesApart(const Box& a, const Box& b, f32 r)
     return D3DXVec3LengthSq(&gap) > reach * reach;
 }
 
+// A capsule's box, kept with the world translation rows of the frame and its anchor it was
+// taken from: the box is made of those two points and the swept segment, which no pair
+// test moves, so while both rows are the same to the bit the box is too.
+struct KeptBox {
+    bool set;
+    f32 rows[2][4];
+    Box box;
+
+    const Box& Of(const FrameObject* frame, const FrameObject* anchor)
+    {
+        if (!set || std::memcmp(rows[0], frame->world.m[3], sizeof rows[0]) != 0 ||
+            std::memcmp(rows[1], anchor->world.m[3], sizeof rows[1]) != 0) {
+            box = CapsuleBox(frame, anchor);
+            std::memcpy(rows[0], frame->world.m[3], sizeof rows[0]);
+            std::memcpy(rows[1], anchor->world.m[3], sizeof rows[1]);
+            set = true;
+        }
+        return box;
+    }
+};
+
 // What one collision walk keeps for its pair tests: each listed frame's anchor (the tree
-// does not change), and the box around each capsule while no world has changed since it
-// was taken. The version moves on with every world the walk makes anew that differs from
-// the one before, and with every pair test that gets past the boxes (its solvers move
-// frames).
+// does not change) and capsule box, and for each priority met so far the listed frames
+// above it, in list order (a model has few priorities, and most frames yield to few).
 struct PairTests {
+    static constexpr i32 KEPT_PRIORITIES = 4;
     FrameObject* const* list;
     i32 count;
-    u32 version = 1;
     // Read for every pair: side by side here rather than spread over the frames.
     f32 priorities[MAX_COLLISION_FRAMES];
     f32 radiiSquared[MAX_COLLISION_FRAMES];
     FrameObject* anchors[MAX_COLLISION_FRAMES];
-    Box boxes[MAX_COLLISION_FRAMES];
-    u32 boxVersions[MAX_COLLISION_FRAMES];
+    KeptBox boxes[MAX_COLLISION_FRAMES];
+    struct Above {
+        f32 priority;
+        i32 count;
+        i16 indices[MAX_COLLISION_FRAMES];
+    };
+    Above above[KEPT_PRIORITIES];
+    i32 aboveCount = 0;
+    i16 scratch[MAX_COLLISION_FRAMES];
 
     PairTests(FrameObject* const l[], i32 n) : list(l), count(n)
     {
@@ -102,24 +128,31 @@ struct PairTests {
             priorities[i] = y->collisionPriority;
             radiiSquared[i] = y->collisionRadius * y->collisionRadius;
             anchors[i] = AnchorOf(list[i]);
-            boxVersions[i] = 0;
+            boxes[i].set = false;
         }
     }
-    const Box& BoxOf(i32 i)
+    const Box& BoxOf(i32 i) { return boxes[i].Of(list[i], anchors[i]); }
+    // The listed frames with a greater priority than p, in list order, into *indices.
+    i32 FramesAbove(f32 p, const i16** indices)
     {
-        if (boxVersions[i] != version) {
-            boxes[i] = CapsuleBox(list[i], anchors[i]);
-            boxVersions[i] = version;
+        for (i32 a = 0; a < aboveCount; ++a) {
+            if (std::memcmp(&above[a].priority, &p, sizeof p) == 0) {
+                *indices = above[a].indices;
+                return above[a].count;
+            }
         }
-        return boxes[i];
-    }
-    // world = local x parentWorld, noting a change.
-    void Remake(FrameObject* frame)
-    {
-        const D3DXMATRIX before = frame->world;
-        MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
-        if (std::memcmp(&before, &frame->world, sizeof before) != 0)
-            ++version;
+        i16* out = aboveCount < KEPT_PRIORITIES ? above[aboveCount].indices : scratch;
+        i32 n = 0;
+        for (i32 i = 0; i < count; ++i)
+            if (p < priorities[i])
+                out[n++] = static_cast<i16>(i);
+        if (aboveCount < KEPT_PRIORITIES) {
+            above[aboveCount].priority = p;
+            above[aboveCount].count = n;
+            ++aboveCount;
+        }
+        *indices = out;
+        return n;
     }
 };
 
@@ -204,38 +237,32 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
     VisitPreOrder(frame, [&tests](FrameObject* x) {
         if (x->parent)
             x->parentWorld = x->parent->world;
-        tests.Remake(x);
+        MultiplyMatrices(&x->world, x->local, x->parentWorld);
         if (x->dynamic != 1)
             return;
         FrameObject* xAnchor = AnchorOf(x);
-        Box xBox;
-        u32 xBoxVersion = 0;
-        const f32 priority = x->collisionPriority, radiusSquared = x->collisionRadius * x->collisionRadius;
-        for (i32 i = 0; i < tests.count; ++i) {
-            if (!(priority < tests.priorities[i]))
-                continue;
+        KeptBox xBox;
+        xBox.set = false;
+        const f32 radiusSquared = x->collisionRadius * x->collisionRadius;
+        const i16* above;
+        const i32 aboveCount = tests.FramesAbove(x->collisionPriority, &above);
+        for (i32 a = 0; a < aboveCount; ++a) {
+            const i32 i = above[a];
             FrameObject* y = tests.list[i];
             FrameObject* yAnchor = tests.anchors[i];
             for (i32 attempt = 0; attempt < TRIES; ++attempt) {
                 // ResolveBoneCollision, with the boxes kept: r is ContactDistance(x, y).
-                i32 moved = 0;
                 if (f32 r = std::sqrt(radiusSquared + tests.radiiSquared[i]); r > 0.0f) {
-                    if (xBoxVersion != tests.version) {
-                        xBox = CapsuleBox(x, xAnchor);
-                        xBoxVersion = tests.version;
-                    }
-                    if (BoxesApart(xBox, tests.BoxOf(i), r)) {
+                    if (BoxesApart(xBox.Of(x, xAnchor), tests.BoxOf(i), r)) {
                         x->collisionHit = 0;
                         break;
                     }
                 }
-                moved = ResolveTouchingBones(y, yAnchor, x, xAnchor);
-                ++tests.version;
-                if (moved == 0)
+                if (ResolveTouchingBones(y, yAnchor, x, xAnchor) == 0)
                     break;
             }
         }
-        tests.Remake(x);
+        MultiplyMatrices(&x->world, x->local, x->parentWorld);
     });
 }
 
