@@ -246,6 +246,7 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
         const f32 radiusSquared = x->collisionRadius * x->collisionRadius;
         const i16* above;
         const i32 aboveCount = tests.FramesAbove(x->collisionPriority, &above);
+        bool solved = false;
         for (i32 a = 0; a < aboveCount; ++a) {
             const i32 i = above[a];
             FrameObject* y = tests.list[i];
@@ -258,11 +259,15 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
                         break;
                     }
                 }
+                solved = true;
                 if (ResolveTouchingBones(y, yAnchor, x, xAnchor) == 0)
                     break;
             }
         }
-        MultiplyMatrices(&x->world, x->local, x->parentWorld);
+        // Only the solvers change local or parentWorld: without them the product is the one
+        // just made.
+        if (solved)
+            MultiplyMatrices(&x->world, x->local, x->parentWorld);
     });
 }
 
