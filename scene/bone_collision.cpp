@@ -192,6 +192,25 @@ bool PushGoalOut(i32 k, f32 r, FrameObject* y, FrameObject* yAnchor, FrameObject
     return true;
 }
 
+// PropagateChainMatrices(frame, top) after a solve that left the worlds of frame and of its
+// `current` nearest ancestors current (-1: none): while every refresh above them on the
+// way down left its world as it was, theirs would too, and they are left out. True when a
+// refresh changed a world.
+bool PropagateSolvedChain(FrameObject* frame, FrameObject* top, i32 current, i32 depth = 0)
+{
+    if (!frame || (top && frame == top->parent))
+        return false;
+    FrameObject* parent = ParentBelowRoot(frame);
+    bool changed = false;
+    if (parent && parent->collisionMoved != 1)
+        changed = PropagateSolvedChain(parent, top, current, depth + 1);
+    if (!changed && depth <= current)
+        return false;
+    const D3DXMATRIX world = frame->world;
+    RefreshFrameWorld(frame);
+    return changed || std::memcmp(&world, &frame->world, sizeof world) != 0;
+}
+
 }  // namespace
 
 void RunCollisionPasses(FrameObject* root)
@@ -367,13 +386,14 @@ void SolveIkChains(FrameObject* x, i32 mode)
         n -= 1;
     }
     const D3DXVECTOR3 noOffset = {0.0f, 0.0f, 0.0f};
-    SolveCcdIk(effector, n, noOffset, g_WorkFrame2);
-    PropagateChainMatrices(effector, GetAncestorFrame(effector, n + 1));
+    bool current = SolveCcdIkChain(effector, n, noOffset, g_WorkFrame2);
+    PropagateSolvedChain(effector, GetAncestorFrame(effector, n + 1), current ? n : -1);
 
     for (i32 i = 0; i < leafCount; ++i) {
         AssignWorldMatrix(g_WorkFrame2, leafWorlds[i]);
-        SolveCcdIk(leaves[i], depths[i] + (mode == 1 ? 1 : 0), noOffset, g_WorkFrame2);
-        PropagateChainMatrices(leaves[i], effector->parent);
+        const i32 length = depths[i] + (mode == 1 ? 1 : 0);
+        current = SolveCcdIkChain(leaves[i], length, noOffset, g_WorkFrame2);
+        PropagateSolvedChain(leaves[i], effector->parent, current ? std::min(length, IK_MAX_CHAIN) : -1);
     }
     PlaceFrameIn(g_WorkFrame2, g_SceneRoot, kept);
 }

@@ -254,8 +254,13 @@ void SolveIkSubtree(FrameObject* frame)
 
 void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target)
 {
+    SolveCcdIkChain(effector, chainLength, offset, target);
+}
+
+bool SolveCcdIkChain(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target)
+{
     if (!effector || chainLength <= 0)
-        return;
+        return false;
     const i32 n = chainLength < IK_MAX_CHAIN ? chainLength : IK_MAX_CHAIN;
 
     FrameObject* goal = g_WorkFrame1;
@@ -291,7 +296,7 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
                     // Most chains the collision solver hands back to their ends end here.
                     const bool atGoal = AtGoal(effector, goal);
                     if (atGoal && worlds.AllCurrent())
-                        return;
+                        return true;
                     StepTurns::Turn& turn = steps.turns[n - k];
                     if (atGoal) {
                         turn.axis = {0.0f, 0.0f, 0.0f};
@@ -320,6 +325,7 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
             }
         }
     }
+    return worlds.AllCurrent();
 }
 
 void RotateChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle)
