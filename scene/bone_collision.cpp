@@ -213,13 +213,38 @@ bool PropagateSolvedChain(FrameObject* frame, FrameObject* top, i32 current, i32
 
 }  // namespace
 
-void RunCollisionPasses(FrameObject* root)
+namespace {
+
+// GatherDynamicFrames, refreshing a frame only when stale or when the refresh above it
+// changed a world.
+void Gather(FrameObject* frame, FrameObject* list[], i32* count, bool stale)
+{
+    if (*count >= MAX_COLLISION_FRAMES)
+        return;
+    bool changed = false;
+    if (stale) {
+        const D3DXMATRIX world = frame->world;
+        RefreshFrameWorld(frame);
+        changed = std::memcmp(&world, &frame->world, sizeof world) != 0;
+    }
+    for (i32 i = 0; i < frame->childCount && *count < MAX_COLLISION_FRAMES; ++i)
+        Gather(frame->children[i], list, count, changed);
+    if (frame->dynamic == 1 && D3DXVec3Length(&frame->posePosition) > MIN_POSE_OFFSET && *count < MAX_COLLISION_FRAMES)
+        list[(*count)++] = frame;
+    frame->collisionMoved = 0;
+    frame->solverIndex = -1;
+}
+
+void RunPasses(FrameObject* root, bool refreshed)
 {
     if (!root)
         return;
     FrameObject* list[MAX_COLLISION_FRAMES];
     i32 count = 0;
-    GatherDynamicFrames(root, list, &count);
+    if (refreshed)
+        Gather(root, list, &count, true);
+    else
+        GatherDynamicFrames(root, list, &count);
     if (count >= MAX_COLLISION_FRAMES)
         ResetDynamicState(root);  // the gathering stopped early; otherwise it did the same
     for (i32 pass = 0; pass < PASSES; ++pass) {
@@ -227,6 +252,12 @@ void RunCollisionPasses(FrameObject* root)
         PropagateWorldDown(root);
     }
 }
+
+}  // namespace
+
+void RunCollisionPasses(FrameObject* root) { RunPasses(root, false); }
+
+void RunCollisionPassesOnRefreshed(FrameObject* root) { RunPasses(root, true); }
 
 void GatherDynamicFrames(FrameObject* frame, FrameObject* list[], i32* count)
 {

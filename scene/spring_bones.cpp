@@ -101,6 +101,20 @@ void ResetBone(FrameObject* frame)
         GetWorldPosition(GetAncestorFrame(frame, frame->collisionDepth));
 }
 
+// The capsule's update after the frame's world refresh.
+void MoveCapsule(FrameObject* f)
+{
+    D3DXVECTOR3 position = GetWorldPosition(f);
+    // Pulls the velocity toward the line of the frame's path over the last two updates.
+    D3DXVECTOR3 onPath;
+    ClosestPointOnSegment(f->collisionPoint, f->collisionSegmentStart, position, &onPath, 1);
+    f->springVelocity = f->springVelocity + (onPath - f->collisionPoint) * CAPSULE_PATH_PULL;
+    f->collisionSegmentStart = f->collisionPoint;
+    f->collisionSegmentEnd = f->collisionAnchorPoint;
+    f->collisionPoint = position;
+    f->collisionAnchorPoint = GetWorldPosition(GetAncestorFrame(f, f->collisionDepth));
+}
+
 // A chain bone the collision solver moved starts its next spring step at rest.
 void ResetChainVelocity(FrameObject* f)
 {
@@ -123,9 +137,14 @@ void UpdateBoneDynamics(FrameObject* root, i32 dynamicsOn, i32 collisionsOn)
         FollowAnimatedChains(root);
         RestoreChainPoses(root);
     }
-    UpdateCollisionCapsules(root);
+    // The chain poses' walk refreshed every world, parents first, and afterwards moved only
+    // the work frame the mode-2 chains are placed against.
+    if (dynamicsOn == 1)
+        VisitRefreshedPreOrder(root, g_WorkFrame1, MoveCapsule);
+    else
+        UpdateCollisionCapsules(root);
     if (collisionsOn == 1) {
-        RunCollisionPasses(root);
+        RunCollisionPassesOnRefreshed(root);
         // Its last walk refreshed every world of the subtree, parents first, and nothing
         // has moved since: the two refresh walks below give each frame the same matrices
         // again, unless the root's own refresh changes its world (a root that is its own
@@ -344,15 +363,7 @@ void UpdateCollisionCapsules(FrameObject* frame)
 {
     VisitPreOrder(frame, [](FrameObject* f) {
         RefreshFrameWorld(f);
-        D3DXVECTOR3 position = GetWorldPosition(f);
-        // Pulls the velocity toward the line of the frame's path over the last two updates.
-        D3DXVECTOR3 onPath;
-        ClosestPointOnSegment(f->collisionPoint, f->collisionSegmentStart, position, &onPath, 1);
-        f->springVelocity = f->springVelocity + (onPath - f->collisionPoint) * CAPSULE_PATH_PULL;
-        f->collisionSegmentStart = f->collisionPoint;
-        f->collisionSegmentEnd = f->collisionAnchorPoint;
-        f->collisionPoint = position;
-        f->collisionAnchorPoint = GetWorldPosition(GetAncestorFrame(f, f->collisionDepth));
+        MoveCapsule(f);
     });
 }
 
