@@ -79,21 +79,47 @@ bool BoxesApart(const Box& a, const Box& b, f32 r)
     return D3DXVec3LengthSq(&gap) > reach * reach;
 }
 
+// A capsule's box, kept with the world translation rows of the frame and its anchor it was
+// taken from: the box is made of those two points and the swept segment, which no pair
+// test moves, so while both rows are the same to the bit the box is too.
+struct KeptBox {
+    bool set;
+    f32 rows[2][4];
+    Box box;
+
+    const Box& Of(const FrameObject* frame, const FrameObject* anchor)
+    {
+        if (!set || std::memcmp(rows[0], frame->world.m[3], sizeof rows[0]) != 0 ||
+            std::memcmp(rows[1], anchor->world.m[3], sizeof rows[1]) != 0) {
+            box = CapsuleBox(frame, anchor);
+            std::memcpy(rows[0], frame->world.m[3], sizeof rows[0]);
+            std::memcpy(rows[1], anchor->world.m[3], sizeof rows[1]);
+            set = true;
+        }
+        return box;
+    }
+};
+
 // What one collision walk keeps for its pair tests: each listed frame's anchor (the tree
-// does not change), and the box around each capsule while no world has changed since it
-// was taken. The version moves on with every world the walk makes anew that differs from
-// the one before, and with every pair test that gets past the boxes (its solvers move
-// frames).
+// does not change) and capsule box, and for each priority met so far the listed frames
+// above it, in list order (a model has few priorities, and most frames yield to few).
 struct PairTests {
+    static constexpr i32 KEPT_PRIORITIES = 4;
     FrameObject* const* list;
     i32 count;
-    u32 version = 1;
     // Read for every pair: side by side here rather than spread over the frames.
     f32 priorities[MAX_COLLISION_FRAMES];
     f32 radiiSquared[MAX_COLLISION_FRAMES];
     FrameObject* anchors[MAX_COLLISION_FRAMES];
-    Box boxes[MAX_COLLISION_FRAMES];
-    u32 boxVersions[MAX_COLLISION_FRAMES];
+    KeptBox boxes[MAX_COLLISION_FRAMES];
+    struct Above {
+        f32 priority;
+        i32 count;
+        i16 indices[MAX_COLLISION_FRAMES];
+    };
+    Above above[KEPT_PRIORITIES];
+    i32 aboveCount = 0;
+    i16 scratch[MAX_COLLISION_FRAMES];
 
     PairTests(FrameObject* const l[], i32 n) : list(l), count(n)
     {
@@ -102,24 +128,31 @@ struct PairTests {
             priorities[i] = y->collisionPriority;
             radiiSquared[i] = y->collisionRadius * y->collisionRadius;
             anchors[i] = AnchorOf(list[i]);
-            boxVersions[i] = 0;
+            boxes[i].set = false;
         }
     }
-    const Box& BoxOf(i32 i)
+    const Box& BoxOf(i32 i) { return boxes[i].Of(list[i], anchors[i]); }
+    // The listed frames with a greater priority than p, in list order, into *indices.
+    i32 FramesAbove(f32 p, const i16** indices)
     {
-        if (boxVersions[i] != version) {
-            boxes[i] = CapsuleBox(list[i], anchors[i]);
-            boxVersions[i] = version;
+        for (i32 a = 0; a < aboveCount; ++a) {
+            if (std::memcmp(&above[a].priority, &p, sizeof p) == 0) {
+                *indices = above[a].indices;
+                return above[a].count;
+            }
         }
-        return boxes[i];
-    }
-    // world = local x parentWorld, noting a change.
-    void Remake(FrameObject* frame)
-    {
-        const D3DXMATRIX before = frame->world;
-        MultiplyMatrices(&frame->world, frame->local, frame->parentWorld);
-        if (std::memcmp(&before, &frame->world, sizeof before) != 0)
-            ++version;
+        i16* out = aboveCount < KEPT_PRIORITIES ? above[aboveCount].indices : scratch;
+        i32 n = 0;
+        for (i32 i = 0; i < count; ++i)
+            if (p < priorities[i])
+                out[n++] = static_cast<i16>(i);
+        if (aboveCount < KEPT_PRIORITIES) {
+            above[aboveCount].priority = p;
+            above[aboveCount].count = n;
+            ++aboveCount;
+        }
+        *indices = out;
+        return n;
     }
 };
 
@@ -159,15 +192,59 @@ bool PushGoalOut(i32 k, f32 r, FrameObject* y, FrameObject* yAnchor, FrameObject
     return true;
 }
 
+// PropagateChainMatrices(frame, top) after a solve that left the worlds of frame and of its
+// `current` nearest ancestors current (-1: none): while every refresh above them on the
+// way down left its world as it was, theirs would too, and they are left out. True when a
+// refresh changed a world.
+bool PropagateSolvedChain(FrameObject* frame, FrameObject* top, i32 current, i32 depth = 0)
+{
+    if (!frame || (top && frame == top->parent))
+        return false;
+    FrameObject* parent = ParentBelowRoot(frame);
+    bool changed = false;
+    if (parent && parent->collisionMoved != 1)
+        changed = PropagateSolvedChain(parent, top, current, depth + 1);
+    if (!changed && depth <= current)
+        return false;
+    const D3DXMATRIX world = frame->world;
+    RefreshFrameWorld(frame);
+    return changed || std::memcmp(&world, &frame->world, sizeof world) != 0;
+}
+
 }  // namespace
 
-void RunCollisionPasses(FrameObject* root)
+namespace {
+
+// GatherDynamicFrames, refreshing a frame only when stale or when the refresh above it
+// changed a world.
+void Gather(FrameObject* frame, FrameObject* list[], i32* count, bool stale)
+{
+    if (*count >= MAX_COLLISION_FRAMES)
+        return;
+    bool changed = false;
+    if (stale) {
+        const D3DXMATRIX world = frame->world;
+        RefreshFrameWorld(frame);
+        changed = std::memcmp(&world, &frame->world, sizeof world) != 0;
+    }
+    for (i32 i = 0; i < frame->childCount && *count < MAX_COLLISION_FRAMES; ++i)
+        Gather(frame->children[i], list, count, changed);
+    if (frame->dynamic == 1 && D3DXVec3Length(&frame->posePosition) > MIN_POSE_OFFSET && *count < MAX_COLLISION_FRAMES)
+        list[(*count)++] = frame;
+    frame->collisionMoved = 0;
+    frame->solverIndex = -1;
+}
+
+void RunPasses(FrameObject* root, bool refreshed)
 {
     if (!root)
         return;
     FrameObject* list[MAX_COLLISION_FRAMES];
     i32 count = 0;
-    GatherDynamicFrames(root, list, &count);
+    if (refreshed)
+        Gather(root, list, &count, true);
+    else
+        GatherDynamicFrames(root, list, &count);
     if (count >= MAX_COLLISION_FRAMES)
         ResetDynamicState(root);  // the gathering stopped early; otherwise it did the same
     for (i32 pass = 0; pass < PASSES; ++pass) {
@@ -175,6 +252,12 @@ void RunCollisionPasses(FrameObject* root)
         PropagateWorldDown(root);
     }
 }
+
+}  // namespace
+
+void RunCollisionPasses(FrameObject* root) { RunPasses(root, false); }
+
+void RunCollisionPassesOnRefreshed(FrameObject* root) { RunPasses(root, true); }
 
 void GatherDynamicFrames(FrameObject* frame, FrameObject* list[], i32* count)
 {
@@ -204,38 +287,37 @@ void CollideSubtree(FrameObject* frame, FrameObject* const list[], i32 count)
     VisitPreOrder(frame, [&tests](FrameObject* x) {
         if (x->parent)
             x->parentWorld = x->parent->world;
-        tests.Remake(x);
+        MultiplyMatrices(&x->world, x->local, x->parentWorld);
         if (x->dynamic != 1)
             return;
         FrameObject* xAnchor = AnchorOf(x);
-        Box xBox;
-        u32 xBoxVersion = 0;
-        const f32 priority = x->collisionPriority, radiusSquared = x->collisionRadius * x->collisionRadius;
-        for (i32 i = 0; i < tests.count; ++i) {
-            if (!(priority < tests.priorities[i]))
-                continue;
+        KeptBox xBox;
+        xBox.set = false;
+        const f32 radiusSquared = x->collisionRadius * x->collisionRadius;
+        const i16* above;
+        const i32 aboveCount = tests.FramesAbove(x->collisionPriority, &above);
+        bool solved = false;
+        for (i32 a = 0; a < aboveCount; ++a) {
+            const i32 i = above[a];
             FrameObject* y = tests.list[i];
             FrameObject* yAnchor = tests.anchors[i];
             for (i32 attempt = 0; attempt < TRIES; ++attempt) {
                 // ResolveBoneCollision, with the boxes kept: r is ContactDistance(x, y).
-                i32 moved = 0;
                 if (f32 r = std::sqrt(radiusSquared + tests.radiiSquared[i]); r > 0.0f) {
-                    if (xBoxVersion != tests.version) {
-                        xBox = CapsuleBox(x, xAnchor);
-                        xBoxVersion = tests.version;
-                    }
-                    if (BoxesApart(xBox, tests.BoxOf(i), r)) {
+                    if (BoxesApart(xBox.Of(x, xAnchor), tests.BoxOf(i), r)) {
                         x->collisionHit = 0;
                         break;
                     }
                 }
-                moved = ResolveTouchingBones(y, yAnchor, x, xAnchor);
-                ++tests.version;
-                if (moved == 0)
+                solved = true;
+                if (ResolveTouchingBones(y, yAnchor, x, xAnchor) == 0)
                     break;
             }
         }
-        tests.Remake(x);
+        // Only the solvers change local or parentWorld: without them the product is the one
+        // just made.
+        if (solved)
+            MultiplyMatrices(&x->world, x->local, x->parentWorld);
     });
 }
 
@@ -335,13 +417,14 @@ void SolveIkChains(FrameObject* x, i32 mode)
         n -= 1;
     }
     const D3DXVECTOR3 noOffset = {0.0f, 0.0f, 0.0f};
-    SolveCcdIk(effector, n, noOffset, g_WorkFrame2);
-    PropagateChainMatrices(effector, GetAncestorFrame(effector, n + 1));
+    bool current = SolveCcdIkChain(effector, n, noOffset, g_WorkFrame2);
+    PropagateSolvedChain(effector, GetAncestorFrame(effector, n + 1), current ? n : -1);
 
     for (i32 i = 0; i < leafCount; ++i) {
         AssignWorldMatrix(g_WorkFrame2, leafWorlds[i]);
-        SolveCcdIk(leaves[i], depths[i] + (mode == 1 ? 1 : 0), noOffset, g_WorkFrame2);
-        PropagateChainMatrices(leaves[i], effector->parent);
+        const i32 length = depths[i] + (mode == 1 ? 1 : 0);
+        current = SolveCcdIkChain(leaves[i], length, noOffset, g_WorkFrame2);
+        PropagateSolvedChain(leaves[i], effector->parent, current ? std::min(length, IK_MAX_CHAIN) : -1);
     }
     PlaceFrameIn(g_WorkFrame2, g_SceneRoot, kept);
 }

@@ -13,6 +13,10 @@ constexpr i32 MAX_COLLISION_LEAVES = 32;
 
 // The whole collision step for a subtree: gather, then two priority passes.
 void RunCollisionPasses(FrameObject* root);
+// The same for a subtree whose worlds a walk has just refreshed, parents first, with
+// nothing moved since: the gathering's refreshes would give the same worlds and are left
+// out (VisitRefreshedPreOrder).
+void RunCollisionPassesOnRefreshed(FrameObject* root);
 
 // Children before their parent: appends each frame with dynamic 1 and a pose offset, while
 // the list has room; the walk stops once it is full.

@@ -18,24 +18,6 @@ D3DXVECTOR3 Nearest(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR
 
 }  // namespace
 
-i32 ClosestPointOnSegment(const D3DXVECTOR3& p, const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* out,
-                          i32 unlimited)
-{
-    D3DXVECTOR3 ab = b - a, ap = p - a;
-    f32 lengthSq = D3DXVec3LengthSq(&ab);
-    // Also a segment so short that its squared length underflows: no direction to project on.
-    if (a == b || !(lengthSq > 0.0f)) {
-        *out = a;
-        return 0;
-    }
-    f32 t = D3DXVec3Dot(&ap, &ab) / lengthSq;
-    bool inside = t >= 0.0f && t <= 1.0f;
-    if (!unlimited && !inside)
-        t = t < 0.0f ? 0.0f : 1.0f;
-    *out = a + ab * t;
-    return inside ? 1 : 0;
-}
-
 D3DXVECTOR3 ClosestPointsSegments(D3DXVECTOR3 a1, D3DXVECTOR3 a2, D3DXVECTOR3 b1, D3DXVECTOR3 b2)
 {
     for (int k = 0; k < 10; ++k) {
@@ -50,17 +32,6 @@ D3DXVECTOR3 ClosestPointsSegments(D3DXVECTOR3 a1, D3DXVECTOR3 a2, D3DXVECTOR3 b1
         }
     }
     return a1;
-}
-
-i32 PushOutOfSphere(const D3DXVECTOR3& p, const D3DXVECTOR3& c, f32 r, D3DXVECTOR3* out)
-{
-    *out = p;
-    D3DXVECTOR3 cp = p - c;
-    f32 d = D3DXVec3Length(&cp);
-    if (!(d > 0.0f))
-        return 0;
-    *out = c + cp * (r / d);
-    return d <= r + SURFACE_TOLERANCE ? 1 : 0;
 }
 
 i32 CastRayOnSphere(const D3DXVECTOR3& c, f32 r, const D3DXVECTOR3& a, const D3DXVECTOR3& b, D3DXVECTOR3* out)

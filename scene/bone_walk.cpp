@@ -19,16 +19,6 @@ void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
         NormalizeFrameMatrix(&frame->world);
 }
 
-D3DXVECTOR3 GetWorldPosition(const FrameObject* frame)
-{
-    // The translation row of the normalised world, as NormalizeMatrix divides it.
-    const D3DXMATRIX& m = frame->world;
-    f32 w = m._44;
-    if (w == 1.0f || w == 0.0f)
-        return {m._41, m._42, m._43};
-    return {m._41 / w, m._42 / w, m._43 / w};
-}
-
 D3DXMATRIX ReferenceInverse(const FrameObject* ref)
 {
     D3DXMATRIX inverse = InverseFrameMatrix(ref->world);
@@ -70,6 +60,14 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m)
 
 D3DXMATRIX InverseFrameMatrix(const D3DXMATRIX& m)
 {
+    // The scene root's world, the parent of the work frames, is inverted several times a
+    // solve: its inverse is the identity with the -0 translation the sums below give it.
+    static constexpr D3DXMATRIX IDENTITY = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+    if (std::memcmp(&m, &IDENTITY, sizeof m) == 0) {
+        D3DXMATRIX r = IDENTITY;
+        r._41 = r._42 = r._43 = -0.0f;
+        return r;
+    }
     // A normalised matrix is affine: its 3 x 3 part and its translation invert apart, at a
     // third of the cost of the general inverse. The values stay in registers until the
     // matrix is written whole: read back piecewise from memory, they stall the processor.

@@ -65,7 +65,10 @@ inline void ScaleMatrixRows(D3DXMATRIX* m, const D3DXVECTOR3& s)
 inline D3DXMATRIX RotationAboutAxis(const D3DXVECTOR3& axis, f32 angle)
 {
     const D3DXVECTOR3 n = Normalize3(axis);
-    const f32 c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
+    // No turn, the common step of a settled solver, needs no library call: cos(+-0) is 1
+    // and sin(+-0) is the angle itself.
+    const bool none = angle == 0.0f;
+    const f32 c = none ? 1.0f : std::cos(angle), s = none ? angle : std::sin(angle), t = 1.0f - c;
     D3DXMATRIX out;
     out._11 = t * n.x * n.x + c;
     out._12 = t * n.x * n.y + s * n.z;

@@ -66,7 +66,7 @@ D3DXMATRIX ScaleRows(D3DXMATRIX m, const D3DXVECTOR3& s)
 
 // The factors of inverse(Scaling(s)); none (1, 1, 1) when it is singular, as
 // D3DXMatrixInverse gives the identity then.
-D3DXVECTOR3 InverseScale(const D3DXVECTOR3& s)
+[[gnu::always_inline]] inline D3DXVECTOR3 InverseScale(const D3DXVECTOR3& s)
 {
     D3DXVECTOR3 r = {1.0f / s.x, 1.0f / s.y, 1.0f / s.z};
     if (s.x * s.y * s.z != 0.0f && std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z))
@@ -93,6 +93,18 @@ D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 {
     D3DXVECTOR3 r;
     return *D3DXVec3Cross(&r, &a, &b);
+}
+
+// GetFrameScale, inline in the turns the bone solvers take thousands of times a frame.
+[[gnu::always_inline]] inline D3DXVECTOR3 FrameScale(FrameObject* frame)
+{
+    NormalizeIfNeeded(&frame->local);
+    const D3DXMATRIX& l = frame->local;
+    auto length = [](f32 a, f32 b, f32 c) {
+        double x = a, y = b, z = c;
+        return static_cast<f32>(std::sqrt(x * x + y * y + z * z));
+    };
+    return {length(l._11, l._12, l._13), length(l._21, l._22, l._23), length(l._31, l._32, l._33)};
 }
 
 // world = local x parentWorld, normalised.
@@ -170,16 +182,7 @@ void SetFramePosition(FrameObject* frame, const FrameObject* ref, const D3DXVECT
     SetFramePosition(frame, ref, p.x, p.y, p.z);
 }
 
-D3DXVECTOR3 GetFrameScale(FrameObject* frame)
-{
-    NormalizeIfNeeded(&frame->local);
-    const D3DXMATRIX& l = frame->local;
-    auto length = [](f32 a, f32 b, f32 c) {
-        double x = a, y = b, z = c;
-        return static_cast<f32>(std::sqrt(x * x + y * y + z * z));
-    };
-    return {length(l._11, l._12, l._13), length(l._21, l._22, l._23), length(l._31, l._32, l._33)};
-}
+D3DXVECTOR3 GetFrameScale(FrameObject* frame) { return FrameScale(frame); }
 
 void SetFrameScale(FrameObject* frame, f32 sx, f32 sy, f32 sz)
 {
@@ -233,7 +236,7 @@ bool RotateFrame(FrameObject* frame, const D3DXVECTOR3& axis, f32 angle, i32 mod
     // The bone solvers turn frames thousands of times a frame: the matrices are worked on
     // in place, and a normalisation is called only when it has something to do.
     D3DXMATRIX& local = frame->local;
-    const D3DXVECTOR3 scale = GetFrameScale(frame);
+    const D3DXVECTOR3 scale = FrameScale(frame);
     ScaleMatrixRows(&local, InverseScale(scale));
     NormalizeIfNeeded(&local);
     const D3DXMATRIX r = RotationAboutAxis(axis, angle);

@@ -1,6 +1,7 @@
 #include "scene/ik.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/math/vector.h"
 #include "scene/frame_math.h"
@@ -40,7 +41,8 @@ void FillChain(FrameObject* effector, i32 n, FrameObject* chain[])
     dot = dot < -1.0f ? -1.0f : dot > 1.0f ? 1.0f : dot;
     // Without an axis (a vanishing or opposite direction) nothing can turn, so no angle is
     // counted either: the joint limits sum only turns that happened.
-    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -std::acos(dot) : 0.0f;
+    // acos(1) is +0 (directions a rounding apart): no library call for it.
+    *angle = Dot3(turnAxis, turnAxis) > 0.0f ? -(dot == 1.0f ? 0.0f : std::acos(dot)) : 0.0f;
     *axis = turnAxis;
 }
 
@@ -100,6 +102,16 @@ struct JointWorlds {
     u32 stamp[IK_MAX_CHAIN + 1];
     u32 madeFrom[IK_MAX_CHAIN + 1];
     bool tracked[IK_MAX_CHAIN + 1];
+    // The last turn that left joints[j] as it was (local and world to the bit), with the
+    // stamps of its world and its parent's then: while they hold, the same turn would
+    // leave it as it is again.
+    struct KeptTurn {
+        bool set;
+        u32 stamp, parentStamp;
+        D3DXVECTOR3 axis;
+        f32 angle;
+    };
+    KeptTurn kept[IK_MAX_CHAIN + 1];
 
     JointWorlds(FrameObject* const* list, i32 count) : joints(list), n(count)
     {
@@ -107,6 +119,7 @@ struct JointWorlds {
             FrameObject* joint = joints[j];
             stamp[j] = 0;
             madeFrom[j] = NOT_MADE;
+            kept[j].set = false;
             tracked[j] = joint && joint->parent && joint->parent != joint && !(joint->flags & FRAME_FLAG_FACE_CAMERA) &&
                          (j == n || joint->parent == joints[j + 1]);
         }
@@ -118,8 +131,35 @@ struct JointWorlds {
         stamp[j] = next++;
         madeFrom[j] = tracked[j] ? ParentStamp(j) : NOT_MADE;
     }
+    // joints[j] was turned from its parent's current world and its local and world came out
+    // the same to the bit: it is current, and what was made from its world still holds.
+    void Kept(i32 j, const D3DXVECTOR3& axis, f32 angle)
+    {
+        madeFrom[j] = ParentStamp(j);
+        kept[j] = {true, stamp[j], ParentStamp(j), axis, angle};
+    }
+    bool KeepsPose(i32 j, const D3DXVECTOR3& axis, f32 angle) const
+    {
+        const KeptTurn& t = kept[j];
+        return t.set && t.stamp == stamp[j] && t.parentStamp == ParentStamp(j) &&
+               std::memcmp(&t.axis, &axis, sizeof axis) == 0 && std::memcmp(&t.angle, &angle, sizeof angle) == 0;
+    }
     bool Current(i32 j) const { return tracked[j] && madeFrom[j] != NOT_MADE && madeFrom[j] == ParentStamp(j); }
+    bool AllCurrent() const
+    {
+        for (i32 j = 0; j <= n; ++j)
+            if (!Current(j))
+                return false;
+        return true;
+    }
 };
+
+// The effector's position is the goal's, to the bit: both give the same point in any
+// joint's axes, so the step's turn has no axis and no angle.
+bool AtGoal(const FrameObject* effector, const FrameObject* goal)
+{
+    return std::memcmp(effector->world.m[3], goal->world.m[3], sizeof effector->world.m[3]) == 0;
+}
 
 // A step's turn depends only on the joint's world, the effector's and the goal's (which
 // stays put through the solve): while neither world was made again since the joint's last
@@ -144,8 +184,24 @@ struct StepTurns {
 void TurnChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle,
                     JointWorlds* worlds)
 {
-    if (RotateFrame(joint, axis, static_cast<f32>(angle), ROTATE_IN_FRAME))
-        worlds->Made(worlds->n - k);
+    // A turn by a rounding-size angle often leaves the joint as it was to the bit (a settled
+    // chain takes dozens of them a solve): then nothing made from its world is stale, and
+    // the same turn again, from the same worlds, is left out.
+    const i32 j = worlds->n - k;
+    const f32 turn = static_cast<f32>(angle);
+    if (!worlds->tracked[j]) {
+        if (RotateFrame(joint, axis, turn, ROTATE_IN_FRAME))
+            worlds->Made(j);
+    } else if (!worlds->KeepsPose(j, axis, turn)) {
+        const D3DXMATRIX local = joint->local, world = joint->world;
+        if (RotateFrame(joint, axis, turn, ROTATE_IN_FRAME)) {
+            if (std::memcmp(&local, &joint->local, sizeof local) == 0 &&
+                std::memcmp(&world, &joint->world, sizeof world) == 0)
+                worlds->Kept(j, axis, turn);
+            else
+                worlds->Made(j);
+        }
+    }
     angles[k] += angle;
     bool turned;
     f32 excess = ClampJoint(joint, axis, &angles[k], pass, &turned);
@@ -198,8 +254,13 @@ void SolveIkSubtree(FrameObject* frame)
 
 void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target)
 {
+    SolveCcdIkChain(effector, chainLength, offset, target);
+}
+
+bool SolveCcdIkChain(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target)
+{
     if (!effector || chainLength <= 0)
-        return;
+        return false;
     const i32 n = chainLength < IK_MAX_CHAIN ? chainLength : IK_MAX_CHAIN;
 
     FrameObject* goal = g_WorkFrame1;
@@ -229,8 +290,22 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
                     FrameObject* joint = chain[k];
                     if (!joint || joint == g_SceneRoot)
                         break;
+                    // With every world current and the effector on the goal, each step left
+                    // finds no turn: nothing turns and no refresh has anything to do (the limits
+                    // only hand an axis-less turn up the chain, which turns nothing either).
+                    // Most chains the collision solver hands back to their ends end here.
+                    const bool atGoal = AtGoal(effector, goal);
+                    if (atGoal && worlds.AllCurrent())
+                        return true;
                     StepTurns::Turn& turn = steps.turns[n - k];
-                    if (!turn.set || turn.jointStamp != worlds.stamp[n - k] || turn.effectorStamp != worlds.stamp[0]) {
+                    if (atGoal) {
+                        turn.axis = {0.0f, 0.0f, 0.0f};
+                        turn.angle = 0.0f;
+                        turn.set = true;
+                        turn.jointStamp = worlds.stamp[n - k];
+                        turn.effectorStamp = worlds.stamp[0];
+                    } else if (!turn.set || turn.jointStamp != worlds.stamp[n - k] ||
+                               turn.effectorStamp != worlds.stamp[0]) {
                         const D3DXMATRIX jointInverse = ReferenceInverse(joint);
                         TurnInPlane(PositionIn(effector, jointInverse), PositionIn(goal, jointInverse), pass,
                                     &turn.axis, &turn.angle);
@@ -250,6 +325,7 @@ void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offse
             }
         }
     }
+    return worlds.AllCurrent();
 }
 
 void RotateChainJoint(FrameObject* joint, const D3DXVECTOR3& axis, double angles[], i32 pass, i32 k, double angle)

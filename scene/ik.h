@@ -16,6 +16,10 @@ void SolveIkSubtree(FrameObject* frame);
 // target is null, plus offset) and turns the effector's chain toward it. Chains longer
 // than IK_MAX_CHAIN are solved as IK_MAX_CHAIN; a chain ends below the scene root.
 void SolveCcdIk(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target);
+// SolveCcdIk, true when it ended with the world of the effector and of each of its
+// (limited) chainLength ancestors current: what a world refresh of that frame would give
+// it from its parent's world. False for a chain length of 0 or less.
+bool SolveCcdIkChain(FrameObject* effector, i32 chainLength, const D3DXVECTOR3& offset, FrameObject* target);
 
 // Turns joint by angle in its own axes and adds it to angles[k]; what the joint's limit
 // cuts off is handed to the joint above (k - 1), up to the top of the chain.

@@ -1,6 +1,7 @@
 #include "scene/spring_bones.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/frame_clock.h"
 #include "core/memory.h"
@@ -100,6 +101,27 @@ void ResetBone(FrameObject* frame)
         GetWorldPosition(GetAncestorFrame(frame, frame->collisionDepth));
 }
 
+// The capsule's update after the frame's world refresh.
+void MoveCapsule(FrameObject* f)
+{
+    D3DXVECTOR3 position = GetWorldPosition(f);
+    // Pulls the velocity toward the line of the frame's path over the last two updates.
+    D3DXVECTOR3 onPath;
+    ClosestPointOnSegment(f->collisionPoint, f->collisionSegmentStart, position, &onPath, 1);
+    f->springVelocity = f->springVelocity + (onPath - f->collisionPoint) * CAPSULE_PATH_PULL;
+    f->collisionSegmentStart = f->collisionPoint;
+    f->collisionSegmentEnd = f->collisionAnchorPoint;
+    f->collisionPoint = position;
+    f->collisionAnchorPoint = GetWorldPosition(GetAncestorFrame(f, f->collisionDepth));
+}
+
+// A chain bone the collision solver moved starts its next spring step at rest.
+void ResetChainVelocity(FrameObject* f)
+{
+    if (f->chainMode != 0 && f->currentTrack && f->solverIndex >= 0)
+        f->springVelocity = {0.0f, 0.0f, 0.0f};
+}
+
 }  // namespace
 
 void UpdateBoneDynamics(FrameObject* root, i32 dynamicsOn, i32 collisionsOn)
@@ -115,12 +137,36 @@ void UpdateBoneDynamics(FrameObject* root, i32 dynamicsOn, i32 collisionsOn)
         FollowAnimatedChains(root);
         RestoreChainPoses(root);
     }
-    UpdateCollisionCapsules(root);
-    if (collisionsOn == 1)
-        RunCollisionPasses(root);
+    // The chain poses' walk refreshed every world, parents first, and afterwards moved only
+    // the work frame the mode-2 chains are placed against.
     if (dynamicsOn == 1)
-        ResetAnimatedChainVelocity(root);
-    RefreshWorldMatrices(root);
+        VisitRefreshedPreOrder(root, g_WorkFrame1, MoveCapsule);
+    else
+        UpdateCollisionCapsules(root);
+    if (collisionsOn == 1) {
+        RunCollisionPassesOnRefreshed(root);
+        // Its last walk refreshed every world of the subtree, parents first, and nothing
+        // has moved since: the two refresh walks below give each frame the same matrices
+        // again, unless the root's own refresh changes its world (a root that is its own
+        // parent multiplies its world by its local again). That refresh is the first of
+        // the walks; the rest follow only when it changed the world.
+        const D3DXMATRIX world = root->world;
+        RefreshFrameWorld(root);
+        const bool same = std::memcmp(&world, &root->world, sizeof world) == 0;
+        const bool velocities = dynamicsOn == 1;
+        VisitPreOrder(root, [root, same, velocities](FrameObject* f) {
+            if (f != root && !same)
+                RefreshFrameWorld(f);
+            if (velocities)
+                ResetChainVelocity(f);
+        });
+        if (velocities && !same)
+            RefreshWorldMatrices(root);
+    } else {
+        if (dynamicsOn == 1)
+            ResetAnimatedChainVelocity(root);
+        RefreshWorldMatrices(root);
+    }
     g_FastForwardAllowed = fastForwardAllowed;
 }
 
@@ -317,15 +363,7 @@ void UpdateCollisionCapsules(FrameObject* frame)
 {
     VisitPreOrder(frame, [](FrameObject* f) {
         RefreshFrameWorld(f);
-        D3DXVECTOR3 position = GetWorldPosition(f);
-        // Pulls the velocity toward the line of the frame's path over the last two updates.
-        D3DXVECTOR3 onPath;
-        ClosestPointOnSegment(f->collisionPoint, f->collisionSegmentStart, position, &onPath, 1);
-        f->springVelocity = f->springVelocity + (onPath - f->collisionPoint) * CAPSULE_PATH_PULL;
-        f->collisionSegmentStart = f->collisionPoint;
-        f->collisionSegmentEnd = f->collisionAnchorPoint;
-        f->collisionPoint = position;
-        f->collisionAnchorPoint = GetWorldPosition(GetAncestorFrame(f, f->collisionDepth));
+        MoveCapsule(f);
     });
 }
 
@@ -333,8 +371,7 @@ void ResetAnimatedChainVelocity(FrameObject* frame)
 {
     VisitPreOrder(frame, [](FrameObject* f) {
         RefreshFrameWorld(f);
-        if (f->chainMode != 0 && f->currentTrack && f->solverIndex >= 0)
-            f->springVelocity = {0.0f, 0.0f, 0.0f};
+        ResetChainVelocity(f);
     });
 }
 

@@ -1,14 +1,33 @@
 // D3DX-named vector functions and the small operators engine code reads best with.
 // Functions take the output first and return it; the output may be one of the inputs.
+// The small ones are inline: the bone solvers call them thousands of times a frame.
 #pragma once
+#include <cmath>
+
 #include "platform/math/types.h"
 
-f32 D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-f32 D3DXVec3LengthSq(const D3DXVECTOR3* v);
-f32 D3DXVec3Length(const D3DXVECTOR3* v);
-D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
+inline f32 D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b) { return a->x * b->x + a->y * b->y + a->z * b->z; }
+
+inline f32 D3DXVec3LengthSq(const D3DXVECTOR3* v) { return D3DXVec3Dot(v, v); }
+
+inline f32 D3DXVec3Length(const D3DXVECTOR3* v) { return std::sqrt(D3DXVec3LengthSq(v)); }
+
+inline D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b)
+{
+    *out = {a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x};
+    return out;
+}
+
 // A zero-length vector normalises to zero, never to NaN.
-D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
+inline D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v)
+{
+    f32 length = D3DXVec3Length(v);
+    if (length > 0.0f && std::isfinite(length))
+        *out = {v->x / length, v->y / length, v->z / length};
+    else
+        *out = {0.0f, 0.0f, 0.0f};
+    return out;
+}
 D3DXVECTOR3* D3DXVec3Lerp(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b, f32 s);
 // (x, y, z, 1) x M.
 D3DXVECTOR4* D3DXVec3Transform(D3DXVECTOR4* out, const D3DXVECTOR3* v, const D3DXMATRIX* m);
