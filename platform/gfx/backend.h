@@ -177,6 +177,7 @@ struct DeviceCore {
     DeviceState state{};
     Surface* backBuffer = nullptr;  // one reference each, held by the device
     Surface* autoDepth = nullptr;
+    std::vector<RECT> clearRects;  // Clear's, kept between calls so that a clear allocates nothing
 };
 
 // Makes an image record and asks the backend for its storage; null on failure (result set).

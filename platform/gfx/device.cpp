@@ -167,7 +167,8 @@ HRESULT Device::Clear(u32 count, const D3DRECT* rects, u32 flags, D3DCOLOR color
               static_cast<i32>(v.Y + v.Height)};
     if (s.renderStates[D3DRS_SCISSORTESTENABLE] && !Intersect(area, s.scissor, &area))
         return S_OK;
-    std::vector<RECT> cut;
+    std::vector<RECT>& cut = c.clearRects;
+    cut.clear();
     if (count == 0) {
         cut.push_back(area);
     } else {
