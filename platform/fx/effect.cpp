@@ -384,6 +384,17 @@ HRESULT Effect::SetTexture(D3DXHANDLE parameter, Texture* texture)
     return S_OK;
 }
 
+HRESULT Effect::SetArrayInUse(D3DXHANDLE parameter, u32 count)
+{
+    const EffectParameter* p = FindParameter(parameter);
+    if (!p || p->type == ParameterType::Texture || count > p->count)
+        return D3DERR_INVALIDCALL;
+    const u32 from = p->offset + count * p->stride, to = p->offset + p->count * p->stride;
+    if (from != constants_->spareFrom() || to != constants_->spareTo())
+        constants_->SetSpare(from, to);
+    return S_OK;
+}
+
 // ---- Creation ----
 
 HRESULT CreateEffect(Device* device, const void* data, size_t size, Effect** effect, std::string* errors)

@@ -52,7 +52,8 @@ struct GlContextState {
     u32 dirty = DIRTY_ALL;  // device state changed since this context applied it
     bool disturbed = true;  // a clear or copy changed GL state behind the draw state
     GLuint vao = 0;
-    GlRing ring;
+    GlRing ring;    // vertices drawn from memory
+    GlRing blocks;  // parameter blocks, and nothing else: see ApplyUniforms
     std::unordered_map<u64, GLuint> framebuffers;  // by colour and depth image ids
     std::vector<std::pair<GLenum, GLuint>> purge;  // dead names still in this cache
     std::vector<u64> deadImages;                   // their framebuffers still here

@@ -198,11 +198,17 @@ void GlBackend::ApplyUniforms(GlContextState& cx, DeviceState& s, GlProgram& p)
         if (cx.blockSource != c.id() || cx.blockGeneration != c.generation()) {
             u32 offset = 0;
             const u32 size = std::max(p.blockSize, c.size());
-            if (u8* to = cx.ring.Reserve(size, static_cast<u32>(uniformAlign_), &offset)) {
-                std::memcpy(to, c.data(), c.size());
+            if (u8* to = cx.blocks.Reserve(size, static_cast<u32>(uniformAlign_), &offset)) {
+                // The spare bytes are left as the ring holds them: zero, or parameter
+                // values of earlier blocks (never vertices), which a program that weighs
+                // them by zero turns into zero.
+                const u32 spareTo = std::min(c.spareTo(), c.size());
+                const u32 spareFrom = cx.blocks.persistent() ? std::min(c.spareFrom(), spareTo) : spareTo;
+                std::memcpy(to, c.data(), spareFrom);
+                std::memcpy(to + spareTo, c.data() + spareTo, c.size() - spareTo);
                 std::memset(to + c.size(), 0, size - c.size());
-                cx.ring.Done();
-                glBindBufferRange(GL_UNIFORM_BUFFER, 0, cx.ring.buffer(), offset, size);
+                cx.blocks.Done();
+                glBindBufferRange(GL_UNIFORM_BUFFER, 0, cx.blocks.buffer(), offset, size);
                 cx.blockSource = c.id();
                 cx.blockGeneration = c.generation();
             }
