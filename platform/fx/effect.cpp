@@ -135,7 +135,7 @@ D3DXHANDLE Effect::GetTechniqueByName(const char* name)
     if (!name)
         return nullptr;
     for (const Technique& t : techniques_)
-        if (t.name == name)
+        if (std::strcmp(t.name.c_str(), name) == 0)
             return t.name.c_str();
     return nullptr;
 }
@@ -257,10 +257,11 @@ const EffectParameter* Effect::FindParameter(const char* name) const
     if (!name)
         return nullptr;
     const EffectParameter*& recent = recent_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(recent_)];
-    if (recent && recent->name == name)
+    // One pass over the characters (a std::string comparison measures the name first).
+    if (recent && std::strcmp(recent->name.c_str(), name) == 0)
         return recent;
     for (const EffectParameter& p : parameters_)
-        if (p.name == name)
+        if (std::strcmp(p.name.c_str(), name) == 0)
             return recent = &p;
     return nullptr;
 }

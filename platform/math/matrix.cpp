@@ -4,25 +4,6 @@
 
 #include "platform/math/vector.h"
 
-D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
-{
-    *out = {};
-    out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
-    return out;
-}
-
-D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b)
-{
-    D3DXMATRIX r;
-    for (int i = 0; i < 4; ++i) {
-        f32 a0 = a->m[i][0], a1 = a->m[i][1], a2 = a->m[i][2], a3 = a->m[i][3];
-        for (int j = 0; j < 4; ++j)
-            r.m[i][j] = a0 * b->m[0][j] + a1 * b->m[1][j] + a2 * b->m[2][j] + a3 * b->m[3][j];
-    }
-    *out = r;
-    return out;
-}
-
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, f32* determinant, const D3DXMATRIX* m)
 {
     // Cofactors from the 2 x 2 determinants of the upper and lower row pairs.
@@ -74,24 +55,6 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, f32* determinant, const D3DXMATRI
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z)
-{
-    D3DXMatrixIdentity(out);
-    out->_41 = x;
-    out->_42 = y;
-    out->_43 = z;
-    return out;
-}
-
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz)
-{
-    *out = {};
-    out->_11 = sx;
-    out->_22 = sy;
-    out->_33 = sz;
-    out->_44 = 1.0f;
-    return out;
-}
 
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, f32 angle)
 {

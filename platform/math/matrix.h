@@ -3,13 +3,47 @@
 #pragma once
 #include "platform/math/types.h"
 
-D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out);
-D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b);
+// The small ones are here, inline: the frame calls them thousands of times.
+inline D3DXMATRIX* D3DXMatrixIdentity(D3DXMATRIX* out)
+{
+    *out = {};
+    out->_11 = out->_22 = out->_33 = out->_44 = 1.0f;
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b)
+{
+    D3DXMATRIX r;
+    for (int i = 0; i < 4; ++i) {
+        f32 a0 = a->m[i][0], a1 = a->m[i][1], a2 = a->m[i][2], a3 = a->m[i][3];
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] = a0 * b->m[0][j] + a1 * b->m[1][j] + a2 * b->m[2][j] + a3 * b->m[3][j];
+    }
+    *out = r;
+    return out;
+}
+
 // Null for a singular matrix (determinant 0, or an inverse that is not finite); the
 // output then holds the identity. The determinant is stored when asked for.
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, f32* determinant, const D3DXMATRIX* m);
-D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z);
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz);
+inline D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z)
+{
+    D3DXMatrixIdentity(out);
+    out->_41 = x;
+    out->_42 = y;
+    out->_43 = z;
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz)
+{
+    *out = {};
+    out->_11 = sx;
+    out->_22 = sy;
+    out->_33 = sz;
+    out->_44 = 1.0f;
+    return out;
+}
 // Rotations by an angle in radians; a positive angle turns x toward y, y toward z, z toward x.
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, f32 angle);
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, f32 angle);
