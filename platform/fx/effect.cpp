@@ -62,6 +62,15 @@ const char* GlslType(ParameterType t)
 
 u32 RoundUp(u32 v, u32 to) { return (v + to - 1) / to * to; }
 
+// Names are short: a loop here beats a library call through the PLT.
+bool SameName(const std::string& ours, const char* name)
+{
+    const char* a = ours.c_str();
+    while (*a && *a == *name)
+        ++a, ++name;
+    return *a == *name;
+}
+
 // Places the parameters in the block by the std140 rules; textures get samplers.
 bool Layout(const EffectFile& file, std::vector<EffectParameter>* out, u32* blockSize, std::string* declarations)
 {
@@ -135,7 +144,7 @@ D3DXHANDLE Effect::GetTechniqueByName(const char* name)
     if (!name)
         return nullptr;
     for (const Technique& t : techniques_)
-        if (std::strcmp(t.name.c_str(), name) == 0)
+        if (SameName(t.name, name))
             return t.name.c_str();
     return nullptr;
 }
@@ -257,11 +266,10 @@ const EffectParameter* Effect::FindParameter(const char* name) const
     if (!name)
         return nullptr;
     const EffectParameter*& recent = recent_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(recent_)];
-    // One pass over the characters (a std::string comparison measures the name first).
-    if (recent && std::strcmp(recent->name.c_str(), name) == 0)
+    if (recent && SameName(recent->name, name))
         return recent;
     for (const EffectParameter& p : parameters_)
-        if (std::strcmp(p.name.c_str(), name) == 0)
+        if (SameName(p.name, name))
             return recent = &p;
     return nullptr;
 }

@@ -295,14 +295,15 @@ HRESULT GlBackend::Draw(DeviceState& s, const DrawCall& call)
             Multiply(Multiply(s.transforms[D3DTS_WORLD], s.transforms[D3DTS_VIEW]), s.transforms[D3DTS_PROJECTION]);
         ++transformGeneration_;
     }
-    VertexLayout layout;
-    DescribeFvf(s.fvf, &layout);
     GlProgram* program = nullptr;
     if (s.program) {
         program = static_cast<GlProgram*>(s.program->gpu);
     } else {
-        if ((dirty & (DIRTY_STAGES | DIRTY_SAMPLERS | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction)
+        if ((dirty & (DIRTY_STAGES | DIRTY_SAMPLERS | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction) {
+            VertexLayout layout;
+            DescribeFvf(s.fvf, &layout);
             cx.fixedFunction = FixedFunction(MakeFixedFunctionKey(s, layout.pretransformed));
+        }
         program = cx.fixedFunction;
     }
     GLint first = 0;
