@@ -20,6 +20,8 @@ public:
     GLuint buffer() const { return buffer_; }
     // Mapped for good: bytes reserved and not written keep what the ring held there.
     bool persistent() const { return mapped_ != nullptr; }
+    // Where reserved bytes are written, mapped for good only.
+    u8* Mapped(u32 offset) const { return mapped_ ? mapped_ + offset : nullptr; }
 
 private:
     static constexpr u32 SEGMENTS = 4;
