@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "bench/bench_draw.h"
 #include "bench/bench_timeline.h"
@@ -365,6 +366,7 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
     }
     UpdateDemoScene(run.dancer);
 
+    std::optional<FrameDrawingHold> hold(std::in_place);
     ClearTargets(CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
     BeginSceneOnce();
     DrawDemoScene();
@@ -387,6 +389,7 @@ bool RunFrame(ScenarioState& state, BenchmarkRun& run)
     ServeCameraChange(run, dt);
     DrawDemoCredits(run.dancer, run.credits);
     EndSceneOnce();
+    hold.reset();
 
     if (ServeCloseRequests(state, run))
         return true;

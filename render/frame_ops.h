@@ -3,6 +3,8 @@
 #pragma once
 #include <mutex>
 
+#include "core/graphics.h"
+#include "platform/gfx/device.h"
 #include "platform/math/types.h"
 
 // ClearTargets bits.
@@ -21,6 +23,13 @@ extern i32 g_InScene;
 // so the two never interleave and g_InScene belongs to one of them at a time.
 extern std::recursive_mutex g_FrameMutex;
 using FrameGuard = std::lock_guard<std::recursive_mutex>;
+
+// The main thread's drawing of a frame as one stretch: the frame lock, then the device
+// held, so that the thousands of device calls of a frame skip the device's own lock.
+struct FrameDrawingHold {
+    FrameGuard frame{g_FrameMutex};
+    plat::DeviceHold device{g_Device};
+};
 
 // One Clear per set bit over the whole viewport, stencil first, then depth, then colour
 // (g_ClearColor, depth 1, stencil 0); other bits are ignored.

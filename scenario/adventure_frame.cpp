@@ -119,6 +119,7 @@ void DrawAdventureFrame(ScenarioState& state)
     SolveIkSubtree(g_SceneRoot);
     UpdateModelDynamics(state);
     UpdateViewFromCamera();
+    FrameDrawingHold hold;
     MaskLetterbox(1);
 
     BeginSceneOnce();

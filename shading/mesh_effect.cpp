@@ -132,6 +132,8 @@ void SetMeshTailParameters(plat::Effect* effect, const MeshObject* mesh, const D
     // bones never inherits the last skinned mesh's.
     effect->SetInt("BornIndex", paletteCount > 1 ? static_cast<i32>(paletteCount) - 2 : 0);
     effect->SetMatrixArray("WMx", palette, paletteCount);
+    // The vertices weigh only the mesh's own entries by more than zero.
+    effect->SetArrayInUse("WMx", paletteCount);
     D3DXMATRIX view, projection, viewProjection;
     GetCachedTransform(D3DTS_VIEW, &view);
     GetCachedTransform(D3DTS_PROJECTION, &projection);

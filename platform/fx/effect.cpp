@@ -62,6 +62,15 @@ const char* GlslType(ParameterType t)
 
 u32 RoundUp(u32 v, u32 to) { return (v + to - 1) / to * to; }
 
+// Names are short: a loop here beats a library call through the PLT.
+bool SameName(const std::string& ours, const char* name)
+{
+    const char* a = ours.c_str();
+    while (*a && *a == *name)
+        ++a, ++name;
+    return *a == *name;
+}
+
 // Places the parameters in the block by the std140 rules; textures get samplers.
 bool Layout(const EffectFile& file, std::vector<EffectParameter>* out, u32* blockSize, std::string* declarations)
 {
@@ -135,7 +144,7 @@ D3DXHANDLE Effect::GetTechniqueByName(const char* name)
     if (!name)
         return nullptr;
     for (const Technique& t : techniques_)
-        if (t.name == name)
+        if (SameName(t.name, name))
             return t.name.c_str();
     return nullptr;
 }
@@ -257,10 +266,10 @@ const EffectParameter* Effect::FindParameter(const char* name) const
     if (!name)
         return nullptr;
     const EffectParameter*& recent = recent_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % std::size(recent_)];
-    if (recent && recent->name == name)
+    if (recent && SameName(recent->name, name))
         return recent;
     for (const EffectParameter& p : parameters_)
-        if (p.name == name)
+        if (SameName(p.name, name))
             return recent = &p;
     return nullptr;
 }
@@ -381,6 +390,17 @@ HRESULT Effect::SetTexture(D3DXHANDLE parameter, Texture* texture)
     slot = texture;
     if (inPass_)
         device_->SetTexture(p->sampler, texture);
+    return S_OK;
+}
+
+HRESULT Effect::SetArrayInUse(D3DXHANDLE parameter, u32 count)
+{
+    const EffectParameter* p = FindParameter(parameter);
+    if (!p || p->type == ParameterType::Texture || count > p->count)
+        return D3DERR_INVALIDCALL;
+    const u32 from = p->offset + count * p->stride, to = p->offset + p->count * p->stride;
+    if (from != constants_->spareFrom() || to != constants_->spareTo())
+        constants_->SetSpare(from, to);
     return S_OK;
 }
 

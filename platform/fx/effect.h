@@ -54,6 +54,10 @@ public:
     HRESULT SetValue(D3DXHANDLE parameter, const void* data, u32 bytes);
     HRESULT GetValue(D3DXHANDLE parameter, void* data, u32 bytes);
     HRESULT SetTexture(D3DXHANDLE parameter, Texture* texture);
+    // Only the first `count` elements of an array parameter matter to the next draws (the
+    // programs may read the others, but weigh them by zero), so the rest is not sent. Holds
+    // for one array at a time, until the next call; sets no value.
+    HRESULT SetArrayInUse(D3DXHANDLE parameter, u32 count);
 
     const EffectParameter* FindParameter(const char* name) const;
 

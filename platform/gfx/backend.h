@@ -39,8 +39,17 @@ public:
     virtual HRESULT Trace(const char* call, std::initializer_list<u64> args) = 0;
 };
 
+// The address of a variable of the calling thread's own: tells threads apart for the price
+// of a thread-pointer read.
+inline thread_local char t_threadToken = 0;
+inline const void* ThreadToken() { return &t_threadToken; }
+
 struct DeviceShared {
     std::mutex mutex;  // serialises device calls between threads
+    // The thread that holds the device (DeviceHold), whose calls skip the mutex; null when
+    // none. Written with the mutex held, by the holder only, so a thread reads its own
+    // token here exactly while it holds the device.
+    std::atomic<const void*> holder{nullptr};
     std::unique_ptr<Backend> backend;
     CallTracer* tracer = nullptr;
     std::atomic<u64> nextId{1};
@@ -51,6 +60,27 @@ struct DeviceShared {
     {
         return tracer ? tracer->Trace(call, args) : S_OK;
     }
+    bool HeldHere() const { return holder.load(std::memory_order_relaxed) == ThreadToken(); }
+};
+
+// The device's lock for one call, unless the calling thread holds the whole device.
+class DeviceCallLock {
+public:
+    explicit DeviceCallLock(DeviceShared& shared) : mutex_(shared.HeldHere() ? nullptr : &shared.mutex)
+    {
+        if (mutex_)
+            mutex_->lock();
+    }
+    ~DeviceCallLock()
+    {
+        if (mutex_)
+            mutex_->unlock();
+    }
+    DeviceCallLock(const DeviceCallLock&) = delete;
+    DeviceCallLock& operator=(const DeviceCallLock&) = delete;
+
+private:
+    std::mutex* mutex_;
 };
 
 template <class T>
@@ -147,6 +177,7 @@ struct DeviceCore {
     DeviceState state{};
     Surface* backBuffer = nullptr;  // one reference each, held by the device
     Surface* autoDepth = nullptr;
+    std::vector<RECT> clearRects;  // Clear's, kept between calls so that a clear allocates nothing
 };
 
 // Makes an image record and asks the backend for its storage; null on failure (result set).

@@ -14,8 +14,6 @@ namespace plat {
 
 namespace {
 
-using Lock = std::lock_guard<std::mutex>;
-
 void ReleaseStateReferences(DeviceState& s)
 {
     for (Texture*& t : s.textures)
@@ -104,7 +102,7 @@ Device::Device(std::unique_ptr<DeviceCore> core) : core_(std::move(core)) {}
 Device::~Device()
 {
     DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
+    DeviceCallLock lock(*c.shared);
     ReleaseStateReferences(c.state);
     SafeRelease(c.backBuffer);
     SafeRelease(c.autoDepth);
@@ -169,7 +167,8 @@ HRESULT Device::Clear(u32 count, const D3DRECT* rects, u32 flags, D3DCOLOR color
               static_cast<i32>(v.Y + v.Height)};
     if (s.renderStates[D3DRS_SCISSORTESTENABLE] && !Intersect(area, s.scissor, &area))
         return S_OK;
-    std::vector<RECT> cut;
+    std::vector<RECT>& cut = c.clearRects;
+    cut.clear();
     if (count == 0) {
         cut.push_back(area);
     } else {
@@ -187,8 +186,26 @@ HRESULT Device::Clear(u32 count, const D3DRECT* rects, u32 flags, D3DCOLOR color
 HRESULT Device::SetDialogBoxMode(i32 enable)
 {
     DeviceCore& c = *core_;
-    Lock lock(c.shared->mutex);
+    DeviceCallLock lock(*c.shared);
     return c.shared->Trace("SetDialogBoxMode", {static_cast<u64>(enable)});
+}
+
+DeviceHold::DeviceHold(Device* device) : shared_(device ? device->core().shared.get() : nullptr)
+{
+    if (!shared_ || shared_->HeldHere()) {
+        shared_ = nullptr;  // nothing to hold, or an outer hold has it
+        return;
+    }
+    shared_->mutex.lock();
+    shared_->holder.store(ThreadToken(), std::memory_order_relaxed);
+}
+
+DeviceHold::~DeviceHold()
+{
+    if (!shared_)
+        return;
+    shared_->holder.store(nullptr, std::memory_order_relaxed);
+    shared_->mutex.unlock();
 }
 
 // ---- Adapter ----

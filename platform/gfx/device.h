@@ -8,8 +8,9 @@
 // state, so it is safe while another thread draws.
 //
 // Threads: every device call is serialised by the device; two threads (the main thread
-// and the loading screen) may call it. Resource locks are not serialised: a thread must
-// not write a resource that the other thread is drawing.
+// and the loading screen) may call it; a thread may hold the device for a stretch of calls
+// (DeviceHold). Resource locks are not serialised: a thread must not write a resource that
+// the other thread is drawing.
 #pragma once
 #include <memory>
 
@@ -175,6 +176,21 @@ public:
 private:
     ~Device() override;
     std::unique_ptr<DeviceCore> core_;
+};
+
+// Keeps the device to the calling thread while it lives: that thread's calls skip the
+// device's lock (a frame makes thousands of calls), other threads' calls wait. Holds
+// nest. Take it after any lock of the caller's own that another thread takes before its
+// device calls, or the two threads can wait for each other.
+class DeviceHold {
+public:
+    explicit DeviceHold(Device* device);  // null: holds nothing
+    ~DeviceHold();
+    DeviceHold(const DeviceHold&) = delete;
+    DeviceHold& operator=(const DeviceHold&) = delete;
+
+private:
+    DeviceShared* shared_;
 };
 
 // What an adapter offers and how to make its device; filled by a backend.

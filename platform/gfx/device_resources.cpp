@@ -164,7 +164,7 @@ HRESULT Device::SetProgram(Program* program, ConstantBuffer* constants)
 HRESULT Device::GetProgram(Program** program, ConstantBuffer** constants)
 {
     DeviceCore& c = *core_;
-    std::lock_guard<std::mutex> lock(c.shared->mutex);
+    DeviceCallLock lock(*c.shared);
     if (!program || !constants)
         return D3DERR_INVALIDCALL;
     *program = c.state.program;

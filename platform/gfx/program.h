@@ -63,6 +63,17 @@ public:
     // One writer at a time (the effect that owns the block), so no read-modify-write.
     void Touch() { generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
     u64 generation() const { return generation_.load(std::memory_order_relaxed); }
+    // Bytes from..to that the next draws need not receive: the writer's word that no
+    // program reads anything there that matters (a skinning palette's unused entries,
+    // weighed by zero). Empty (from == to): every byte is sent.
+    void SetSpare(u32 from, u32 to)
+    {
+        spareFrom_ = from;
+        spareTo_ = to;
+        Touch();
+    }
+    u32 spareFrom() const { return spareFrom_; }
+    u32 spareTo() const { return spareTo_; }
 
 private:
     ~ConstantBuffer() override = default;
@@ -74,6 +85,7 @@ private:
     std::vector<u8> data_;
     u64 id_;
     std::atomic<u64> generation_{1};
+    u32 spareFrom_ = 0, spareTo_ = 0;
 };
 
 }  // namespace plat

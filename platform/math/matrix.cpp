@@ -55,24 +55,6 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, f32* determinant, const D3DXMATRI
     return out;
 }
 
-D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z)
-{
-    D3DXMatrixIdentity(out);
-    out->_41 = x;
-    out->_42 = y;
-    out->_43 = z;
-    return out;
-}
-
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz)
-{
-    *out = {};
-    out->_11 = sx;
-    out->_22 = sy;
-    out->_33 = sz;
-    out->_44 = 1.0f;
-    return out;
-}
 
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, f32 angle)
 {

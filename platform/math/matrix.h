@@ -22,11 +22,28 @@ inline D3DXMATRIX* D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, cons
     *out = r;
     return out;
 }
+
 // Null for a singular matrix (determinant 0, or an inverse that is not finite); the
 // output then holds the identity. The determinant is stored when asked for.
 D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* out, f32* determinant, const D3DXMATRIX* m);
-D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z);
-D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz);
+inline D3DXMATRIX* D3DXMatrixTranslation(D3DXMATRIX* out, f32 x, f32 y, f32 z)
+{
+    D3DXMatrixIdentity(out);
+    out->_41 = x;
+    out->_42 = y;
+    out->_43 = z;
+    return out;
+}
+
+inline D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, f32 sx, f32 sy, f32 sz)
+{
+    *out = {};
+    out->_11 = sx;
+    out->_22 = sy;
+    out->_33 = sz;
+    out->_44 = 1.0f;
+    return out;
+}
 // Rotations by an angle in radians; a positive angle turns x toward y, y toward z, z toward x.
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, f32 angle);
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, f32 angle);

@@ -16,6 +16,9 @@
 // dancer and the stage from the same files, the same targets and passes) and prints our
 // frame time against the floor's.
 //
+// BENCH_PROFILE=1: the second half also leaves out the clears, copies and read-backs, for
+// a profiler (perf record) to see the engine's own work over many frames.
+//
 // Usage: benchmark_run_perf [seconds [width height [defaults]]]   (default 20, 800 x 600, every
 // effect with self shadow and no multisampling; "defaults": the setup dialog's own choices,
 // anti-aliasing x2 and no self shadow among them)
@@ -32,6 +35,7 @@
 #include "core/graphics.h"
 #include "core/settings.h"
 #include "platform/fs/fs.h"
+#include "platform/gfx/backend.h"
 #include "platform/gfx/device.h"
 #include "scenario/scenario_state.h"
 #include "tests/perf/allocation_count.h"
@@ -67,6 +71,25 @@ Timing g_Timing;
 
 programgraphics::Graphics g_Graphics;
 
+// BENCH_DEVICE_CALLS=1: the device calls of the measured frames, by name.
+struct CallCounter final : plat::CallTracer {
+    std::vector<std::pair<const char*, long>> counts;
+    bool on = false;
+    HRESULT Trace(const char* call, std::initializer_list<u64>) override
+    {
+        if (!on)
+            return S_OK;
+        for (auto& c : counts)
+            if (c.first == call) {
+                ++c.second;
+                return S_OK;
+            }
+        counts.push_back({call, 1});
+        return S_OK;
+    }
+};
+CallCounter g_deviceCalls;
+
 }  // namespace
 
 // The end of every frame of the run.
@@ -94,6 +117,8 @@ extern "C" int __wrap__Z12PresentFramev()
             ResetCounts();
             g_counting = true;
             g_skipDraws = true;
+            g_skipAllWork = std::getenv("BENCH_PROFILE") != nullptr;
+            g_deviceCalls.on = true;
             t.hooked = true;
             g_glSeconds = 0;
         }
@@ -140,6 +165,10 @@ int main(int argc, char** argv)
     if (!g_Graphics.effectsLoaded)
         std::fprintf(stderr, "note: not every effect file loaded\n");
     g_Timing.engineFrameSeconds.reserve(1 << 16);
+    if (std::getenv("BENCH_DEVICE_CALLS")) {
+        g_deviceCalls.counts.reserve(256);
+        g_Device->core().shared->tracer = &g_deviceCalls;
+    }
     auto state = std::make_unique<ScenarioState>();
     InitScenarioState(*state);
     const int result = RunBenchmarkDemo(state.get());
@@ -147,6 +176,7 @@ int main(int argc, char** argv)
     g_counting = false;
     RemoveHooks();
     g_skipDraws = false;
+    g_skipAllWork = false;
     ReleaseScenarioState(*state);
     programgraphics::Stop(&g_Graphics);
 
@@ -174,6 +204,16 @@ int main(int argc, char** argv)
         std::printf("  GL driver time per frame (ms)     %8.3f   (draws left out)\n",
                     t.glSeconds / t.engineFrames * 1e3);
         PrintCounts(t.engineFrames);
+        if (!g_deviceCalls.counts.empty()) {
+            std::sort(g_deviceCalls.counts.begin(), g_deviceCalls.counts.end(),
+                      [](const auto& a, const auto& b) { return a.second > b.second; });
+            long total = 0;
+            for (const auto& c : g_deviceCalls.counts)
+                total += c.second;
+            std::printf("  device calls per frame %8.1f\n", static_cast<double>(total) / t.engineFrames);
+            for (const auto& c : g_deviceCalls.counts)
+                std::printf("    %-28s %8.1f\n", c.first, static_cast<double>(c.second) / t.engineFrames);
+        }
     }
 
     // The floor: the effects and the multisampling of the run's settings, then with the

@@ -17,6 +17,9 @@ namespace glhooks {
 
 inline double g_glSeconds = 0;
 inline bool g_skipDraws = false;
+// With g_skipDraws: the clears, copies, read-backs and flushes are left out too, so that a
+// profiler sees the engine's own work (the frames then take a few milliseconds).
+inline bool g_skipAllWork = false;
 inline std::vector<void (*)()> g_unhook;
 
 struct CallCount {
@@ -110,7 +113,10 @@ struct Hook<Slot, R (*)(A...)> {
             Note(a...);
         const auto start = std::chrono::steady_clock::now();
         const void* slot = Slot;
-        const bool isDraw = slot == &epoxy_glDrawElementsBaseVertex || slot == &epoxy_glDrawArrays;
+        const bool isDraw = slot == &epoxy_glDrawElementsBaseVertex || slot == &epoxy_glDrawArrays ||
+                            (g_skipAllWork && (slot == &epoxy_glClear || slot == &epoxy_glBlitFramebuffer ||
+                                               slot == &epoxy_glReadPixels || slot == &epoxy_glFlush ||
+                                               slot == &epoxy_glFinish || slot == &epoxy_glCopyTexSubImage2D));
         auto took = [&start] {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             g_glSeconds += s;

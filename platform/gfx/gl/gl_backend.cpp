@@ -14,6 +14,7 @@ namespace plat {
 namespace {
 
 constexpr u32 RING_SIZE = 16u << 20;
+constexpr u32 BLOCK_RING_SIZE = 4u << 20;
 
 void Enable(GLenum cap, bool on)
 {
@@ -79,6 +80,7 @@ void GlBackend::InitContext(GlContextState& cx)
     glGenVertexArrays(1, &cx.vao);
     glBindVertexArray(cx.vao);
     cx.ring.Init(RING_SIZE);
+    cx.blocks.Init(BLOCK_RING_SIZE, true);
     glVertexAttrib4f(COLOUR, 1.0f, 1.0f, 1.0f, 1.0f);  // a vertex without colour is white
     if (clipControl_)
         glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);

@@ -52,7 +52,13 @@ struct GlContextState {
     u32 dirty = DIRTY_ALL;  // device state changed since this context applied it
     bool disturbed = true;  // a clear or copy changed GL state behind the draw state
     GLuint vao = 0;
-    GlRing ring;
+    GlRing ring;    // vertices drawn from memory
+    GlRing blocks;  // parameter blocks, and nothing else: see ApplyUniforms
+    // Blocks with a spare middle go in runs: see ApplyUniforms.
+    struct BlockRun {
+        u32 spareFrom = 0, spareTo = 0, size = 0;
+        u32 base = 0, stride = 0, next = 0, count = 0;
+    } blockRun;
     std::unordered_map<u64, GLuint> framebuffers;  // by colour and depth image ids
     std::vector<std::pair<GLenum, GLuint>> purge;  // dead names still in this cache
     std::vector<u64> deadImages;                   // their framebuffers still here
@@ -154,6 +160,7 @@ private:
     void ApplyTargetsAndRaster(GlContextState& cx, DeviceState& s, u32 dirty);
     void ApplyTextures(GlContextState& cx, DeviceState& s, const GlProgram& program);
     void ApplyUniforms(GlContextState& cx, DeviceState& s, GlProgram& program);
+    u8* RunSlot(GlContextState& cx, u32 spareFrom, u32 spareTo, u32 size, u32* offset);
     bool ApplyVertexInput(GlContextState& cx, DeviceState& s, const DrawCall& call, GLint* first);
     void FillRect(GlContextState& cx, GLuint fbo, const RECT& r, u32 mask, D3DCOLOR colour);
     void UploadManaged(GlContextState& cx, Image& image);

@@ -179,6 +179,33 @@ void GlBackend::ApplyTextures(GlContextState& cx, DeviceState& s, const GlProgra
     }
 }
 
+// A block with a spare middle needs only its head and tail written, but a window of its
+// whole size. Such blocks of one layout overlap in runs: their heads follow each other
+// inside the first one's spare middle, and so do their tails, the same distance further
+// on, so that a run of n blocks takes the ring's room of one block and n heads rather
+// than n blocks (a confetti flake's block writes 300 of its 4.4 KB). What a window holds
+// beyond its own head and tail are other blocks' parameter values.
+u8* GlBackend::RunSlot(GlContextState& cx, u32 spareFrom, u32 spareTo, u32 size, u32* offset)
+{
+    GlContextState::BlockRun& run = cx.blockRun;
+    const u32 align = static_cast<u32>(uniformAlign_);
+    if (run.next >= run.count || run.spareFrom != spareFrom || run.spareTo != spareTo || run.size != size) {
+        const u32 stride = std::max(spareFrom, size - spareTo);
+        run = {spareFrom, spareTo, size, 0, (stride + align - 1) / align * align, 0, 0};
+        // Heads from the base up, tails from the base plus spareTo up: the heads end
+        // before the first tail begins.
+        run.count = spareTo >= spareFrom ? std::max(1u, (spareTo - spareFrom) / run.stride + 1) : 1;
+        run.count = std::min(run.count, 64u);
+        if (!cx.blocks.Reserve((run.count - 1) * run.stride + size, align, &run.base)) {
+            run.count = 0;
+            return nullptr;
+        }
+        cx.blocks.Done();
+    }
+    *offset = run.base + run.next++ * run.stride;
+    return cx.blocks.Mapped(*offset);
+}
+
 void GlBackend::ApplyUniforms(GlContextState& cx, DeviceState& s, GlProgram& p)
 {
     if (p.viewportSent != viewportGeneration_) {
@@ -197,11 +224,26 @@ void GlBackend::ApplyUniforms(GlContextState& cx, DeviceState& s, GlProgram& p)
         if (cx.blockSource != c.id() || cx.blockGeneration != c.generation()) {
             u32 offset = 0;
             const u32 size = std::max(p.blockSize, c.size());
-            if (u8* to = cx.ring.Reserve(size, static_cast<u32>(uniformAlign_), &offset)) {
-                std::memcpy(to, c.data(), c.size());
+            // The spare bytes are left as the ring holds them: zero, or parameter values of
+            // earlier blocks (never vertices), which a program that weighs them by zero
+            // turns into zero.
+            const u32 spareTo = std::min(c.spareTo(), c.size());
+            const u32 spareFrom = cx.blocks.persistent() ? std::min(c.spareFrom(), spareTo) : spareTo;
+            u8* to = nullptr;
+            if (spareFrom < spareTo) {
+                to = RunSlot(cx, spareFrom, spareTo, size, &offset);
+            } else {
+                // The ring may move on to its next segment and fence this one: a run must
+                // not go on writing there after the fence.
+                cx.blockRun.count = 0;
+                to = cx.blocks.Reserve(size, static_cast<u32>(uniformAlign_), &offset);
+            }
+            if (to) {
+                std::memcpy(to, c.data(), spareFrom);
+                std::memcpy(to + spareTo, c.data() + spareTo, c.size() - spareTo);
                 std::memset(to + c.size(), 0, size - c.size());
-                cx.ring.Done();
-                glBindBufferRange(GL_UNIFORM_BUFFER, 0, cx.ring.buffer(), offset, size);
+                cx.blocks.Done();
+                glBindBufferRange(GL_UNIFORM_BUFFER, 0, cx.blocks.buffer(), offset, size);
                 cx.blockSource = c.id();
                 cx.blockGeneration = c.generation();
             }
@@ -288,14 +330,15 @@ HRESULT GlBackend::Draw(DeviceState& s, const DrawCall& call)
             Multiply(Multiply(s.transforms[D3DTS_WORLD], s.transforms[D3DTS_VIEW]), s.transforms[D3DTS_PROJECTION]);
         ++transformGeneration_;
     }
-    VertexLayout layout;
-    DescribeFvf(s.fvf, &layout);
     GlProgram* program = nullptr;
     if (s.program) {
         program = static_cast<GlProgram*>(s.program->gpu);
     } else {
-        if ((dirty & (DIRTY_STAGES | DIRTY_SAMPLERS | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction)
+        if ((dirty & (DIRTY_STAGES | DIRTY_SAMPLERS | DIRTY_VERTEX_INPUT | DIRTY_PROGRAM)) || !cx.fixedFunction) {
+            VertexLayout layout;
+            DescribeFvf(s.fvf, &layout);
             cx.fixedFunction = FixedFunction(MakeFixedFunctionKey(s, layout.pretransformed));
+        }
         program = cx.fixedFunction;
     }
     GLint first = 0;

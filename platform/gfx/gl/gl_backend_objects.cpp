@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "platform/gfx/fvf.h"
 #include "platform/gfx/gl/gl_backend_internal.h"
@@ -80,8 +81,16 @@ HRESULT GlBackend::MakeStorage(GlContextState& cx, Image& image)
 
 HRESULT GlBackend::CreateImage(Image& image)
 {
-    if (image.pool != D3DPOOL_DEFAULT)
-        return S_OK;  // memory images reach the GPU at first use
+    if (image.pool != D3DPOOL_DEFAULT) {
+        // Memory images reach the GPU at first use. A texture's record is made now, without
+        // GL work, so that its first draw allocates nothing.
+        if (image.pool == D3DPOOL_MANAGED && image.kind == ImageKind::TextureLevel) {
+            image.gpu = new (std::nothrow) GlImage;
+            if (!image.gpu)
+                return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }
     GlContextState& cx = Enter();
     const HRESULT hr = MakeStorage(cx, image);
     Leave(cx);
@@ -93,7 +102,8 @@ void GlBackend::ReleaseImage(Image& image) noexcept
     GlImage* g = Gl(image);
     if (!g)
         return;
-    Bury({{GL_TEXTURE, g->texture}, {GL_TEXTURE, g->resolved}, {GL_RENDERBUFFER, g->renderbuffer}}, image.id);
+    if (g->texture || g->resolved || g->renderbuffer)
+        Bury({{GL_TEXTURE, g->texture}, {GL_TEXTURE, g->resolved}, {GL_RENDERBUFFER, g->renderbuffer}}, image.id);
     delete g;
     image.gpu = nullptr;
 }
@@ -151,7 +161,7 @@ void GlBackend::WriteTexture(GlContextState& cx, GLuint texture, const Image& so
 void GlBackend::UploadManaged(GlContextState& cx, Image& image)
 {
     GlImage* g = Gl(image);
-    if (!g && FAILED(MakeStorage(cx, image)))
+    if ((!g || !g->texture) && FAILED(MakeStorage(cx, image)))
         return;
     g = Gl(image);
     image.dirty = false;

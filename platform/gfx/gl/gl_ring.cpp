@@ -1,8 +1,10 @@
 #include "platform/gfx/gl/gl_ring.h"
 
+#include <cstring>
+
 namespace plat {
 
-void GlRing::Init(u32 size)
+void GlRing::Init(u32 size, bool zeroed)
 {
     segment_ = size / SEGMENTS;
     head_ = current_ = 0;
@@ -12,6 +14,8 @@ void GlRing::Init(u32 size)
         const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
         glBufferStorage(GL_COPY_WRITE_BUFFER, size, nullptr, flags);
         mapped_ = static_cast<u8*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, size, flags));
+        if (mapped_ && zeroed)
+            std::memset(mapped_, 0, size);
     } else {
         glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, GL_STREAM_DRAW);
     }

@@ -10,13 +10,18 @@ namespace plat {
 
 class GlRing {
 public:
-    void Init(u32 size);
+    // zeroed: the memory starts as zero bytes (where the GL maps it for good).
+    void Init(u32 size, bool zeroed = false);
     void Destroy();
     // Room for size bytes at an offset that is a multiple of align (any positive value);
     // write them through the pointer, then call Done. Null for more than a segment.
     u8* Reserve(u32 size, u32 align, u32* offset);
     void Done();
     GLuint buffer() const { return buffer_; }
+    // Mapped for good: bytes reserved and not written keep what the ring held there.
+    bool persistent() const { return mapped_ != nullptr; }
+    // Where reserved bytes are written, mapped for good only.
+    u8* Mapped(u32 offset) const { return mapped_ ? mapped_ + offset : nullptr; }
 
 private:
     static constexpr u32 SEGMENTS = 4;

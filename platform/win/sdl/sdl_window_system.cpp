@@ -276,8 +276,16 @@ public:
 
     void Pump() override
     {
+        // Reading the X connection costs system calls, and a frame asks for key states
+        // dozens of times: it is read at most once a millisecond (and after every wait).
+        // The events SDL already holds are taken every time.
+        const Uint64 now = SDL_GetTicks64();
+        if (now != lastRead_) {
+            lastRead_ = now;
+            SDL_PumpEvents();
+        }
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             switch (e.type) {
             case SDL_WINDOWEVENT:
                 if (e.window.windowID != windowId_)
@@ -315,6 +323,7 @@ public:
         if (window_ && xWatch_ == 0)
             timeoutMs = std::min<u32>(timeoutMs, 10);
         WaitOnMainContext(timeoutMs);
+        lastRead_ = ~Uint64{0};  // whatever woke the wait is read by the next pump
     }
 
     bool IsKeyDown(int vk) override { return VirtualKeyHeld(SDL_GetKeyboardState(nullptr), vk); }
@@ -410,6 +419,7 @@ private:
     SDL_Window* window_ = nullptr;
     Uint32 windowId_ = 0;
     guint xWatch_ = 0;
+    Uint64 lastRead_ = ~Uint64{0};  // SDL's millisecond tick of the last read of the connection
     Display* display_ = nullptr;
 };
 

@@ -115,6 +115,78 @@ TEST_F(GlEffectTest, MatrixArraysAreUploadedAsStored)
     EXPECT_EQ(px.at(32, 32), 0xFF00FFFFu);
 }
 
+// A palette whose entries past the ones in use are not sent: the blocks of consecutive
+// draws share the ring's room (their heads inside one another's unsent middles), and each
+// draw still gets its own head, its own palette entry and its own tail, also across runs
+// and around a block sent whole.
+TEST_F(GlTest, PaletteEntriesOutOfUseAreNotSentAndEachDrawKeepsItsOwnValues)
+{
+    const char text[] = R"(parameter float4 Head
+parameter float4x4 Palette[16]
+parameter float4 Tail
+technique Cells
+pass 0
+vertex
+{{
+void main()
+{
+    // Entry 5 is read, weighed by zero, as a skinned vertex reads a palette.
+    gl_Position = Palette[0] * vec4(inPosition.xyz, 1.0) + Palette[5] * vec4(0.0);
+}
+}}
+fragment
+{{
+// Read where the pixels are made, which the GL may do long after the draw call.
+void main() { outColor = Head + Tail; }
+}}
+)";
+    Effect* effect = nullptr;
+    std::string errors;
+    ASSERT_EQ(CreateEffect(device, text, sizeof text - 1, &effect, &errors), S_OK) << errors;
+    struct Vertex {
+        f32 x, y, z;
+        D3DCOLOR colour;
+    } quad[4] = {{-1, 1, 0.5f, 0}, {-0.75f, 1, 0.5f, 0}, {-0.75f, 0.75f, 0.5f, 0}, {-1, 0.75f, 0.5f, 0}};
+    auto colourOf = [](int i) {
+        return D3DXVECTOR4{static_cast<f32>(i & 1), static_cast<f32>((i >> 1) & 1), 0.0f, 1.0f};
+    };
+    auto tailOf = [](int i) { return D3DXVECTOR4{0.0f, 0.0f, static_cast<f32>((i >> 2) & 1), 0.0f}; };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF404040, 1.0f, 0);
+    device->BeginScene();
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    effect->Begin(nullptr, 0);
+    effect->Pass(0);
+    // 8 x 8-pixel cells, 8 to a row: more draws than a run holds.
+    constexpr int DRAWS = 48;
+    for (int i = 0; i < DRAWS; ++i) {
+        D3DXMATRIX palette[16] = {};
+        for (D3DXMATRIX& m : palette)
+            m._11 = m._22 = m._33 = m._44 = 1.0f;
+        palette[0]._41 = 0.25f * static_cast<f32>(i % 8);
+        palette[0]._42 = -0.25f * static_cast<f32>(i / 8);
+        const D3DXVECTOR4 head = colourOf(i), tail = tailOf(i);
+        effect->SetVector("Head", &head);
+        effect->SetVector("Tail", &tail);
+        // Draw 29 sends its whole palette; the others only entry 0.
+        const u32 inUse = i == 29 ? 16 : 1;
+        effect->SetMatrixArray("Palette", palette, inUse);
+        EXPECT_EQ(effect->SetArrayInUse("Palette", inUse), S_OK);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(Vertex)), S_OK);
+    }
+    effect->End();
+    device->EndScene();
+    EXPECT_EQ(effect->SetArrayInUse("Palette", 17), D3DERR_INVALIDCALL);
+    effect->Release();
+    const Pixels px = ReadBackBuffer();
+    SavePng(px, "gl_effect_palette_cells");
+    for (int i = 0; i < DRAWS; ++i) {
+        const D3DXVECTOR4 c = colourOf(i), t = tailOf(i);
+        const u32 expected = 0xFF000000u | (c.x > 0 ? 0xFF0000u : 0) | (c.y > 0 ? 0xFF00u : 0) | (t.z > 0 ? 0xFFu : 0);
+        EXPECT_EQ(px.at(4 + 8 * (i % 8), 4 + 8 * (i / 8)), expected) << "draw " << i;
+    }
+}
+
 TEST_F(GlEffectTest, CompileErrorsFailWithTheFileLine)
 {
     const char broken[] =

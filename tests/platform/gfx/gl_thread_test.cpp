@@ -77,6 +77,37 @@ TEST_F(GlThreadTest, SecondThreadPresentsWhileMainThreadCreatesTextures)
     strip->Release();
 }
 
+// A frame's drawing holds the device: the holder's own calls (nested holds too) go through,
+// another thread's wait for the hold to end.
+TEST_F(GlThreadTest, HeldDeviceServesItsHolderAndKeepsOtherThreadsWaiting)
+{
+    std::atomic<bool> otherDone{false};
+    std::thread other;
+    {
+        DeviceHold hold(device);
+        other = std::thread([&] {
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            otherDone = true;
+        });
+        {
+            DeviceHold nested(device);
+            EXPECT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), S_OK);
+        }
+        u32 value = 0;
+        EXPECT_EQ(device->GetRenderState(D3DRS_ZENABLE, &value), S_OK);
+        EXPECT_EQ(value, static_cast<u32>(D3DZB_FALSE));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(otherDone);
+    }
+    other.join();
+    EXPECT_TRUE(otherDone);
+    u32 cull = 0;
+    device->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<u32>(D3DCULL_NONE));
+    EXPECT_EQ(ReadBackBuffer().at(5, 5), 0xFF102030u);
+}
+
 TEST(GlWindowTest, PresentsIntoAWindowWithItsAspectKept)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
