@@ -47,9 +47,16 @@ D3DXMATRIX ReferenceInverse(const FrameObject* ref)
     return inverse;
 }
 
+D3DXMATRIX KeptReferenceInverse(const FrameObject* ref)
+{
+    D3DXMATRIX inverse = KeptInverse(ref, ref->world);
+    NormalizeFrameMatrix(&inverse);
+    return inverse;
+}
+
 D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref)
 {
-    return PositionIn(frame, ReferenceInverse(ref));
+    return PositionIn(frame, KeptReferenceInverse(ref));
 }
 
 void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p)
