@@ -41,8 +41,12 @@ inline D3DXVECTOR3 Cross3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 inline D3DXVECTOR3 Normalize3(const D3DXVECTOR3& v)
 {
     const f32 length = std::sqrt(Dot3(v, v));
-    if (length > 0.0f && std::isfinite(length))
-        return {v.x / length, v.y / length, v.z / length};
+    if (length > 0.0f && std::isfinite(length)) {
+        // The three quotients in one division.
+        typedef f32 Row __attribute__((vector_size(16)));
+        const Row q = Row{v.x, v.y, v.z, 0.0f} / length;
+        return {q[0], q[1], q[2]};
+    }
     return {0.0f, 0.0f, 0.0f};
 }
 
