@@ -228,6 +228,54 @@ TEST_F(ExactDynamics, BoneDynamicsMatchTheStepsRunOneByOne)
     EXPECT_EQ(std::memcmp(velocities[0].data(), velocities[1].data(), velocities[0].size() * sizeof(D3DXVECTOR3)), 0);
 }
 
+TEST_F(ExactDynamics, TheBoxTestSettlesOnlyPairsThatTheFullTestsLeaveAlone)
+{
+    // An arm whose tip passes a pole at distances around the contact distance (sqrt 5), in
+    // steps finer than the box test's slack, and with signed zeros in its coordinates: the
+    // pair through ResolveBoneCollision (box test first) must end as through the full tests,
+    // bones and hit flag alike.
+    const f32 r = std::sqrt(5.0f);
+    std::vector<f32> sides = {-0.0f, 0.0f, 1.0f, r - 0.01f, r, r + 0.01f};
+    for (f32 d = r - 0.004f; d < r + 0.03f; d += 0.0005f)
+        sides.push_back(d);
+    int touched = 0;
+    for (f32 side : sides) {
+        for (f32 swept : {-0.0f, 6.0f}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << " swept " << swept);
+            std::vector<D3DXMATRIX> results[2];
+            i32 returned[2], hit[2];
+            for (int run = 0; run < 2; ++run) {
+                FrameObject* model = Make();
+                FrameObject* base = Bone(model, {0, 10, 0});
+                FrameObject* pole = Bone(base, {0, 10, 0}, 1);
+                FrameObject* shoulder = Bone(model, {side, 15, -4});
+                FrameObject* arm = Bone(shoulder, {0, 0, 4}, 1);
+                for (FrameObject* f : {pole, arm}) {
+                    f->dynamic = 1;
+                    f->collisionDepth = 1;
+                }
+                pole->collisionRadius = 2;
+                arm->collisionRadius = 1;
+                UpdateFrameWorld(g_SceneRoot);
+                ResetBoneDynamics(model);
+                arm->collisionSegmentStart = GetWorldPosition(arm) + D3DXVECTOR3{0, 0, swept};
+                for (FrameObject* work : {g_WorkFrame1, g_WorkFrame2})
+                    SetFrameLocalMatrix(work, &g_WorkFrame1->parentWorld);
+                returned[run] = run == 0 ? ResolveBoneCollision(pole, base, arm, shoulder)
+                                         : ResolveTouchingBones(pole, base, arm, shoulder);
+                hit[run] = arm->collisionHit;
+                results[run] = Matrices(model);  // the work frames keep the full tests' scratch
+                ReleaseObject(model);
+            }
+            touched += returned[1] != 0 ? 1 : 0;
+            EXPECT_EQ(returned[0], returned[1]);
+            EXPECT_EQ(hit[0], hit[1]);
+            EXPECT_TRUE(SameBits(results[0], results[1]));
+        }
+    }
+    EXPECT_GT(touched, 0);
+}
+
 // PlaceFrameIn, AssignWorldMatrix and GetPositionIn with every inverse taken afresh.
 D3DXMATRIX FreshInverse(const D3DXMATRIX& m)
 {
