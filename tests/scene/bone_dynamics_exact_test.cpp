@@ -311,10 +311,10 @@ void PlainAssign(FrameObject* frame, const D3DXMATRIX& m)
 TEST_F(ExactDynamics, KeptInversesFollowEveryChangeOfTheWorld)
 {
     // A parent whose world changes by a last bit (of the 3 x 3 part, then of the
-    // translation alone), by the sign of a zero, to a singular
-    // matrix and back, with a child placed, assigned and measured in it after each change
-    // (a child whose parentWorld is a stale copy, and a frame out of the tree, too): the
-    // inverses kept between the calls must give what fresh ones give.
+    // translation alone), by the sign of a zero, to a singular matrix and back, with a child
+    // placed, assigned and measured in it after each change (a child whose parentWorld is a
+    // stale copy, and a frame out of the tree, too): the inverses kept between the calls
+    // must give what fresh ones give.
     FrameObject* model = Make();
     FrameObject* parent[2] = {Bone(model, {1, 2, 3}), Bone(model, {1, 2, 3})};
     FrameObject* child[2] = {Bone(parent[0], {0, -4, 1}), Bone(parent[1], {0, -4, 1})};
