@@ -41,21 +41,37 @@ f32 Distance(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return D3DXVec3Length(&d);
 }
 
+// Three coordinates side by side (the fourth lane 0), and the lane-by-lane std::min and
+// std::max: y where y < x (x < y), else x, so that a NaN or a signed zero comes out as
+// the one-at-a-time comparisons give it.
+typedef f32 Lanes __attribute__((vector_size(16)));
+typedef i32 LaneMask __attribute__((vector_size(16)));
+
+inline Lanes LanesOf(const D3DXVECTOR3& v) { return Lanes{v.x, v.y, v.z, 0.0f}; }
+
+inline Lanes Select(LaneMask m, Lanes a, Lanes b)
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<LaneMask>(a) & m) | (reinterpret_cast<LaneMask>(b) & ~m));
+}
+inline Lanes MinLanes(Lanes x, Lanes y) { return Select(y < x, y, x); }
+inline Lanes MaxLanes(Lanes x, Lanes y) { return Select(x < y, y, x); }
+
 // The box around the points of a capsule now and at the last capsule update, and the
 // largest magnitude among its bounds (at least 1).
 struct Box {
-    D3DXVECTOR3 lo, hi;
+    Lanes lo, hi;
     f32 extent;
 };
 
 Box BoxAround(const D3DXVECTOR3 (&p)[4])
 {
-    Box b{p[0], p[0], 1.0f};
+    Box b{LanesOf(p[0]), LanesOf(p[0]), 1.0f};
     for (const D3DXVECTOR3& q : p) {
-        b.lo = {std::min(b.lo.x, q.x), std::min(b.lo.y, q.y), std::min(b.lo.z, q.z)};
-        b.hi = {std::max(b.hi.x, q.x), std::max(b.hi.y, q.y), std::max(b.hi.z, q.z)};
+        const Lanes l = LanesOf(q);
+        b.lo = MinLanes(b.lo, l);
+        b.hi = MaxLanes(b.hi, l);
     }
-    for (f32 v : {b.lo.x, b.lo.y, b.lo.z, b.hi.x, b.hi.y, b.hi.z})
+    for (f32 v : {b.lo[0], b.lo[1], b.lo[2], b.hi[0], b.hi[1], b.hi[2]})
         b.extent = std::max(b.extent, std::fabs(v));
     return b;
 }
@@ -66,17 +82,15 @@ Box CapsuleBox(const FrameObject* frame, const FrameObject* anchor)
                       frame->collisionSegmentEnd});
 }
 
-f32 Gap(f32 aLo, f32 aHi, f32 bLo, f32 bHi) { return std::max({bLo - aHi, aLo - bHi, 0.0f}); }
-
 // True when x's capsule, where it is and where it swept from, stays farther than r from
 // y's: every point the tests below compare lies on a segment between those points, so
-// none can touch, and the pair is settled without them. The slack covers rounding.
-bool BoxesApart(const Box& a, const Box& b, f32 r)
+// none can touch, and the pair is settled without them. The slack covers rounding. The
+// gap on each axis is std::max({bLo - aHi, aLo - bHi, 0}), the three axes side by side.
+[[gnu::always_inline]] inline bool BoxesApart(const Box& a, const Box& b, f32 r)
 {
-    const D3DXVECTOR3 gap = {Gap(a.lo.x, a.hi.x, b.lo.x, b.hi.x), Gap(a.lo.y, a.hi.y, b.lo.y, b.hi.y),
-                             Gap(a.lo.z, a.hi.z, b.lo.z, b.hi.z)};
+    const Lanes gap = MaxLanes(MaxLanes(b.lo - a.hi, a.lo - b.hi), Lanes{});
     const f32 reach = r + 1e-3f * std::max(a.extent, b.extent);
-    return D3DXVec3LengthSq(&gap) > reach * reach;
+    return gap[0] * gap[0] + gap[1] * gap[1] + gap[2] * gap[2] > reach * reach;
 }
 
 // A capsule's box, kept with the world translation rows of the frame and its anchor it was

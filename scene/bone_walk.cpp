@@ -19,6 +19,27 @@ void RefreshFrameWorld(FrameObject* frame, bool normalizeWorld)
         NormalizeFrameMatrix(&frame->world);
 }
 
+namespace {
+
+// InverseFrameMatrix(m) for a matrix that is owner's world or a copy of it, taken from the
+// owner's kept inverse while m is the same to the bit.
+[[gnu::always_inline]] inline const D3DXMATRIX& KeptInverse(const FrameObject* owner, const D3DXMATRIX& m)
+{
+    if (std::memcmp(&owner->inverseOf, &m, sizeof m) != 0) {
+        owner->inverse = InverseFrameMatrix(m);
+        owner->inverseOf = m;
+    }
+    return owner->inverse;
+}
+
+// The inverse of a frame's parentWorld, kept by the parent (by the frame out of the tree).
+[[gnu::always_inline]] inline const D3DXMATRIX& ParentInverse(const FrameObject* frame)
+{
+    return KeptInverse(frame->parent ? frame->parent : frame, frame->parentWorld);
+}
+
+}  // namespace
+
 D3DXMATRIX ReferenceInverse(const FrameObject* ref)
 {
     D3DXMATRIX inverse = InverseFrameMatrix(ref->world);
@@ -26,9 +47,16 @@ D3DXMATRIX ReferenceInverse(const FrameObject* ref)
     return inverse;
 }
 
+D3DXMATRIX KeptReferenceInverse(const FrameObject* ref)
+{
+    D3DXMATRIX inverse = KeptInverse(ref, ref->world);
+    NormalizeFrameMatrix(&inverse);
+    return inverse;
+}
+
 D3DXVECTOR3 GetPositionIn(const FrameObject* frame, const FrameObject* ref)
 {
-    return PositionIn(frame, ReferenceInverse(ref));
+    return PositionIn(frame, KeptReferenceInverse(ref));
 }
 
 void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p)
@@ -37,7 +65,7 @@ void PlaceFrameIn(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3&
     const f32 point[4] = {p.x, p.y, p.z, 1.0f};
     D3DXVECTOR3 inRef = TransformPoint(point, ref->world);
     const f32 inWorld[4] = {inRef.x, inRef.y, inRef.z, 1.0f};
-    const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
+    const D3DXMATRIX& parentInverse = ParentInverse(frame);
     D3DXVECTOR3 local = TransformPoint(inWorld, parentInverse);
     // The row is written whole: the multiply below reads it whole.
     const f32 row[4] = {local.x, local.y, local.z, frame->local._44};
@@ -53,8 +81,7 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m)
     NormalizeFrameMatrix(&world);
     frame->world = world;
     NormalizeFrameMatrix(&frame->parentWorld);
-    const D3DXMATRIX parentInverse = InverseFrameMatrix(frame->parentWorld);
-    MultiplyMatrices(&frame->local, world, parentInverse);
+    MultiplyMatrices(&frame->local, world, ParentInverse(frame));
     NormalizeFrameMatrix(&frame->local);
 }
 

@@ -45,6 +45,9 @@ void AssignWorldMatrix(FrameObject* frame, const D3DXMATRIX& m);
 // For several positions in one reference frame: its normalised inverse world, taken once,
 // and a frame's position through it.
 D3DXMATRIX ReferenceInverse(const FrameObject* ref);
+// The same through the inverse ref keeps (FrameObject::inverse), for a reference whose world
+// was just inverted, or will be again, as it is: a parent that its children are placed in.
+D3DXMATRIX KeptReferenceInverse(const FrameObject* ref);
 inline D3DXVECTOR3 PositionIn(const FrameObject* frame, const D3DXMATRIX& refInverse)
 {
     return TransformPoint(frame->world.m[3], refInverse);

@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "platform/math/matrix.h"
+#include "scene/bone_walk.h"
 #include "scene/frame_links.h"
 #include "scene/frame_pose.h"
 #include "scene/scene_array.h"
@@ -34,6 +35,8 @@ FrameObject* AllocateFrame()
     D3DXMatrixIdentity(&frame->local);
     D3DXMatrixIdentity(&frame->world);
     D3DXMatrixIdentity(&frame->parentWorld);
+    frame->inverseOf = frame->world;
+    frame->inverse = InverseFrameMatrix(frame->inverseOf);
     return frame;
 }
 

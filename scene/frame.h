@@ -71,6 +71,11 @@ struct FrameObject {
     u32 aimFrameId;
     u32 followFrameId;
     f32 fieldOfView;  // radians; 0 or less = the default
+    // The bone walks' last inverse of this frame's world or of a child's copy of it, with
+    // the matrix it was taken of (InverseFrameMatrix(inverseOf) == inverse): most of their
+    // inverses are of worlds they inverted just before.
+    mutable D3DXMATRIX inverseOf;
+    mutable D3DXMATRIX inverse;
 };
 static_assert(offsetof(FrameObject, header) == 0);
 

@@ -41,8 +41,12 @@ inline D3DXVECTOR3 Cross3(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
 inline D3DXVECTOR3 Normalize3(const D3DXVECTOR3& v)
 {
     const f32 length = std::sqrt(Dot3(v, v));
-    if (length > 0.0f && std::isfinite(length))
-        return {v.x / length, v.y / length, v.z / length};
+    if (length > 0.0f && std::isfinite(length)) {
+        // The three quotients in one division.
+        typedef f32 Row __attribute__((vector_size(16)));
+        const Row q = Row{v.x, v.y, v.z, 0.0f} / length;
+        return {q[0], q[1], q[2]};
+    }
     return {0.0f, 0.0f, 0.0f};
 }
 
@@ -87,16 +91,22 @@ inline D3DXMATRIX RotationAboutAxis(const D3DXVECTOR3& axis, f32 angle)
     return out;
 }
 
-// (p, 1) x m, divided by its w as NormalizeMatrix divides a translation row.
+// (p, 1) x m, divided by its w as NormalizeMatrix divides a translation row. The four
+// sums are taken side by side, a row of m at a time, each in the order
+// p0 m0j + p1 m1j + p2 m2j + p3 m3j.
 inline D3DXVECTOR3 TransformPoint(const f32 p[4], const D3DXMATRIX& m)
 {
-    const f32 x = p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + p[3] * m._41;
-    const f32 y = p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + p[3] * m._42;
-    const f32 z = p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + p[3] * m._43;
-    const f32 w = p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + p[3] * m._44;
+    typedef f32 Row __attribute__((vector_size(16)));
+    Row rows[4];
+    std::memcpy(rows, m.m, sizeof rows);
+    Row r = p[0] * rows[0];
+    r = r + p[1] * rows[1];
+    r = r + p[2] * rows[2];
+    r = r + p[3] * rows[3];
+    const f32 w = r[3];
     if (w != 1.0f && w != 0.0f)
-        return {x / w, y / w, z / w};
-    return {x, y, z};
+        return {r[0] / w, r[1] / w, r[2] / w};
+    return {r[0], r[1], r[2]};
 }
 
 // Row 3 of Normalized(T x m) for a matrix T whose row 3 is p: p x m, then divided by its w

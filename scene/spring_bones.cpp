@@ -36,7 +36,7 @@ f32 Clamp(f32 v, f32 lo, f32 hi)
 // The frame's pose relative to its parent and to the scene root, from its world matrix.
 void TakePose(FrameObject* frame, FrameObject* parent)
 {
-    D3DXMATRIX relative = frame->world * ReferenceInverse(parent);
+    D3DXMATRIX relative = frame->world * KeptReferenceInverse(parent);
     NormalizeFrameMatrix(&relative);
     frame->posePosition = {relative._41, relative._42, relative._43};
     frame->poseScale = GetFrameScale(frame);
@@ -300,7 +300,9 @@ void AimBoneAtPoint(FrameObject* frame, FrameObject* parent, FrameObject* goal)
     for (i32 pass = 0; pass < 2; ++pass) {
         D3DXVECTOR3 axis;
         f32 angle;
-        const D3DXMATRIX parentInverse = ReferenceInverse(parent);
+        // The second pass inverts the turned parent, whose world goes back afterwards: that
+        // inverse is not kept in place of the posed one.
+        const D3DXMATRIX parentInverse = pass == 0 ? KeptReferenceInverse(parent) : ReferenceInverse(parent);
         PlaneTurn(PositionIn(frame, parentInverse), PositionIn(goal, parentInverse), pass, &axis, &angle);
         // The bone's limits bound the axis as raw numbers: a limit of 0 removes that
         // component, one of magnitude 1 or more leaves a unit axis as it is.

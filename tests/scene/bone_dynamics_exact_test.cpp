@@ -4,6 +4,7 @@
 // through the plain steps, with nothing left out, and compares every matrix bit for bit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -225,6 +226,140 @@ TEST_F(ExactDynamics, BoneDynamicsMatchTheStepsRunOneByOne)
     EXPECT_TRUE(SameBits(results[0], results[1]));
     ASSERT_EQ(velocities[0].size(), velocities[1].size());
     EXPECT_EQ(std::memcmp(velocities[0].data(), velocities[1].data(), velocities[0].size() * sizeof(D3DXVECTOR3)), 0);
+}
+
+TEST_F(ExactDynamics, TheBoxTestSettlesOnlyPairsThatTheFullTestsLeaveAlone)
+{
+    // An arm whose tip passes a pole at distances around the contact distance (sqrt 5), in
+    // steps finer than the box test's slack, and with signed zeros in its coordinates: the
+    // pair through ResolveBoneCollision (box test first) must end as through the full tests,
+    // bones and hit flag alike.
+    const f32 r = std::sqrt(5.0f);
+    std::vector<f32> sides = {-0.0f, 0.0f, 1.0f, r - 0.01f, r, r + 0.01f};
+    for (f32 d = r - 0.004f; d < r + 0.03f; d += 0.0005f)
+        sides.push_back(d);
+    int touched = 0;
+    for (f32 side : sides) {
+        for (f32 swept : {-0.0f, 6.0f}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << " swept " << swept);
+            std::vector<D3DXMATRIX> results[2];
+            i32 returned[2], hit[2];
+            for (int run = 0; run < 2; ++run) {
+                FrameObject* model = Make();
+                FrameObject* base = Bone(model, {0, 10, 0});
+                FrameObject* pole = Bone(base, {0, 10, 0}, 1);
+                FrameObject* shoulder = Bone(model, {side, 15, -4});
+                FrameObject* arm = Bone(shoulder, {0, 0, 4}, 1);
+                for (FrameObject* f : {pole, arm}) {
+                    f->dynamic = 1;
+                    f->collisionDepth = 1;
+                }
+                pole->collisionRadius = 2;
+                arm->collisionRadius = 1;
+                UpdateFrameWorld(g_SceneRoot);
+                ResetBoneDynamics(model);
+                arm->collisionSegmentStart = GetWorldPosition(arm) + D3DXVECTOR3{0, 0, swept};
+                for (FrameObject* work : {g_WorkFrame1, g_WorkFrame2})
+                    SetFrameLocalMatrix(work, &g_WorkFrame1->parentWorld);
+                returned[run] = run == 0 ? ResolveBoneCollision(pole, base, arm, shoulder)
+                                         : ResolveTouchingBones(pole, base, arm, shoulder);
+                hit[run] = arm->collisionHit;
+                results[run] = Matrices(model);  // the work frames keep the full tests' scratch
+                ReleaseObject(model);
+            }
+            touched += returned[1] != 0 ? 1 : 0;
+            EXPECT_EQ(returned[0], returned[1]);
+            EXPECT_EQ(hit[0], hit[1]);
+            EXPECT_TRUE(SameBits(results[0], results[1]));
+        }
+    }
+    EXPECT_GT(touched, 0);
+}
+
+// PlaceFrameIn, AssignWorldMatrix and GetPositionIn with every inverse taken afresh.
+D3DXMATRIX FreshInverse(const D3DXMATRIX& m)
+{
+    D3DXMATRIX r = InverseFrameMatrix(m);
+    NormalizeFrameMatrix(&r);
+    return r;
+}
+
+void PlainPlace(FrameObject* frame, const FrameObject* ref, const D3DXVECTOR3& p)
+{
+    NormalizeFrameMatrix(&frame->parentWorld);
+    const f32 point[4] = {p.x, p.y, p.z, 1.0f};
+    const D3DXVECTOR3 inRef = TransformPoint(point, ref->world);
+    const f32 inWorld[4] = {inRef.x, inRef.y, inRef.z, 1.0f};
+    const D3DXVECTOR3 local = TransformPoint(inWorld, InverseFrameMatrix(frame->parentWorld));
+    frame->local._41 = local.x, frame->local._42 = local.y, frame->local._43 = local.z;
+    NormalizeFrameMatrix(&frame->local);
+    D3DXMatrixMultiply(&frame->world, &frame->local, &frame->parentWorld);
+    NormalizeFrameMatrix(&frame->world);
+}
+
+void PlainAssign(FrameObject* frame, const D3DXMATRIX& m)
+{
+    D3DXMATRIX world = m;
+    NormalizeFrameMatrix(&world);
+    frame->world = world;
+    NormalizeFrameMatrix(&frame->parentWorld);
+    const D3DXMATRIX inverse = InverseFrameMatrix(frame->parentWorld);
+    D3DXMatrixMultiply(&frame->local, &world, &inverse);
+    NormalizeFrameMatrix(&frame->local);
+}
+
+TEST_F(ExactDynamics, KeptInversesFollowEveryChangeOfTheWorld)
+{
+    // A parent whose world changes by a last bit (of the 3 x 3 part, then of the
+    // translation alone), by the sign of a zero, to a singular matrix and back, with a child
+    // placed, assigned and measured in it after each change (a child whose parentWorld is a
+    // stale copy, and a frame out of the tree, too): the inverses kept between the calls
+    // must give what fresh ones give.
+    FrameObject* model = Make();
+    FrameObject* parent[2] = {Bone(model, {1, 2, 3}), Bone(model, {1, 2, 3})};
+    FrameObject* child[2] = {Bone(parent[0], {0, -4, 1}), Bone(parent[1], {0, -4, 1})};
+    FrameObject* loose[2];
+    for (FrameObject*& f : loose)
+        CreateFrame(nullptr, &f);
+    for (FrameObject* f : loose)
+        RemoveChildFrame(g_SceneRoot, f);
+    RotateFrame(parent[0], {0.3f, 1, 0.2f}, 0.7f, ROTATE_IN_FRAME);
+    RotateFrame(parent[1], {0.3f, 1, 0.2f}, 0.7f, ROTATE_IN_FRAME);
+    UpdateFrameWorld(g_SceneRoot);
+    const D3DXMATRIX start = parent[0]->world;
+    auto nextUp = [](f32 v) { return std::nextafter(v, 1e30f); };
+    std::vector<D3DXMATRIX> worlds = {start, start, start, start, start, start};
+    worlds[1]._22 = nextUp(worlds[1]._22);
+    worlds[2] = worlds[1];  // the translation alone
+    worlds[2]._41 = nextUp(worlds[2]._41);
+    worlds[3]._14 = -0.0f;  // the same numbers, other bits
+    worlds[4] = D3DXMATRIX{};  // singular: the identity
+    for (size_t w = 0; w < worlds.size(); ++w) {
+        SCOPED_TRACE(w);
+        for (int run = 0; run < 2; ++run) {
+            parent[run]->world = worlds[w];
+            // The child follows its parent's world every other step; otherwise it keeps a
+            // copy of the last one.
+            if (w % 2 == 0)
+                child[run]->parentWorld = parent[run]->world;
+            loose[run]->parentWorld = worlds[w];
+        }
+        const D3DXVECTOR3 p = {2.5f, -1.25f, 7.0f};
+        PlaceFrameIn(child[0], model, p);
+        PlainPlace(child[1], model, p);
+        AssignWorldMatrix(loose[0], start);
+        PlainAssign(loose[1], start);
+        AssignWorldMatrix(child[0], start);
+        PlainAssign(child[1], start);
+        const D3DXVECTOR3 in[2] = {GetPositionIn(child[0], parent[0]),
+                                   PositionIn(child[1], FreshInverse(parent[1]->world))};
+        EXPECT_EQ(std::memcmp(&in[0], &in[1], sizeof in[0]), 0);
+        EXPECT_TRUE(SameBits(Matrices(child[0]), Matrices(child[1])));
+        EXPECT_TRUE(SameBits(Matrices(loose[0]), Matrices(loose[1])));
+    }
+    for (FrameObject* f : loose)
+        ReleaseObject(f);
+    ReleaseObject(model);
 }
 
 }  // namespace
