@@ -14,7 +14,7 @@
 #include "platform/win/fake/fake_backends.h"
 #include "platform/win/window.h"
 #include "scenario/scenario_state.h"
-#include "tests/core/window_fixture.h"
+#include "tests/scenario/keys_fixture.h"
 
 namespace apptest {
 
@@ -30,27 +30,16 @@ inline plat::LRESULT PlainWndProc(plat::HWND h, plat::UINT m, plat::WPARAM w, pl
     return plat::DefWindowProc(h, m, w, l);
 }
 
-// The core window fixture with the shell's frame procedure and the test's window procedure.
-class AppTest : public coretest::WindowTest {
+// The window fixture with a scenario record, the shell's frame procedure and the test's
+// window procedure.
+class AppTest : public scenariotest::KeysTest {
 protected:
     AppTest()
     {
         windowProc = PlainWndProc;
         frameProc = FrameDlgProc;
     }
-    void SetUp() override
-    {
-        coretest::WindowTest::SetUp();
-        state = new ScenarioState{};
-    }
-    void TearDown() override
-    {
-        delete state;
-        coretest::WindowTest::TearDown();
-    }
     plat::fake::FakeToolkit& kit() { return *fakes.toolkit; }
-
-    ScenarioState* state = nullptr;
 };
 
 }  // namespace apptest
