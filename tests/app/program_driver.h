@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,9 +120,23 @@ inline void PressCloseBox(const std::string& id)
     XCloseDisplay(display);
 }
 
-// The program started beside build/Game, killed at the end of the test if still running.
+// The program started beside build/Game, killed at the end of the test if still running. Each
+// test gives it a runtime folder of its own: a copy running elsewhere on the machine holds the
+// usual single-instance lock, and a second copy ends at once without a word.
 class ProgramTest : public ::testing::Test {
 protected:
+    ProgramTest()
+    {
+        char runtime[] = "/tmp/aldervale-e2e-XXXXXX";
+        if (mkdtemp(runtime))
+            runtime_ = runtime;
+    }
+    ~ProgramTest() override
+    {
+        std::error_code ignored;
+        if (!runtime_.empty())
+            std::filesystem::remove_all(runtime_, ignored);
+    }
     void TearDown() override
     {
         if (pid_ > 0) {
@@ -133,12 +148,14 @@ protected:
     {
         pid_ = fork();
         if (pid_ == 0) {
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             if (chdir(ALDERVALE_BUILD_DIR) == 0)
                 execl(ALDERVALE_PROGRAM, "aldervale", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
-    // True once the program has ended; its exit code in *code.
+    // True once the program has ended; its exit code in *code (-1 when a signal ended it, whose
+    // number is then in signal_).
     bool Ended(int* code)
     {
         int status = 0;
@@ -146,16 +163,18 @@ protected:
             return false;
         pid_ = -1;
         *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         return true;
     }
-    // Waits for the setup dialog (skipping the test when the program ends first: no GL 3.3
-    // core adapter) and returns its window id; empty when none came.
+    // Waits for the setup dialog and returns its window id; empty (and a failure saying how the
+    // program ended) when none came.
     std::string WaitForSetupDialog()
     {
         int code = 0;
         for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
             if (Ended(&code)) {
-                skipped_ = true;
+                ADD_FAILURE() << "the program ended before its setup dialog: "
+                              << (signal_ ? "signal " + std::to_string(signal_) : "exit code " + std::to_string(code));
                 return {};
             }
             auto ids = VisibleProgramWindows();
@@ -163,6 +182,7 @@ protected:
                 return *ids.begin();
             std::this_thread::sleep_for(200ms);
         }
+        ADD_FAILURE() << "no setup dialog within a minute";
         return {};
     }
     // Clicks OK in the dialog and returns the main window that follows; empty when none came.
@@ -196,7 +216,8 @@ protected:
     }
 
     pid_t pid_ = -1;
-    bool skipped_ = false;
+    int signal_ = 0;
+    std::string runtime_;
 };
 
 }  // namespace programtest

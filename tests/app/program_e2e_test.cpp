@@ -20,9 +20,7 @@ TEST_F(ProgramTest, SetupOkRunAndCloseWritesTheSettings)
 
     Start();
     const std::string dialog = WaitForSetupDialog();
-    if (skipped_)
-        GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
-    ASSERT_FALSE(dialog.empty()) << "no setup dialog";
+    ASSERT_FALSE(dialog.empty());
     std::this_thread::sleep_for(1s);  // drawn and its preview painted
     const Geometry g = WindowGeometry(dialog);
     ASSERT_GT(g.width, 300);

@@ -65,12 +65,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-        // A runtime folder of our own: the usual instance lock may be held by a copy running
-        // elsewhere on the machine.
-        char runtime[] = "/tmp/aldervale-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(runtime), nullptr);
-        runtime_ = runtime;
-        setenv("XDG_RUNTIME_DIR", runtime, 1);
         // The run saves its choices (full screen among them); the next test must not inherit them.
         settings_ = fs::path(ALDERVALE_BUILD_DIR) / "Game" / "save" / "save0.sav";
         std::error_code ignored;
@@ -91,7 +85,6 @@ protected:
         fs::remove(settings_, ignored);
         if (hadSettings_)
             fs::rename(backup_, settings_, ignored);
-        fs::remove_all(runtime_, ignored);
     }
     void StartWindowManager()
     {
@@ -110,7 +103,7 @@ protected:
     {
         Start();
         const std::string dialog = WaitForSetupDialog();
-        if (skipped_ || dialog.empty())
+        if (dialog.empty())
             return {};
         std::this_thread::sleep_for(1s);
         // In the 307 x 263 dialog units: the full-screen radio button at (206, 31), OK at (7, 242).
@@ -133,7 +126,6 @@ protected:
     }
 
     pid_t wm_ = -1;
-    std::string runtime_;
     fs::path settings_;
     std::string backup_;
     bool hadSettings_ = false;
@@ -142,8 +134,6 @@ protected:
 TEST_F(ScreenTest, AQuickClickLeavesTheControlsGuide)
 {
     const std::string main = StartToMainWindow(false);
-    if (skipped_)
-        GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
     ASSERT_FALSE(main.empty()) << "no main window after OK";
     std::this_thread::sleep_for(2500ms);
     const Geometry g = ScreenGeometry(main);
@@ -176,8 +166,6 @@ TEST_P(FullScreenTest, FillsTheDisplayLetterboxedAndClicksLand)
         StartWindowManager();
     const std::string name = withWindowManager ? "fullscreen_guide_wm.png" : "fullscreen_guide.png";
     const std::string main = StartToMainWindow(true);
-    if (skipped_)
-        GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
     ASSERT_FALSE(main.empty()) << "no main window after OK";
     std::this_thread::sleep_for(2500ms);
 

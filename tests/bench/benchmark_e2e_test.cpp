@@ -176,22 +176,20 @@ protected:
         if (pid_ == 0) {
             setenv("ALSOFT_CONF", (folder_ / "alsoft.conf").c_str(), 1);
             setenv("ALSOFT_DRIVERS", "wave", 1);
-            // Its own runtime folder: a copy running elsewhere on the machine holds the
-            // single-instance lock of the usual one and would end this one at once.
-            setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             if (chdir(folder_.c_str()) == 0)
                 execl(ALDERVALE_PROGRAM, "aldervale", static_cast<char*>(nullptr));
             _exit(127);
         }
     }
 
-    // Setup dialog, OK, the guide and a press on it; the main window's geometry, or a
-    // skip / failure through the out flags.
+    // Setup dialog, OK, the guide and a press on it; the main window's geometry; false when
+    // either did not come.
     bool ThroughTheGuide(Geometry* g, std::string* main, const std::string& tag)
     {
         StartHere();
         const std::string dialog = WaitForSetupDialog();
-        if (skipped_ || dialog.empty())
+        if (dialog.empty())
             return false;
         std::this_thread::sleep_for(1s);
         *main = PressOkAndWaitForMainWindow(dialog);
@@ -277,11 +275,8 @@ TEST_F(BenchmarkE2E, DefaultsDanceInRealTimeWithTheMusicAndTheScoreScreensMusic)
         GTEST_SKIP() << "no dancer in build/Game: the run would end at once without a score";
     Geometry g;
     std::string main;
-    if (!ThroughTheGuide(&g, &main, "defaults")) {
-        if (skipped_)
-            GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
+    if (!ThroughTheGuide(&g, &main, "defaults"))
         FAIL() << "no setup dialog or no main window after OK";
-    }
     const long danceSeen = WaitForDance(g, "bench_dance_defaults.png");
     ASSERT_GE(danceSeen, 0) << "the dance never showed its frame rate";
     const auto danceStart = Clock::now();
@@ -403,11 +398,8 @@ TEST_F(BenchmarkE2E, OtherChoicesShowTheDancerToo)
     });
     Geometry g;
     std::string main;
-    if (!ThroughTheGuide(&g, &main, "other")) {
-        if (skipped_)
-            GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
+    if (!ThroughTheGuide(&g, &main, "other"))
         FAIL() << "no setup dialog or no main window after OK";
-    }
     ASSERT_GE(WaitForDance(g, "bench_dance_other.png"), 0) << "the dance never showed its frame rate";
     std::this_thread::sleep_for(5s);
     ExpectDancer(LookAtDancer(g, kNightSecondCostume, "bench_dance_other_", 6), "other choices");

@@ -184,24 +184,17 @@ float VoiceMatch(const std::vector<float>& recording, const std::vector<float>& 
 class StoryTest : public ProgramTest {
 protected:
     // Starts the program with its sound going to a wave file; true once its main window is up
-    // (the test is skipped without a GL 3.3 core adapter).
+    // (a failure says why when it is not).
     bool Open(const std::string& sound)
     {
         const fs::path conf = fs::absolute(sound + ".conf");
         soundFile_ = fs::absolute(sound + ".wav");
         std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << soundFile_.string() << "\n";
         setenv("ALSOFT_CONF", conf.c_str(), 1);
-        // A runtime folder of its own: the single-instance lock of another run of the program
-        // on this machine must not turn this one away.
-        const fs::path runtime = fs::absolute("story_runtime");
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         Start();
         const std::string dialog = WaitForSetupDialog();
-        if (skipped_)
+        if (dialog.empty())
             return false;
-        EXPECT_FALSE(dialog.empty()) << "no setup dialog";
         Settle(1);
         main_ = PressOkAndWaitForMainWindow(dialog);
         EXPECT_FALSE(main_.empty()) << "no main window after OK";
@@ -295,8 +288,7 @@ protected:
 TEST_F(StoryTest, FirstBranchBacklogVoiceSystemMenuAndQuit)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    if (!Open("story_run1"))
-        GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
+    ASSERT_TRUE(Open("story_run1"));
     ExpectTitle("story1_title.png");
     Settle(1.5);  // the title music plays a while before the story starts
     StartStory("story1");
@@ -363,8 +355,7 @@ size_t CountdownPixels(const Screenshot& s, const Geometry& g) { return CountIn(
 TEST_F(StoryTest, OptionKeptSecondBranchAndTimedChoiceRunsOut)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    if (!Open("story_run2"))
-        GTEST_SKIP() << "the program ended before its setup dialog: no GL 3.3 core adapter in this build";
+    ASSERT_TRUE(Open("story_run2"));
     ExpectTitle("story2_title.png");
 
     // Options from the title: a click near the left end of the text-speed track.

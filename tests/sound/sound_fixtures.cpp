@@ -193,11 +193,31 @@ SoundObject* SoundFromImage(Bytes image)
     return sound;
 }
 
+namespace {
+
+// The test process's own folder for sound files, gone when the process ends.
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "aldervale_sound_XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
 std::string WriteTempFile(const std::string& name, const Bytes& bytes)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("aldervale_sound_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    auto path = (dir / name).string();
+    static TempFolder folder;
+    auto path = (folder.path / name).string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
