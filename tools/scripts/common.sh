@@ -36,3 +36,27 @@ with_display() {
     xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "$@"
   fi
 }
+
+# report_failures DIR: the tests that failed in DIR's last ctest run, each with the end of its
+# output. CI shows only the end of ./test's output, far below the first suite's own report.
+report_failures() {
+  python3 - "$1/Testing/Temporary/LastTest.log" "$1/Testing/Temporary/LastTestsFailed.log" <<'PY'
+import re, sys
+try:
+    failed = [l.split(':', 1)[1].strip() for l in open(sys.argv[2]) if ':' in l]
+    log = open(sys.argv[1], errors='replace').read().splitlines()
+except OSError:
+    sys.exit(0)
+sections, name = {}, None
+for line in log:
+    m = re.match(r'\d+/\d+ Testing: (.*)$', line)
+    if m:
+        name = m.group(1)
+        sections[name] = []
+    elif name:
+        sections[name].append(line)
+for name in failed:
+    print(f'==== failed: {name}')
+    print('\n'.join(sections.get(name, ['(no output recorded)'])[-60:]))
+PY
+}
