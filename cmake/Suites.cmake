@@ -16,7 +16,9 @@ function(aldervale_suite name label)
   set(_timeout 300)
   set(_lock)
   if(label STREQUAL "e2e")
-    set(_timeout 900)
+    # The longest desktop run takes about 100 s (240 s on a machine three times oversubscribed);
+    # a failed test runs again in ./test, so a hang must end well before that doubles.
+    set(_timeout 400)
     # Keyboard, mouse and focus belong to the whole display: one e2e test at a time.
     set(_lock RESOURCE_LOCK x_display)
   endif()
