@@ -14,12 +14,12 @@
 #include "core/object.h"
 #include "core/object_release.h"
 #include "core/settings.h"
-#include "platform/fs/fs.h"
 #include "scenario/media_statements.h"
 #include "scenario/scenario_state.h"
 #include "sound/bgm_fade.h"
 #include "sound/sound_device.h"
 #include "sound/sound_object.h"
+#include "tests/threads/tsan_game.h"
 
 namespace {
 
@@ -29,11 +29,7 @@ class BgmFadeThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Read once, at the sound library's first use in the process.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        previousFolder_ = plat::GetCurrentDirectory();
-        ASSERT_TRUE(plat::SetCurrentDirectory(ALDERVALE_TSAN_GAME))
-            << "no Game folder at " ALDERVALE_TSAN_GAME " (the main build's game_data target writes it)";
+        ASSERT_TRUE(game_.Enter());
         ResetSettings(0);
         CreateObjectRegistry();
         ASSERT_EQ(InitSound(nullptr), 1);
@@ -47,7 +43,7 @@ protected:
         g_BgmFadeSpeed = 1.0f;
         ShutdownSound();
         DestroyObjectRegistry();
-        plat::SetCurrentDirectory(previousFolder_.c_str());
+        game_.Leave();
     }
 
     // Frames of the adventure screen, each polling the fade once.
@@ -77,7 +73,7 @@ protected:
     }
 
     ScenarioState state_{};
-    std::string previousFolder_;
+    tsantest::InGameFolder game_;
 };
 
 TEST_F(BgmFadeThreadTest, EveryWayAFadeEndsWhileTheMainThreadPlaysSound)

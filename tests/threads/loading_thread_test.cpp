@@ -26,7 +26,6 @@
 #include "core/main_window_handle.h"
 #include "core/screen_mode.h"
 #include "core/settings.h"
-#include "platform/fs/fs.h"
 #include "platform/gfx/device.h"
 #include "platform/win/backend.h"
 #include "platform/win/window.h"
@@ -37,6 +36,7 @@
 #include "sound/sound_device.h"
 #include "tests/platform/gfx/gl_fixture.h"
 #include "tests/platform/gfx/recording_fixture.h"
+#include "tests/threads/tsan_game.h"
 
 namespace {
 
@@ -140,11 +140,7 @@ class LoadingThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Read once, at the sound library's first use in the process.
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        previousFolder_ = plat::GetCurrentDirectory();
-        ASSERT_TRUE(plat::SetCurrentDirectory(ALDERVALE_TSAN_GAME))
-            << "no Game folder at " ALDERVALE_TSAN_GAME " (the main build's game_data target writes it)";
+        ASSERT_TRUE(game_.Enter());
 
         // The setup dialog's defaults, at 800 x 600 without multisampling.
         ResetSettings(0);
@@ -195,7 +191,7 @@ protected:
         window_.Close();
         plat::win::ResetWindowLayer();
         g_MainWindow = g_FrameDialog = nullptr;
-        plat::SetCurrentDirectory(previousFolder_.c_str());
+        game_.Leave();
     }
 
     // Shows one colour in the whole window, presented by the main thread (twice: Mesa's
@@ -210,7 +206,7 @@ protected:
     ScenarioState state_{};
     plat::Direct3D* d3d_ = nullptr;  // g_D3D
     XWindowReader window_;
-    std::string previousFolder_;
+    tsantest::InGameFolder game_;
     FrameEndHooks savedHooks_{};
 };
 
